@@ -1,0 +1,36 @@
+// One run of the program: start-up, switches, the item pass and the final flush.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/output.h"
+
+namespace kelvane {
+
+// The environment variables the program reads.
+struct Environment {
+  std::optional<std::string> mpu;      // MPU: hex base address
+  std::optional<std::string> blaster;  // BLASTER: its P field gives the base address
+  std::optional<std::string> output;   // KELVANE_OUTPUT: where the bytes go
+};
+
+using OutputOpener = std::function<Output(std::string_view value, uint16_t port_base)>;
+
+// The port address in `text` (upper case): one to four hex digits, neither 0 nor FFFF.
+std::optional<uint16_t> ParsePortAddress(std::string_view text);
+
+// The base address from MPU, else from BLASTER's P field, else 0x330.
+uint16_t PortBaseFromEnvironment(const Environment& environment);
+
+// Runs the program on `arguments` (argument 0 is the program's path) and returns the exit
+// status. Everything reaches the console and the opened output; nothing is thrown.
+int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
+               Console& console, const OutputOpener& open_output);
+
+}  // namespace kelvane

@@ -1,0 +1,26 @@
+// The program entry.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/kelvane.h"
+#include "platform/user_break.h"
+
+namespace {
+
+std::optional<std::string> Variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kelvane::InstallBreakHandlers();
+  std::vector<std::string> arguments(argv, argv + argc);
+  kelvane::Environment environment{
+      .mpu = Variable("MPU"), .blaster = Variable("BLASTER"), .output = Variable("KELVANE_OUTPUT")};
+  kelvane::FdConsole console;
+  return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
+}

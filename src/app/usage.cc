@@ -1,0 +1,55 @@
+// The banner and the usage screen.
+#include "app/usage.h"
+
+#include "common/stop.h"
+
+namespace kelvane {
+
+void PrintBanner(Console& console) {
+  console.Out(
+      "--- Kelvane --- \n"
+      "-- by Brimwold -- \n"
+      "-  version 20120902  -\n");
+}
+
+std::string ProgramName(std::string_view program_path) {
+  std::string name(program_path.substr(program_path.rfind('/') + 1));
+  if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot, 4);
+  return name;
+}
+
+void ShowUsage(Console& console, std::string_view program_path, int status) {
+  const std::string name = ProgramName(program_path);
+  console.Out(
+      "\n"
+      "Sends MIDI data through the MPU-401 port. Includes special commands\n"
+      "for the Yamaha DB60XG / NEC XR385 wavetable synthesizer cards.\n"
+      "\n"
+      "-     Usage:\n" +
+      name + " [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n" +
+      "\n"
+      "- Arguments:\n"
+      "    /P=xxx : Set MPU port, where xxx is the port address in hex.\n"
+      "             If /P is not set, uses environment variable MPU=xxx\n"
+      "             or BLASTER=Pxxx. If these variables are not present,\n"
+      "             port is assumed to be 330h.\n"
+      "        /V : Verbose mode: show raw MIDI data.\n"
+      "        /Q : Quiet mode: do not show every command being sent.\n"
+      "      file : Script file containing commands, midi data, or other\n"
+      "             file names. If extension is not given, .CFG is used.\n"
+      "   command : DB60XG command, see sample configuration files for\n"
+      "             a list of available commands.\n"
+      " midi data : Raw midi data. If the argument is neither a file nor\n"
+      "             a command, it is sent as midi data. Any non-hex\n"
+      "             characters are ignored.\n"
+      "             For example: \"" +
+      name + " F0 7E 7F 09 01 F7\"\n" +
+      "             will send a \"General Midi On\" SysEx message.\n"
+      "\n"
+      "-    Output: KELVANE_OUTPUT chooses where the bytes go: unset or \"port\"\n"
+      "             drives the MPU-401 ports; a path ending in .syx captures\n"
+      "             the bytes sent into that file.\n");
+  throw RunStop(status, "");
+}
+
+}  // namespace kelvane

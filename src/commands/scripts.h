@@ -1,0 +1,22 @@
+// Script files: items one per line, naming further scripts as they like.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/run_state.h"
+
+namespace kelvane {
+
+// Scripts nest this deep; the next level ends the run with run-time error 202.
+inline constexpr int kMaxScriptDepth = 16;
+inline constexpr int kNestingError = 202;
+
+// The file that the item name `name` starts: `name` + ".CFG" when that file exists, else
+// `name` itself, each found as the file system holds it.
+std::optional<std::string> FindScript(const std::string& name);
+
+// Reads the file at `path` and hands every line to the interpreter.
+void RunScriptFile(RunState& run, const std::string& path);
+
+}  // namespace kelvane

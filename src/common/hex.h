@@ -1,0 +1,32 @@
+// Hex digits as the command language reads them: "0123456789ABCDEF", upper case only;
+// every other character is skipped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// The digit's value, or -1 for a character that is not one of "0123456789ABCDEF".
+int HexDigitValue(char c);
+
+// The value of text's hex digits, or nothing when it holds no digit or the value does not fit
+// in 16 bits.
+std::optional<uint16_t> ParseHexValue(std::string_view text);
+
+// How many hex digits text holds.
+size_t CountHexDigits(std::string_view text);
+
+// True when every character of text is a hex digit (and there is at least one).
+bool IsAllHexDigits(std::string_view text);
+
+// Upper-case hex digits without leading zeros, at least two: 0 -> "00", 0x330 -> "330".
+std::string FormatHex(uint16_t value);
+
+// The rule for a value put into a MIDI message: its hex digits are at least two, even in
+// number, and pair into data bytes of 00 to 7F.
+bool IsMidiDataValue(std::string_view value);
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+// The one run state, shared by every part of a run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/port.h"
+
+namespace kelvane {
+
+struct RunState {
+  explicit RunState(Console& run_console) : console(run_console) {}
+
+  uint16_t port_base = 0x330;  // data register; status and command register at + 1
+  bool verbose_mode = false;
+  bool quiet_mode = false;
+  std::string pending_data;  // raw MIDI data waiting for the next message
+  int script_depth = 0;      // script files open right now
+
+  Console& console;
+  Port* port = nullptr;    // set once the output is open
+  Clock* clock = nullptr;  // likewise
+
+  // Console output, flushed at once.
+  void Print(std::string_view text) { console.Out(text); }
+  void PrintLine(std::string_view text = {}) {
+    console.Out(std::string(text) + "\n");
+  }
+  // Warnings show in every mode and end their line; there is no line break before them.
+  void Warn(std::string_view text) { PrintLine("WARNING: " + std::string(text)); }
+};
+
+}  // namespace kelvane

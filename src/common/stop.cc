@@ -1,0 +1,20 @@
+// Building the run-time error reports.
+#include "common/stop.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kelvane {
+
+RunStop RuntimeError(int number, const std::string& place, const std::string& reason) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  return RunStop(number, "Runtime error " + std::string(digits) + " at " + place + ": " + reason +
+                             ".");
+}
+
+RunStop SystemError(int error_number, const std::string& place) {
+  return RuntimeError(error_number, place, std::strerror(error_number));
+}
+
+}  // namespace kelvane

@@ -1,0 +1,36 @@
+// The one way a run ends early: thrown where the failure is found, caught where the exit
+// status is decided.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace kelvane {
+
+class RunStop : public std::exception {
+ public:
+  // `report` is written to standard error (with a line break) when not empty.
+  RunStop(int status, std::string report) : status_(status), report_(std::move(report)) {}
+
+  int status() const { return status_; }
+  const std::string& report() const { return report_; }
+  const char* what() const noexcept override { return report_.c_str(); }
+
+ private:
+  int status_;
+  std::string report_;
+};
+
+// Exit statuses the program uses besides the system's own error numbers.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitInterfaceFailure = 1;
+inline constexpr int kExitBadUsage = 2;
+inline constexpr int kExitUserBreak = 255;
+
+// A run-time error report: "Runtime error NNN at PLACE: REASON." with the number as status.
+RunStop RuntimeError(int number, const std::string& place, const std::string& reason);
+
+// Same, for a failed system call: the number and reason come from `error_number` (errno).
+RunStop SystemError(int error_number, const std::string& place);
+
+}  // namespace kelvane

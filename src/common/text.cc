@@ -1,0 +1,24 @@
+// Text helpers.
+#include "common/text.h"
+
+namespace kelvane {
+
+std::string UpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string ZeroFill(std::string text) {
+  while (text.size() < 2) text.insert(text.begin(), '0');
+  return text;
+}
+
+bool IsAbsolutePath(std::string_view text) {
+  return text.size() >= 2 && text[0] == '/' && text[1] != '/' &&
+         text.find('/', 1) != std::string_view::npos;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,19 @@
+// Text helpers of the command language.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvane {
+
+// Upper-cases "a" to "z" only; other bytes stay as they are.
+std::string UpperCase(std::string_view text);
+
+// Puts "0" in front until the text has at least two characters.
+std::string ZeroFill(std::string text);
+
+// The rule that tells a Linux path from a switch: a "/" followed by something other than "/"
+// and holding a further "/" (as /home/me/setup.cfg) is a path.
+bool IsAbsolutePath(std::string_view text);
+
+}  // namespace kelvane

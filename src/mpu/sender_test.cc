@@ -1,0 +1,126 @@
+// Tests for the paced sender and the pending-data rule.
+#include "mpu/sender.h"
+
+#include <gtest/gtest.h>
+
+#include "common/stop.h"
+#include "testing/run_fixture.h"
+
+namespace kelvane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class SenderTest : public testing::RunFixture {};
+
+TEST_F(SenderTest, HexTextPairsDigitsAcrossSkippedCharacters) {
+  const struct {
+    const char* text;
+    Bytes bytes;
+  } cases[] = {
+      {"F0 7E 7F 09 01 F7", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+      {"F,0", {0xF0}},
+      {"F0 7", {0xF0}},  // a last digit without partner is dropped
+      {"f0 XYZ", {}},
+      {"#SET REVERB", {0xEE, 0xEB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    mpu.writes.clear();
+    SendHexText(run, c.text);
+    EXPECT_EQ(mpu.DataBytes(), c.bytes);
+  }
+}
+
+TEST_F(SenderTest, EveryByteIsFollowedByTenMilliseconds) {
+  SendHexText(run, "F0 7E 7F");
+  ASSERT_EQ(mpu.writes.size(), 3u);
+  EXPECT_EQ(mpu.writes[0].time_ms, 0u);
+  EXPECT_EQ(mpu.writes[1].time_ms, 10u);
+  EXPECT_EQ(mpu.writes[2].time_ms, 20u);
+  EXPECT_EQ(clock.NowMs(), 30u);
+  EXPECT_EQ(clock.delays, (std::vector<uint32_t>{10, 10, 10}));
+}
+
+TEST_F(SenderTest, EchoDependsOnTheOutputMode) {
+  SendMessage(run, "F0 09 F7", "TEST=1");
+  EXPECT_EQ(Out(), "Sending TEST=1......\n");
+
+  console.Clear();
+  run.verbose_mode = true;
+  SendMessage(run, "F0 09 F7", "TEST=1");
+  EXPECT_EQ(Out(), "Sending TEST=1... F0 09 F7\n");
+
+  console.Clear();
+  run.quiet_mode = true;  // quiet wins over verbose
+  SendMessage(run, "F0 09 F7", "TEST=1");
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(mpu.DataBytes().size(), 9u);
+  EXPECT_EQ(clock.NowMs(), 90u);  // the pauses stay in quiet mode
+}
+
+TEST_F(SenderTest, TextWithoutDigitsStillEndsItsLine) {
+  SendMessage(run, "XYZ", "NOTHING");
+  EXPECT_EQ(Out(), "Sending NOTHING...\n");
+  EXPECT_TRUE(mpu.writes.empty());
+}
+
+TEST_F(SenderTest, PendingDataGoesFirstAsAMessageOfItsOwn) {
+  run.pending_data = "F07E7F0901F7";
+  SendMessage(run, "F0 43 10 4C 00 00 7E 00 F7", "XG SYSTEM ON");
+  EXPECT_EQ(Out(), "Sending F07E7F0901F7..." + std::string(6, '.') + "\n" +
+                       "Sending XG SYSTEM ON..." + std::string(9, '.') + "\n");
+  EXPECT_EQ(mpu.DataBytes(), (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0xF0, 0x43, 0x10, 0x4C,
+                                    0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  EXPECT_TRUE(run.pending_data.empty());
+}
+
+TEST_F(SenderTest, FinalFlushSendsOnlyPendingData) {
+  SendMessage(run, "", "");
+  EXPECT_EQ(Out(), "");
+  EXPECT_TRUE(mpu.writes.empty());
+
+  run.pending_data = "F7";
+  SendMessage(run, "", "");
+  EXPECT_EQ(Out(), "Sending F7....\n");
+  EXPECT_EQ(mpu.DataBytes(), Bytes{0xF7});
+}
+
+TEST_F(SenderTest, LongAnnouncementsAreShownWhole) {
+  run.pending_data = std::string(300, '0');
+  SendMessage(run, "", "");
+  EXPECT_EQ(Out(), "Sending " + std::string(300, '0') + "..." + std::string(150, '.') + "\n");
+  EXPECT_EQ(mpu.DataBytes().size(), 150u);
+}
+
+TEST_F(SenderTest, BusyInterfaceIsPolledEveryTenMilliseconds) {
+  mpu.busy_until_ms = 35;
+  SendHexText(run, "F0");
+  ASSERT_EQ(mpu.writes.size(), 1u);
+  EXPECT_EQ(mpu.writes[0].time_ms, 40u);  // polls at 0, 10, 20, 30 busy; 40 ready
+  EXPECT_EQ(clock.delays, (std::vector<uint32_t>{10, 10, 10, 10, 10}));
+}
+
+TEST_F(SenderTest, InterfaceBusyForTwoSecondsEndsTheRun) {
+  mpu.busy_forever = true;
+  try {
+    SendHexText(run, "F0 F7");
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(), "ERROR: MPU-401 not responding.");
+  }
+  EXPECT_TRUE(mpu.writes.empty());
+  EXPECT_EQ(clock.NowMs(), kOutputReadyLimitMs);
+  EXPECT_EQ(mpu.status_reads, 201);
+}
+
+TEST_F(SenderTest, ReadyCheckIsOneStatusRead) {
+  EXPECT_TRUE(PortIsReady(run));
+  mpu.busy_forever = true;
+  EXPECT_FALSE(PortIsReady(run));
+  EXPECT_EQ(mpu.status_reads, 2);
+}
+
+}  // namespace
+}  // namespace kelvane

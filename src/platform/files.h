@@ -1,0 +1,38 @@
+// Finding and reading script files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/fd_io.h"
+
+namespace kelvane {
+
+// The path of the regular file (or link to one) that `name` names: the name itself when it
+// exists as given, otherwise the first match in byte order when every path component
+// (directories and file name) is compared ignoring ASCII case. Nothing when there is none.
+std::optional<std::string> FindFile(const std::string& name);
+
+// Reads a script file a line at a time. A carriage return, a line feed, or the pair CR LF
+// ends a line; a Ctrl-Z byte ends the file. A failure to open, read or close ends the run
+// with the run-time error report for the system's error number.
+class LineReader {
+ public:
+  explicit LineReader(const std::string& path);
+
+  // The next line without its line end; false at the end of the file.
+  bool Next(std::string& line);
+  void Close();
+
+ private:
+  bool Fill();  // false at the physical end of the file
+
+  std::string path_;
+  UniqueFd fd_;
+  std::string buffer_;
+  size_t position_ = 0;
+  bool ended_ = false;
+  bool after_carriage_return_ = false;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,52 @@
+// Opening the output that KELVANE_OUTPUT names.
+#include "platform/output.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/stop.h"
+#include "platform/ports.h"
+#include "platform/real_clock.h"
+#include "platform/syx_capture.h"
+#include "platform/virtual_mpu.h"
+
+namespace kelvane {
+namespace {
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
+}  // namespace
+
+OutputKind ClassifyOutput(std::string_view value) {
+  if (value.empty() || EqualsIgnoringCase(value, "port")) return OutputKind::kIoPorts;
+  if (EndsWithIgnoringCase(value, ".syx")) return OutputKind::kSyxCapture;
+  throw RunStop(kExitBadUsage, "ERROR: Unknown output: " + std::string(value));
+}
+
+Output OpenOutput(std::string_view value, uint16_t port_base) {
+  Output output;
+  switch (ClassifyOutput(value)) {
+    case OutputKind::kIoPorts:
+      output.clock = std::make_unique<RealClock>();
+      output.port = OpenIoPorts(port_base);
+      break;
+    case OutputKind::kSyxCapture:
+      output.clock = std::make_unique<VirtualClock>();
+      output.sink = std::make_unique<SyxCapture>(std::string(value));
+      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
+      break;
+  }
+  return output;
+}
+
+}  // namespace kelvane

@@ -1,0 +1,15 @@
+// Direct access to the MPU-401's I/O ports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/port.h"
+
+namespace kelvane {
+
+// Gains access to exactly `base` and `base` + 1. When that cannot be had, ends the run with
+// a line "ERROR: ..." naming both ports and the system's reason (exit status 1).
+std::unique_ptr<Port> OpenIoPorts(uint16_t base);
+
+}  // namespace kelvane

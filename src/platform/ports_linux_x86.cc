@@ -1,0 +1,34 @@
+// I/O port access on Linux x86: ioperm on the interface's two ports, then inb/outb.
+#include <sys/io.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/stop.h"
+#include "platform/ports.h"
+
+namespace kelvane {
+namespace {
+
+class IoPorts : public Port {
+ public:
+  uint8_t Read(uint16_t address) override { return inb(address); }
+  void Write(uint16_t address, uint8_t value) override { outb(value, address); }
+};
+
+}  // namespace
+
+std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
+  if (ioperm(base, 2, 1) != 0) {
+    int error = errno;
+    char ports[64];
+    std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base, base + 1u);
+    throw RunStop(kExitInterfaceFailure, std::string("ERROR: cannot access I/O ports ") + ports +
+                                             ": " + std::strerror(error));
+  }
+  return std::make_unique<IoPorts>();
+}
+
+}  // namespace kelvane

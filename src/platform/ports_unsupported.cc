@@ -1,0 +1,17 @@
+// I/O port access where the platform offers none.
+#include <cstdio>
+#include <string>
+
+#include "common/stop.h"
+#include "platform/ports.h"
+
+namespace kelvane {
+
+std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
+  char ports[64];
+  std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base, base + 1u);
+  throw RunStop(kExitInterfaceFailure, std::string("ERROR: cannot access I/O ports ") + ports +
+                                           ": not supported on this platform");
+}
+
+}  // namespace kelvane

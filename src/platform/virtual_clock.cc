@@ -1,0 +1,12 @@
+// The virtual clock: pauses cost no real time.
+#include "platform/clock.h"
+#include "platform/user_break.h"
+
+namespace kelvane {
+
+void VirtualClock::DelayMs(uint32_t ms) {
+  CheckUserBreak();
+  now_ms_ += ms;
+}
+
+}  // namespace kelvane

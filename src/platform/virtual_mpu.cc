@@ -1,0 +1,26 @@
+// The virtual MPU-401's register behaviour.
+#include "platform/virtual_mpu.h"
+
+namespace kelvane {
+
+uint8_t VirtualMpu::Read(uint16_t address) {
+  if (address == static_cast<uint16_t>(base_ + mpu401::kStatusOffset)) {
+    return acknowledge_waiting_ ? 0x00 : mpu401::kInputEmpty;
+  }
+  if (address == base_ && acknowledge_waiting_) {
+    acknowledge_waiting_ = false;
+    return mpu401::kAcknowledge;
+  }
+  return 0xFF;  // what an empty bus reads
+}
+
+void VirtualMpu::Write(uint16_t address, uint8_t value) {
+  if (address == base_) {
+    sink_.Put(value);
+  } else if (address == static_cast<uint16_t>(base_ + mpu401::kStatusOffset) &&
+             value == mpu401::kResetCommand) {
+    acknowledge_waiting_ = true;
+  }
+}
+
+}  // namespace kelvane

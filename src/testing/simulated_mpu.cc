@@ -1,0 +1,45 @@
+// The simulated MPU-401.
+#include "testing/simulated_mpu.h"
+
+namespace kelvane::testing {
+
+uint8_t SimulatedMpu::Read(uint16_t address) {
+  if (address == static_cast<uint16_t>(base_ + 1)) {
+    ++status_reads;
+    uint8_t status = 0;
+    if (busy_forever || clock_.NowMs() < busy_until_ms) status |= mpu401::kOutputBusy;
+    if (input.empty()) status |= mpu401::kInputEmpty;
+    return status;
+  }
+  if (address == base_ && !input.empty()) {
+    uint8_t byte = input.front();
+    input.pop_front();
+    return byte;
+  }
+  return 0xFF;
+}
+
+void SimulatedMpu::Write(uint16_t address, uint8_t value) {
+  writes.push_back({clock_.NowMs(), address, value});
+  if (address == static_cast<uint16_t>(base_ + 1) && value == mpu401::kResetCommand) {
+    input.insert(input.end(), reset_reply.begin(), reset_reply.end());
+  }
+}
+
+std::vector<uint8_t> SimulatedMpu::DataBytes() const {
+  std::vector<uint8_t> bytes;
+  for (const auto& write : writes) {
+    if (write.address == base_) bytes.push_back(write.value);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> SimulatedMpu::Commands() const {
+  std::vector<uint8_t> bytes;
+  for (const auto& write : writes) {
+    if (write.address == static_cast<uint16_t>(base_ + 1)) bytes.push_back(write.value);
+  }
+  return bytes;
+}
+
+}  // namespace kelvane::testing

@@ -1,0 +1,58 @@
+// A test double for the MPU-401: scripted status bits and input, a record of every write
+// stamped with the virtual time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/port.h"
+
+namespace kelvane::testing {
+
+// A virtual clock that also keeps every pause asked of it.
+class RecordingClock : public VirtualClock {
+ public:
+  void DelayMs(uint32_t ms) override {
+    delays.push_back(ms);
+    VirtualClock::DelayMs(ms);
+  }
+  std::vector<uint32_t> delays;
+};
+
+class SimulatedMpu : public Port {
+ public:
+  SimulatedMpu(uint16_t base, const Clock& clock) : base_(base), clock_(clock) {}
+
+  struct Write {
+    uint64_t time_ms;
+    uint16_t address;
+    uint8_t value;
+    bool operator==(const Write&) const = default;
+  };
+
+  uint8_t Read(uint16_t address) override;
+  void Write(uint16_t address, uint8_t value) override;
+
+  // Bytes written to the data register, in order.
+  std::vector<uint8_t> DataBytes() const;
+  // Bytes written to the command register, in order.
+  std::vector<uint8_t> Commands() const;
+
+  // Behaviour, set by the test.
+  uint64_t busy_until_ms = 0;           // status bit 6 reads set before this time
+  bool busy_forever = false;            // ... or always
+  std::deque<uint8_t> input;            // bytes waiting; bit 7 reads clear while any
+  std::vector<uint8_t> reset_reply{0xFE};  // queued on input by a reset command
+
+  // Record.
+  std::vector<struct Write> writes;
+  int status_reads = 0;
+
+ private:
+  uint16_t base_;
+  const Clock& clock_;
+};
+
+}  // namespace kelvane::testing
