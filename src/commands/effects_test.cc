@@ -1,0 +1,153 @@
+// Tests for the reverb and chorus commands, through their tables.
+#include "commands/effects.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commands/interpreter.h"
+#include "common/hex.h"
+#include "testing/run_fixture.h"
+
+namespace kelvane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes HexBytes(std::string_view text) {
+  Bytes bytes;
+  for (size_t i = 0; i + 1 < text.size();) {
+    if (HexDigitValue(text[i]) < 0) {
+      ++i;
+      continue;
+    }
+    bytes.push_back(static_cast<uint8_t>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])));
+    i += 2;
+  }
+  return bytes;
+}
+
+class EffectCommandTest : public testing::RunFixture {
+ protected:
+  Bytes Send(std::string_view item) {
+    mpu.writes.clear();
+    console.Clear();
+    ProcessItem(run, item);
+    return mpu.DataBytes();
+  }
+};
+
+TEST_F(EffectCommandTest, EveryTypeNameSendsItsTypeNumber) {
+  const struct {
+    const char* command;
+    std::span<const NamedMessage> table;
+    uint8_t address_low;
+    const char* description;
+  } blocks[] = {{"R_TYPE", kReverbTypes, 0x00, "REVERB TYPE="},
+                {"C_TYPE", kChorusTypes, 0x20, "CHORUS TYPE="}};
+  for (const auto& block : blocks) {
+    EXPECT_EQ(block.table.size(), 12u);
+    std::set<Bytes> seen;
+    for (const NamedMessage& type : block.table) {
+      SCOPED_TRACE(type.name);
+      // Lower case works too: the interpreter upper-cases the item.
+      std::string item = std::string(block.command) + "=" + std::string(type.name);
+      for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const Bytes sent = Send(item);
+      ASSERT_EQ(sent.size(), 10u);
+      EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 7),
+                (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, block.address_low}));
+      EXPECT_EQ(sent.back(), 0xF7);
+      EXPECT_EQ(Out(), "Sending " + std::string(block.description) + std::string(type.name) +
+                           "..." + std::string(10, '.') + "\n");
+      seen.insert(sent);
+    }
+    EXPECT_EQ(seen.size(), 12u);  // no two names send the same type
+  }
+}
+
+TEST_F(EffectCommandTest, TypeNumbersOfSomeNames) {
+  EXPECT_EQ(Send("R_TYPE=HALL2"), HexBytes("F0 43 10 4C 02 01 00 01 01 F7"));
+  EXPECT_EQ(Send("R_TYPE=BASEMENT"), HexBytes("F0 43 10 4C 02 01 00 13 00 F7"));
+  EXPECT_EQ(Send("C_TYPE=CELESTE4"), HexBytes("F0 43 10 4C 02 01 20 42 08 F7"));
+  EXPECT_EQ(Send("C_TYPE=OFF"), HexBytes("F0 43 10 4C 02 01 20 00 00 F7"));
+  EXPECT_EQ(Send("R_TYPE=HALL1=7F"), HexBytes("F0 43 10 4C 02 01 00 01 00 F7"));
+}
+
+TEST_F(EffectCommandTest, UnknownTypesWarnAndSendNothing) {
+  const struct {
+    const char* item;
+    const char* line;
+  } cases[] = {
+      {"R_TYPE=HALL3", "WARNING: Unknown reverb type: HALL3\n"},
+      {"R_TYPE", "WARNING: Unknown reverb type: 00\n"},
+      {"C_TYPE=CHORUS5", "WARNING: Unknown chorus type: CHORUS5\n"},
+      {"C_TYPE=X", "WARNING: Unknown chorus type: 0X\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    run.pending_data = "F7";
+    EXPECT_TRUE(Send(c.item).empty());
+    EXPECT_EQ(Out(), c.line);
+    EXPECT_EQ(run.pending_data, "F7");
+  }
+}
+
+TEST_F(EffectCommandTest, WarningInQuietModeContinuesTheLineOfDots) {
+  run.quiet_mode = true;
+  ProcessItem(run, "R_TIME=40");
+  ProcessItem(run, "R_TYPE=HALL3");
+  ProcessItem(run, "R_TIME=40");
+  EXPECT_EQ(Out(), ".WARNING: Unknown reverb type: HALL3\n..");
+}
+
+TEST_F(EffectCommandTest, EveryParameterSendsItsAddressAndValue) {
+  ASSERT_EQ(kEffectParameters.size(), 30u);
+  std::set<uint8_t> addresses;
+  for (const ValueMessage& parameter : kEffectParameters) {
+    SCOPED_TRACE(parameter.name);
+    const Bytes prefix = HexBytes(parameter.prefix);
+    ASSERT_EQ(prefix.size(), 7u);
+    EXPECT_EQ(Bytes(prefix.begin(), prefix.begin() + 6), HexBytes("F0 43 10 4C 02 01"));
+    addresses.insert(prefix[6]);
+    Bytes expected = prefix;
+    expected.insert(expected.end(), {0x40, 0xF7});
+    EXPECT_EQ(Send(std::string(parameter.name) + "=40"), expected);
+    EXPECT_EQ(Out(), "Sending " + std::string(parameter.description) + "40" + std::string(3 + 9, '.') +
+                         "\n");
+  }
+  EXPECT_EQ(addresses.size(), 30u);
+}
+
+TEST_F(EffectCommandTest, ParameterAddressesAndDescriptions) {
+  const struct {
+    const char* item;
+    const char* data;
+    const char* description;
+  } cases[] = {
+      {"R_TIME=40", "F0 43 10 4C 02 01 02 40 F7", "REVERB TIME=40"},
+      {"R_TIME=4", "F0 43 10 4C 02 01 02 04 F7", "REVERB TIME=04"},
+      {"R_TIME", "F0 43 10 4C 02 01 02 00 F7", "REVERB TIME=00"},
+      {"R_HEIGHT=40", "F0 43 10 4C 02 01 08 40 F7", "REVERB ROOM HEIGHT=40"},
+      {"R_FEEDBACK=7F", "F0 43 10 4C 02 01 14 7F F7", "REVERB FEEDBACK=7F"},
+      {"C_LFOPHASE=40", "F0 43 10 4C 02 01 33 40 F7", "FLANGER LFO PHASE=40"},
+      {"C_INPUTMODE=1", "F0 43 10 4C 02 01 34 01 F7", "CHORUS INPUT MODE=01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(Send(c.item), HexBytes(c.data));
+    EXPECT_EQ(Out().substr(0, Out().find("...")), std::string("Sending ") + c.description);
+  }
+}
+
+TEST_F(EffectCommandTest, ParameterValuesFollowTheValueRule) {
+  for (const char* value : {"100", "80", "ZZ", "7"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Send(std::string("R_TIME=") + value).empty(), value != std::string("7"));
+  }
+  Send("R_TIME=100");
+  EXPECT_EQ(Out(), "WARNING: Invalid value for R_TIME: 100\n");
+}
+
+}  // namespace
+}  // namespace kelvane

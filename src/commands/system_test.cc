@@ -1,0 +1,186 @@
+// Tests for the system, bank and A/D commands.
+#include "commands/system.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/interpreter.h"
+#include "testing/run_fixture.h"
+
+namespace kelvane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The bytes that hex message text spells, for comparing with what was sent.
+Bytes HexBytes(std::string_view text) {
+  Bytes bytes;
+  std::string digits;
+  for (char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+  }
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+class SystemCommandTest : public testing::RunFixture {
+ protected:
+  // Runs one item and returns the bytes it sent.
+  Bytes Send(std::string_view item) {
+    mpu.writes.clear();
+    console.Clear();
+    ProcessItem(run, item);
+    return mpu.DataBytes();
+  }
+};
+
+TEST_F(SystemCommandTest, EveryModeIsSentAndFollowedByHalfASecond) {
+  for (const NamedMessage& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    const uint64_t start = clock.NowMs();
+    EXPECT_EQ(Send("MODE=" + std::string(mode.name)), HexBytes(mode.data));
+    EXPECT_EQ(Out().substr(0, Out().find("...")), "Sending " + std::string(mode.description));
+    EXPECT_EQ(clock.NowMs() - start, HexBytes(mode.data).size() * 10 + kModeSettleMs);
+  }
+  EXPECT_EQ(HexBytes(kModes[1].data),
+            (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
+}
+
+TEST_F(SystemCommandTest, UnknownModeWarnsAndStillWaits) {
+  const struct {
+    const char* item;
+    const char* shown;
+  } cases[] = {{"MODE=ZZ", "ZZ"}, {"MODE", "00"}, {"MODE=X", "0X"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const uint64_t start = clock.NowMs();
+    EXPECT_TRUE(Send(c.item).empty());
+    EXPECT_EQ(Out(), std::string("WARNING: Unknown operating mode: ") + c.shown + "\n");
+    EXPECT_EQ(clock.NowMs() - start, kModeSettleMs);
+  }
+}
+
+TEST_F(SystemCommandTest, BankSelectOnOneChannel) {
+  const struct {
+    const char* item;
+    Bytes bytes;
+    const char* description;
+  } cases[] = {
+      {"BANK_MSB=0=7F", {0xB0, 0x00, 0x7F}, "C=0 BANK_MSB=7F"},
+      {"BANK_LSB=A=01", {0xBA, 0x20, 0x01}, "C=A BANK_LSB=01"},
+      {"BANK_MSB=005=7F", {0xB5, 0x00, 0x7F}, "C=5 BANK_MSB=7F"},
+      {"BANK_MSB=0F=40", {0xBF, 0x00, 0x40}, "C=F BANK_MSB=40"},
+      {"BANK_LSB=9", {0xB9, 0x20, 0x00}, "C=9 BANK_LSB=00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(Send(c.item), c.bytes);
+    EXPECT_EQ(Out(), "Sending " + std::string(c.description) + "......\n");
+  }
+}
+
+TEST_F(SystemCommandTest, BankSelectOnAllChannels) {
+  for (const char* item : {"BANK_MSB=10=7F", "BANK_MSB=XX=7F", "BANK_MSB=*=7F", "BANK_MSB=5H=7F"}) {
+    SCOPED_TRACE(item);
+    Bytes expected;
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+      expected.insert(expected.end(), {static_cast<uint8_t>(0xB0 | channel), 0x00, 0x7F});
+    }
+    EXPECT_EQ(Send(item), expected);
+    EXPECT_EQ(Out(), "Sending C=* BANK_MSB=7F..." + std::string(48, '.') + "\n");
+  }
+  EXPECT_EQ(Send("BANK_LSB=FF=01")[1], 0x20);
+}
+
+TEST_F(SystemCommandTest, ValuesThatWouldMakeAMalformedMessageAreRefused) {
+  const struct {
+    const char* item;
+    const char* shown;  // the offending value, after the zero fill
+  } cases[] = {
+      {"XG_MASTERVOL=100", "100"}, {"XG_MASTERVOL=80", "80"}, {"AD_INPUT=ZZ", "ZZ"},
+      {"AD_DRY=123", "123"},       {"BANK_MSB=0=80", "80"},   {"BANK_LSB=0=X", "0X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    run.pending_data = "F7";
+    EXPECT_TRUE(Send(c.item).empty());
+    const std::string name(c.item, std::string_view(c.item).find('='));
+    EXPECT_EQ(Out(), "WARNING: Invalid value for " + name + ": " + c.shown + "\n");
+    EXPECT_EQ(run.pending_data, "F7");  // stays pending
+  }
+}
+
+TEST_F(SystemCommandTest, ValueMessages) {
+  EXPECT_EQ(Send("XG_MASTERVOL=7F"), (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}));
+  EXPECT_EQ(Out(), "Sending MASTER VOLUME=7F..." + std::string(8, '.') + "\n");
+  EXPECT_EQ(Send("XG_MASTERVOL"), (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}));
+  EXPECT_EQ(Send("AD_INPUT=1"), (Bytes{0xF0, 0x43, 0x10, 0x49, 0x01, 0x00, 0x00, 0x01, 0xF7}));
+  EXPECT_EQ(Out(), "Sending A/D ENABLE=01..." + std::string(9, '.') + "\n");
+  EXPECT_EQ(Send("XG_RESET"), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}));
+  EXPECT_EQ(Out(), "Sending PARAMETER RESET..." + std::string(9, '.') + "\n");
+  // Several bytes in one value stay allowed; other characters are skipped.
+  EXPECT_EQ(Send("XG_MASTERVOL=40H41"),
+            (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x40, 0x41, 0xF7}));
+}
+
+TEST_F(SystemCommandTest, AdPartParametersSetBothParts) {
+  for (const AdPartParameter& parameter : kAdPartParameters) {
+    SCOPED_TRACE(parameter.name);
+    const uint8_t address = HexBytes(parameter.address_low)[0];
+    EXPECT_EQ(Send(std::string(parameter.name) + "=64"),
+              (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x10, 0x00, address, 0x64, 0xF7,  //
+                     0xF0, 0x43, 0x10, 0x4C, 0x10, 0x01, address, 0x64, 0xF7}));
+    const std::string dots(3 + 9, '.');
+    EXPECT_EQ(Out(), "Sending A/D PART 1 " + std::string(parameter.description) + "64" + dots +
+                         "\nSending A/D PART 2 " + std::string(parameter.description) + "64" +
+                         dots + "\n");
+  }
+  EXPECT_EQ(kAdPartParameters[0].address_low, "0B");
+  EXPECT_EQ(kAdPartParameters[4].address_low, "14");
+}
+
+TEST_F(SystemCommandTest, AdModeTakesZeroOrOne) {
+  EXPECT_EQ(Send("AD_MODE=1"), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x11, 0x00, 0x00, 0x01, 0xF7}));
+  EXPECT_EQ(Out().substr(0, 26), "Sending A/D MODE=STEREO...");
+  EXPECT_EQ(Send("AD_MODE"), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x11, 0x00, 0x00, 0x00, 0xF7}));
+  EXPECT_EQ(Out().substr(0, 24), "Sending A/D MODE=MONO...");
+  EXPECT_TRUE(Send("AD_MODE=STEREO").empty());
+  EXPECT_EQ(Out(), "WARNING: Unknown AD mode: STEREO\n");
+}
+
+TEST_F(SystemCommandTest, DelayPausesForItsHexValue) {
+  const struct {
+    const char* item;
+    uint32_t ms;
+  } cases[] = {{"DELAY=64", 100}, {"DELAY=1F4", 500}, {"DELAY", 0}, {"DELAY=Z", 0},
+               {"DELAY=FFFF", 65535}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    clock.delays.clear();
+    run.pending_data = "F7";
+    EXPECT_TRUE(Send(c.item).empty());  // pending data is not sent first
+    EXPECT_EQ(clock.delays, std::vector<uint32_t>{c.ms});
+    EXPECT_EQ(Out(), "");
+  }
+}
+
+TEST_F(SystemCommandTest, DelayWithoutDigitOrBeyondSixteenBitsIsRefused) {
+  for (const char* value : {"ZZ", "10000"}) {
+    SCOPED_TRACE(value);
+    clock.delays.clear();
+    Send("DELAY=" + std::string(value));
+    EXPECT_TRUE(clock.delays.empty());
+    EXPECT_EQ(Out(), "WARNING: Invalid value for DELAY: " + std::string(value) + "\n");
+  }
+}
+
+TEST_F(SystemCommandTest, MpuResetResetsTheInterface) {
+  run.pending_data = "F7";
+  EXPECT_TRUE(Send("mpu_reset").empty());
+  EXPECT_EQ(mpu.Commands(), (Bytes{0xFF, 0x3F}));
+  EXPECT_EQ(Out(), "Resetting MPU-401...\nEnabling UART mode...\n");
+}
+
+}  // namespace
+}  // namespace kelvane
