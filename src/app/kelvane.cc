@@ -18,8 +18,7 @@ namespace {
 constexpr uint32_t kStartPauseMs = 10;
 
 bool IsSwitch(const std::string& upper_argument) {
-  return (upper_argument[0] == '/' || upper_argument[0] == '-') &&
-         !IsAbsolutePath(upper_argument);
+  return (upper_argument[0] == '/' || upper_argument[0] == '-') && !IsAbsolutePath(upper_argument);
 }
 
 // All switches are read before the first item; only the second character counts.

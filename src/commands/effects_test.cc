@@ -113,8 +113,8 @@ TEST_F(EffectCommandTest, EveryParameterSendsItsAddressAndValue) {
     Bytes expected = prefix;
     expected.insert(expected.end(), {0x40, 0xF7});
     EXPECT_EQ(Send(std::string(parameter.name) + "=40"), expected);
-    EXPECT_EQ(Out(), "Sending " + std::string(parameter.description) + "40" + std::string(3 + 9, '.') +
-                         "\n");
+    EXPECT_EQ(Out(), "Sending " + std::string(parameter.description) + "40" +
+                         std::string(3 + 9, '.') + "\n");
   }
   EXPECT_EQ(addresses.size(), 30u);
 }

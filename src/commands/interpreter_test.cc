@@ -40,9 +40,9 @@ TEST_F(InterpreterTest, RawDataIsCollectedWithoutSeparators) {
   } cases[] = {
       {"f0 7e 7f 09 01 f7", "F07E7F0901F7"},
       {"#SET REVERB", "#SETREVERB"},
-      {"F0=7E", "F0"},                // the part after "=" is cut off
-      {"\tMODE=XG", "\tMODE"},        // a tab keeps the name from matching
-      {"=7F", ""},                    // an empty name adds nothing
+      {"F0=7E", "F0"},                             // the part after "=" is cut off
+      {"\tMODE=XG", "\tMODE"},                     // a tab keeps the name from matching
+      {"=7F", ""},                                 // an empty name adds nothing
       {"/HOME/NOBODY/NONE", "/HOME/NOBODY/NONE"},  // a path that names no file
   };
   for (const auto& c : cases) {

@@ -10,8 +10,8 @@ namespace kelvane {
 namespace {
 
 bool EndsWith(const std::string& text, std::string_view ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(),
-                                                      ending) == 0;
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 // Counts one open script for as long as it is open.

@@ -153,8 +153,8 @@ TEST_F(SystemCommandTest, DelayPausesForItsHexValue) {
   const struct {
     const char* item;
     uint32_t ms;
-  } cases[] = {{"DELAY=64", 100}, {"DELAY=1F4", 500}, {"DELAY", 0}, {"DELAY=Z", 0},
-               {"DELAY=FFFF", 65535}};
+  } cases[] = {
+      {"DELAY=64", 100}, {"DELAY=1F4", 500}, {"DELAY", 0}, {"DELAY=Z", 0}, {"DELAY=FFFF", 65535}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     clock.delays.clear();

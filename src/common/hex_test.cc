@@ -34,9 +34,9 @@ TEST(IsMidiDataValue, AcceptsWholeDataBytesOnly) {
     const char* value;
     bool valid;
   } cases[] = {
-      {"00", true},  {"7F", true},    {"40H", true},  {"4041", true}, {"0Z", false},
-      {"80", false}, {"100", false},  {"ZZ", false},  {"407F80", false},
-      {"4", false},  {"4 0", true},   {"", false},
+      {"00", true},      {"7F", true},  {"40H", true},  {"4041", true},
+      {"0Z", false},     {"80", false}, {"100", false}, {"ZZ", false},
+      {"407F80", false}, {"4", false},  {"4 0", true},  {"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -26,9 +26,7 @@ struct RunState {
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }
-  void PrintLine(std::string_view text = {}) {
-    console.Out(std::string(text) + "\n");
-  }
+  void PrintLine(std::string_view text = {}) { console.Out(std::string(text) + "\n"); }
   // Warnings show in every mode and end their line; there is no line break before them.
   void Warn(std::string_view text) { PrintLine("WARNING: " + std::string(text)); }
 };

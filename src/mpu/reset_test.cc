@@ -51,15 +51,16 @@ TEST_F(ResetTest, QuietModeShowsOnlyDotsAndWarning) {
 
   mpu.reset_reply = {};
   ResetToUartMode(run);
-  EXPECT_EQ(Out(), std::string(11, '.') +
-                       "WARNING: No response from MPU-401 (possibly clone card?)\n");
+  EXPECT_EQ(Out(),
+            std::string(11, '.') + "WARNING: No response from MPU-401 (possibly clone card?)\n");
 }
 
 TEST_F(ResetTest, DeviceThatKeepsTalkingCountsAsNoAcknowledge) {
   mpu.reset_reply = Bytes(1000, 0xF8);
   ResetToUartMode(run);
-  EXPECT_EQ(Out(), "Resetting MPU-401...WARNING: No response from MPU-401 (possibly clone card?)\n"
-                   "\nEnabling UART mode...\n");
+  EXPECT_EQ(Out(),
+            "Resetting MPU-401...WARNING: No response from MPU-401 (possibly clone card?)\n"
+            "\nEnabling UART mode...\n");
   EXPECT_EQ(mpu.input.size(), 1000u - kForeignByteLimit);
   EXPECT_EQ(mpu.Commands(), (Bytes{0xFF, 0x3F}));
 }

@@ -28,7 +28,10 @@ class MemoryConsole : public Console {
   void Err(std::string_view text) override { err_ += text; }
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
-  void Clear() { out_.clear(); err_.clear(); }
+  void Clear() {
+    out_.clear();
+    err_.clear();
+  }
 
  private:
   std::string out_;

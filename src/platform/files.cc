@@ -30,8 +30,8 @@ bool IsDirectory(const std::string& path) {
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // The entries of `directory` that equal `name` ignoring case, in byte order.

@@ -14,9 +14,8 @@ namespace {
 constexpr size_t kHeldBytes = 64 * 1024;
 
 RunStop OutputError(const char* what, const std::string& path, int error) {
-  return RunStop(kExitInterfaceFailure,
-                 std::string("ERROR: cannot ") + what + " output \"" + path + "\": " +
-                     std::strerror(error));
+  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + path +
+                                            "\": " + std::strerror(error));
 }
 
 }  // namespace

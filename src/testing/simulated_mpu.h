@@ -41,9 +41,9 @@ class SimulatedMpu : public Port {
   std::vector<uint8_t> Commands() const;
 
   // Behaviour, set by the test.
-  uint64_t busy_until_ms = 0;           // status bit 6 reads set before this time
-  bool busy_forever = false;            // ... or always
-  std::deque<uint8_t> input;            // bytes waiting; bit 7 reads clear while any
+  uint64_t busy_until_ms = 0;              // status bit 6 reads set before this time
+  bool busy_forever = false;               // ... or always
+  std::deque<uint8_t> input;               // bytes waiting; bit 7 reads clear while any
   std::vector<uint8_t> reset_reply{0xFE};  // queued on input by a reset command
 
   // Record.

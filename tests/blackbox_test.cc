@@ -1,0 +1,184 @@
+// Black-box tests of the built program through a .syx capture: console text, exit status
+// and the bytes sent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "program_runner.h"
+#include "testing/temp_dir.h"
+
+namespace kelvane::testing {
+namespace {
+
+const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
+const std::string kStart = kBanner + "Using output out.syx.\nMPU-401 ready.\n";
+
+using Bytes = std::vector<uint8_t>;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramResult Run(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment = {
+                        {"KELVANE_OUTPUT", "out.syx"}}) {
+    options.directory = dir.path().string();
+    options.environment = std::move(environment);
+    return RunKelvaneProgram(arguments, options);
+  }
+
+  Bytes Captured(const std::string& name = "out.syx") const {
+    std::ifstream file(dir.path() / name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), {});
+  }
+
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir.path() / name); }
+
+  TempDir dir;
+  ProgramOptions options;
+};
+
+TEST_F(ProgramTest, RawDataOnTheCommandLineGoesOutAtTheFinalFlush) {
+  const ProgramResult result = Run({"F0", "7E", "7F", "09", "01", "F7"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kStart + "Sending F07E7F0901F7.........\n\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(Captured(), (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+}
+
+TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
+  ProgramResult result = Run({"MODE=XG", "bank_lsb=a=01", "/V"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kStart +
+                            "Sending XG SYSTEM ON... F0 43 10 4C 00 00 7E 00 F7\n"
+                            "Sending C=A BANK_LSB=01... BA 20 01\n\n");
+  EXPECT_EQ(Captured(),
+            (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7, 0xBA, 0x20, 0x01}));
+
+  result = Run({"MODE=XG", "R_TYPE=HALL3", "F0", "7E", "/Q"});
+  EXPECT_EQ(result.out, kBanner + ".WARNING: Unknown reverb type: HALL3\n...\n");
+  EXPECT_EQ(Captured().size(), 11u);
+}
+
+TEST_F(ProgramTest, OnlySwitches) {
+  const ProgramResult result = Run({"/Q"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kBanner + "\n");
+  EXPECT_TRUE(Captured().empty());
+}
+
+TEST_F(ProgramTest, UsageScreen) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } cases[] = {{{}, 0}, {{"/S"}, 2}, {{"MODE=XG", "/X"}, 2}, {{"-5"}, 2}, {{"/"}, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::filesystem::remove(dir.path() / "out.syx");
+    const ProgramResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out.substr(0, kBanner.size() + 1), kBanner + "\n");
+    EXPECT_NE(result.out.find("\nkelvane [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("For example: \"kelvane F0 7E 7F 09 01 F7\"\n"), std::string::npos);
+    EXPECT_FALSE(Exists("out.syx"));  // nothing opened
+  }
+}
+
+TEST_F(ProgramTest, PortAddressFromSwitchesAndEnvironment) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string shown;
+  } cases[] = {
+      {{"F7"}, {}, "330"},
+      {{"/P=220"}, {}, "220"},
+      {{"/p=33a"}, {}, "33A"},
+      {{"/PA330"}, {}, "A330"},
+      {{"/PORT=220", "/P300"}, {}, "300"},
+      {{"F7"}, {{"MPU", "33a"}}, "33A"},
+      {{"F7"}, {{"MPU", "0"}, {"BLASTER", "A220 I5 D1 H5 P300 T6"}}, "300"},
+      {{"F7"}, {{"MPU", "FFFF"}, {"BLASTER", "a220 i5 d1 p310"}}, "310"},
+      {{"F7"}, {{"BLASTER", "A220 I5 D1 T4"}}, "330"},
+      {{"F7", "/P=240"}, {{"MPU", "300"}}, "240"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    // The port shows only with the I/O port output, which cannot be had here; its line comes
+    // before the ports are opened.
+    const ProgramResult result = Run(c.arguments, c.environment);
+    EXPECT_EQ(result.out, kBanner + "Using port 0x" + c.shown + ".\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("ERROR: cannot access I/O ports 0x" + c.shown), std::string::npos);
+  }
+}
+
+TEST_F(ProgramTest, InvalidPortAddressIsRefusedBeforeAnythingIsOpened) {
+  for (const char* argument : {"/P=", "/P=0", "/P=FFFF", "/P=12345", "/PX"}) {
+    SCOPED_TRACE(argument);
+    const ProgramResult result = Run({"MODE=XG", argument});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, "ERROR: Invalid port address: " + std::string(argument) + "\n");
+    EXPECT_FALSE(Exists("out.syx"));
+  }
+}
+
+TEST_F(ProgramTest, UnknownOutput) {
+  const ProgramResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "out.txt"}});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "ERROR: Unknown output: out.txt\n");
+}
+
+TEST_F(ProgramTest, CaptureInMissingDirectory) {
+  const ProgramResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "none/out.syx"}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: cannot open output \"none/out.syx\": No such file or directory\n");
+}
+
+TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {
+  const ProgramResult result = Run({"MPU_RESET", "F7"});
+  EXPECT_EQ(result.out, kStart +
+                            "Resetting MPU-401...\nEnabling UART mode...\n"
+                            "Sending F7....\n\n");
+  EXPECT_EQ(Captured(), Bytes{0xF7});
+}
+
+TEST_F(ProgramTest, ScriptsNamedOnTheCommandLine) {
+  dir.Write("xg.cfg", "mode=xg\r\n- a comment line\r\nsub\r\n");
+  dir.Write("SUB.CFG", "R_TYPE=HALL1\nF0 7E 7F 09 01 F7\n");
+  ProgramResult result = Run({"XG", "/Q"});
+  EXPECT_EQ(result.status, 0);
+  // Dots: MODE; then SUB's two lines and SUB itself; then the item XG.
+  EXPECT_EQ(result.out, kBanner + "\nReading file xg.cfg..\nReading file SUB.CFG.....\n");
+  EXPECT_EQ(Captured().size(), 9u + 10u + 6u);
+
+  result = Run({(dir.path() / "xg.cfg").string()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.substr(kStart.size(), 13), "Reading file ");
+  EXPECT_EQ(Captured().size(), 25u);
+}
+
+TEST_F(ProgramTest, NestingTooDeepStopsWithoutSendingPendingData) {
+  dir.Write("LOOP.CFG", "F0 7E 7F 09 01 F7\r\nLOOP\r\n");
+  const ProgramResult result = Run({"R_TIME=40", "LOOP", "/Q"});
+  EXPECT_EQ(result.status, 202);
+  EXPECT_EQ(result.err, "Runtime error 202 at LOOP.CFG: script files nested too deeply.\n");
+  EXPECT_EQ(Captured().size(), 9u);  // R_TIME only: the pending raw data stays unsent
+}
+
+TEST_F(ProgramTest, ScriptThatCannotBeOpenedEndsTheRun) {
+  // Root reads any file whatever its mode, so the open is made to fail by the limit on open
+  // files: standard input, output and error, the capture, and no room for the script.
+  dir.Write("SETUP.CFG", "MODE=XG\r\n");
+  options.max_open_files = 4;
+  const ProgramResult result = Run({"R_TIME=40", "SETUP", "F7"});
+  EXPECT_EQ(result.status, 24);
+  EXPECT_EQ(result.err, "Runtime error 024 at SETUP.CFG: Too many open files.\n");
+  EXPECT_NE(result.out.find("Reading file SETUP.CFG.\n"), std::string::npos);
+  EXPECT_EQ(Captured().size(), 9u);
+}
+
+}  // namespace
+}  // namespace kelvane::testing
