@@ -6,26 +6,14 @@
 #include <set>
 
 #include "commands/interpreter.h"
-#include "common/hex.h"
+#include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes HexBytes(std::string_view text) {
-  Bytes bytes;
-  for (size_t i = 0; i + 1 < text.size();) {
-    if (HexDigitValue(text[i]) < 0) {
-      ++i;
-      continue;
-    }
-    bytes.push_back(static_cast<uint8_t>(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1])));
-    i += 2;
-  }
-  return bytes;
-}
+using testing::Bytes;
+using testing::HexBytes;
 
 class EffectCommandTest : public testing::RunFixture {
  protected:

@@ -4,25 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "commands/interpreter.h"
+#include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// The bytes that hex message text spells, for comparing with what was sent.
-Bytes HexBytes(std::string_view text) {
-  Bytes bytes;
-  std::string digits;
-  for (char c : text) {
-    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-  }
-  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
-    bytes.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
+using testing::Bytes;
+using testing::HexBytes;
 
 class SystemCommandTest : public testing::RunFixture {
  protected:
