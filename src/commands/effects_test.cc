@@ -15,15 +15,7 @@ namespace {
 using testing::Bytes;
 using testing::HexBytes;
 
-class EffectCommandTest : public testing::RunFixture {
- protected:
-  Bytes Send(std::string_view item) {
-    mpu.writes.clear();
-    console.Clear();
-    ProcessItem(run, item);
-    return mpu.DataBytes();
-  }
-};
+class EffectCommandTest : public testing::RunFixture {};
 
 TEST_F(EffectCommandTest, EveryTypeNameSendsItsTypeNumber) {
   const struct {

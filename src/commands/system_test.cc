@@ -13,16 +13,7 @@ namespace {
 using testing::Bytes;
 using testing::HexBytes;
 
-class SystemCommandTest : public testing::RunFixture {
- protected:
-  // Runs one item and returns the bytes it sent.
-  Bytes Send(std::string_view item) {
-    mpu.writes.clear();
-    console.Clear();
-    ProcessItem(run, item);
-    return mpu.DataBytes();
-  }
-};
+class SystemCommandTest : public testing::RunFixture {};
 
 TEST_F(SystemCommandTest, EveryModeIsSentAndFollowedByHalfASecond) {
   for (const NamedMessage& mode : kModes) {

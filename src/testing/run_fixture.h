@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/interpreter.h"
 #include "common/run_state.h"
 #include "testing/simulated_mpu.h"
 
@@ -16,6 +17,14 @@ class RunFixture : public ::testing::Test {
   }
 
   std::string Out() const { return console.out(); }
+
+  // Runs one item afresh (record and console cleared) and returns the bytes it sent.
+  std::vector<uint8_t> Send(std::string_view item) {
+    mpu.writes.clear();
+    console.Clear();
+    ProcessItem(run, item);
+    return mpu.DataBytes();
+  }
 
   RecordingClock clock;
   SimulatedMpu mpu;
