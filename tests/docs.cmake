@@ -1,0 +1,13 @@
+# Tests of what ships for users: the sample scripts, the manual page, the completion and the
+# install rules.
+
+# Every sample script, run through a capture and compared with examples/expected/NAME.syx.
+file(GLOB example_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.CFG)
+foreach(script ${example_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME example.${name}
+           COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane>
+                   -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DNAME=${name}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
+endforeach()
