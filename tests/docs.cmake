@@ -11,3 +11,19 @@ foreach(script ${example_scripts})
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
 endforeach()
+
+# The manual page formats without a warning.
+find_program(GROFF groff)
+if(GROFF)
+  add_test(NAME docs.man_page_formats_clean
+           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/doc/kelvane.1
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
+endif()
+
+# The bash completion offers command names, type values, switches and files.
+find_program(BASH bash)
+if(BASH)
+  add_test(NAME docs.bash_completion
+           COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh
+                   ${PROJECT_SOURCE_DIR}/completion/kelvane.bash)
+endif()
