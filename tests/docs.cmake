@@ -27,3 +27,17 @@ if(BASH)
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh
                    ${PROJECT_SOURCE_DIR}/completion/kelvane.bash)
 endif()
+
+# cmake --install puts every file in place, and the installed program runs an installed
+# example; CPack makes a Debian package of the same files.
+add_test(NAME docs.install
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
+find_program(DPKG_DEB dpkg-deb)
+if(DPKG_DEB)
+  add_test(NAME docs.debian_package
+           COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
+                   ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
+endif()
