@@ -41,3 +41,10 @@ if(DPKG_DEB)
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
                    ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
 endif()
+
+# The sample scripts, the manual page, the README and the completion keep up with the
+# command tables.
+add_executable(kelvane_docs_tests ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cc)
+target_link_libraries(kelvane_docs_tests PRIVATE kelvane_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)
