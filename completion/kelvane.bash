@@ -1,0 +1,76 @@
+# Bash completion for kelvane: switches, command names, type values and script files.
+
+_kelvane_commands="MPU_RESET MODE= BANK_MSB= BANK_LSB= DELAY= XG_RESET XG_MASTERVOL=
+AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY= AD_CHORUS= AD_REVERB= AD_VARIATION=
+R_TYPE= R_TIME= R_DIFFUSION= R_INITDELAY= R_HPF_CUTOFF= R_LPF_CUTOFF= R_WIDTH= R_HEIGHT=
+R_DEPTH= R_WALL= R_DRYWET= R_RETURN= R_PAN= R_DELAY= R_DENSITY= R_REFLECTION= R_FEEDBACK=
+C_TYPE= C_LFOFREQ= C_LFODEPTH= C_FEEDBACK= C_DELAY= C_EQLOWFREQ= C_EQLOWGAIN= C_EQHIGHFREQ=
+C_EQHIGHGAIN= C_DRYWET= C_RETURN= C_PAN= C_TOREVERB= C_LFOPHASE= C_INPUTMODE="
+
+# The values a command takes by name; the others take hex numbers.
+_kelvane_values() {
+  case "$1" in
+    R_TYPE) echo "OFF HALL1 HALL2 ROOM1 ROOM2 ROOM3 STAGE1 STAGE2 PLATE WHITEROOM TUNNEL BASEMENT" ;;
+    C_TYPE)
+      echo "OFF CHORUS1 CHORUS2 CHORUS3 CHORUS4 CELESTE1 CELESTE2 CELESTE3 CELESTE4" \
+        "FLANGER1 FLANGER2 FLANGER3"
+      ;;
+    MODE) echo "XG GS GM" ;;
+    AD_MODE) echo "0 1" ;;
+  esac
+}
+
+# Adds to COMPREPLY each word of $2 that begins with $1, ignoring case (kelvane upper-cases
+# every item), followed by $3.
+_kelvane_add_matching() {
+  local typed=${1^^} word
+  for word in $2; do
+    [[ ${word^^} == "$typed"* ]] && COMPREPLY+=("$word$3")
+  done
+}
+
+_kelvane_add_files() {
+  local path
+  while IFS= read -r path; do
+    if [[ -d $path ]]; then
+      COMPREPLY+=("$(printf '%q' "$path")/")
+    else
+      COMPREPLY+=("$(printf '%q' "$path") ")
+    fi
+  done < <(compgen -f -- "$1")
+}
+
+_kelvane() {
+  # The word as typed: readline may have split it at "=", which kelvane does not.
+  local line=${COMP_LINE:0:COMP_POINT}
+  local word=${line##*[[:space:]]}
+  COMPREPLY=()
+  compopt -o nospace 2>/dev/null  # each reply carries its own trailing space, or none
+
+  if [[ $word == *=* ]]; then
+    local name=${word%%=*} value=${word#*=}
+    [[ $value == *=* ]] && return 0  # a second value (a bank number) is a free hex number
+    _kelvane_add_matching "$value" "$(_kelvane_values "${name^^}")" " "
+    # Readline replaces only the text after the last word break.
+    if [[ $COMP_WORDBREAKS != *=* ]]; then
+      local i
+      for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]="$name=${COMPREPLY[i]}"; done
+    fi
+    return 0
+  fi
+
+  case "$word" in
+    -*) _kelvane_add_matching "$word" "-P= -V -Q" "" ;;
+    /*/*) ;;  # an absolute path
+    /*) _kelvane_add_matching "$word" "/P= /V /Q" "" ;;
+    *) _kelvane_add_matching "$word" "$_kelvane_commands" "" ;;
+  esac
+  local i
+  for i in "${!COMPREPLY[@]}"; do
+    [[ ${COMPREPLY[i]} == *= ]] || COMPREPLY[i]+=" "
+  done
+  [[ $word == -* ]] || _kelvane_add_files "$word"
+  return 0
+}
+
+complete -F _kelvane kelvane

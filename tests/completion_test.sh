@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks the bash completion of kelvane: command names, type values, switches and file names.
+# Usage: completion_test.sh path/to/kelvane.bash
+set -u
+source "$1" || exit 1
+complete -p kelvane >/dev/null || { echo "FAIL: no completion registered for kelvane"; exit 1; }
+
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+touch XG.CFG setup.cfg
+mkdir scripts
+
+failures=0
+
+# replies LINE [WORDBREAKS]: completes at the end of LINE and sets `got` to the replies, sorted
+# and joined by "|".
+replies() {
+  local COMP_LINE=$1 COMP_POINT=${#1} COMP_WORDBREAKS=${2-$' \t\n"\'><=;|&(:'}
+  local COMP_WORDS COMP_CWORD
+  read -ra COMP_WORDS <<<"$1"
+  [[ $1 == *' ' ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  _kelvane kelvane
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd '|')
+}
+
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+
+# check LINE EXPECTED [WORDBREAKS]: the replies are exactly EXPECTED.
+check() {
+  replies "$1" "${@:3}"
+  [[ $got == "$2" ]] || fail "'$1': got '$got', expected '$2'"
+}
+
+# check_has LINE REPLY: REPLY is among the replies (a word that begins with "/" is completed
+# as a file name too, and what the root folder holds is not ours to know).
+check_has() {
+  replies "$1"
+  [[ "|$got|" == *"|$2|"* ]] || fail "'$1': got '$got', expected it to hold '$2'"
+}
+
+check "kelvane R_TY" "R_TYPE="
+check "kelvane r_ty" "R_TYPE="
+check "kelvane MPU" "MPU_RESET "
+check "kelvane C_EQH" "C_EQHIGHFREQ=|C_EQHIGHGAIN="
+check "kelvane XG" "XG.CFG |XG_MASTERVOL=|XG_RESET "
+check "kelvane R_TYPE=HA" "HALL1 |HALL2 "
+check "kelvane R_TYPE=HA" "R_TYPE=HALL1 |R_TYPE=HALL2 " $' \t\n'
+check "kelvane c_type=fl" "FLANGER1 |FLANGER2 |FLANGER3 "
+check "kelvane MODE=" "GM |GS |XG "
+check "kelvane AD_MODE=" "0 |1 "
+check "kelvane R_TIME=" ""
+check "kelvane BANK_MSB=9=" ""
+check "kelvane -" "-P=|-Q |-V "
+check_has "kelvane /v" "/V "
+check_has "kelvane MODE=XG /" "/P="
+check_has "kelvane /" "/Q "
+check "kelvane se" "setup.cfg "
+check "kelvane scr" "scripts/"
+check "kelvane $PWD/X" "$PWD/XG.CFG "
+
+if ((failures > 0)); then
+  echo "$failures completion checks failed"
+  exit 1
+fi
+echo "all completion checks passed"

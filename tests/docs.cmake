@@ -1,0 +1,55 @@
+# Tests of what ships for users: the sample scripts, the manual page, the completion and the
+# install rules.
+
+# Every sample script, run through a capture and compared with examples/expected/NAME.syx.
+file(GLOB example_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.CFG)
+foreach(script ${example_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME example.${name}
+           COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane>
+                   -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DNAME=${name}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
+endforeach()
+
+# The manual page formats without a warning.
+find_program(GROFF groff)
+if(GROFF)
+  add_test(NAME docs.man_page_formats_clean
+           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/doc/kelvane.1
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
+endif()
+
+# The bash completion offers command names, type values, switches and files.
+find_program(BASH bash)
+if(BASH)
+  add_test(NAME docs.bash_completion
+           COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh
+                   ${PROJECT_SOURCE_DIR}/completion/kelvane.bash)
+endif()
+
+# cmake --install puts every file in place, and the installed program runs an installed
+# example; CPack makes a Debian package of the same files.
+add_test(NAME docs.install
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
+find_program(DPKG_DEB dpkg-deb)
+if(DPKG_DEB)
+  add_test(NAME docs.debian_package
+           COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
+                   ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
+endif()
+
+# The sample scripts, the manual page, the README and the completion keep up with the
+# command tables.
+add_executable(kelvane_docs_tests ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cc)
+target_link_libraries(kelvane_docs_tests PRIVATE kelvane_core GTest::gtest GTest::gtest_main)
+target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)
+# Both run the install scripts of the one build tree.
+set_tests_properties(docs.install PROPERTIES RESOURCE_LOCK kelvane_install)
+if(DPKG_DEB)
+  set_tests_properties(docs.debian_package PROPERTIES RESOURCE_LOCK kelvane_install)
+endif()

@@ -1,0 +1,35 @@
+# Runs one sample script through a .syx capture and compares the bytes with its expected file.
+# Called by ctest: cmake -DKELVANE=program -DEXAMPLES=folder -DNAME=script -DWORK=folder -P this
+file(MAKE_DIRECTORY ${WORK})
+set(capture ${WORK}/${NAME}.syx)
+set(expected ${EXAMPLES}/expected/${NAME}.syx)
+file(REMOVE ${capture})
+
+# From the examples folder, as a user runs them: nested scripts are found there.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env KELVANE_OUTPUT=${capture} ${KELVANE} ${NAME}
+  WORKING_DIRECTORY ${EXAMPLES}
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "${NAME}: exit status ${status}\n${out}${err}")
+endif()
+if(out MATCHES "WARNING:" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "${NAME}: warnings or errors\n${out}${err}")
+endif()
+if(NOT out MATCHES "Reading file ${NAME}\\.CFG\\.")
+  message(FATAL_ERROR "${NAME}: the script was not read\n${out}")
+endif()
+if(NOT EXISTS ${expected})
+  message(FATAL_ERROR "${NAME}: no expected file ${expected}")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${capture} ${expected}
+                RESULT_VARIABLE different)
+if(different)
+  file(READ ${capture} got HEX)
+  file(READ ${expected} want HEX)
+  message(FATAL_ERROR "${NAME}: bytes differ\n sent:     ${got}\n expected: ${want}")
+endif()
