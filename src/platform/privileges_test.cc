@@ -104,8 +104,9 @@ class PrivilegeDropTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory_ = pattern;
     ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    // Readable by user and group root, so that a set-group-id root can read it too.
     root_only_ = directory_ + "/root-only.cfg";
-    const int fd = open(root_only_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const int fd = open(root_only_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
     ASSERT_GE(fd, 0);
     close(fd);
   }
@@ -140,41 +141,35 @@ class PrivilegeDropTest : public ::testing::Test {
   std::string root_only_;
 };
 
-TEST_F(PrivilegeDropTest, SetuidRootDropsToTheRealUserAndGroup) {
-  EXPECT_EQ(InChild([this](std::string& failures) {
-              // A setuid-root, setgid-root program started by user 1000.
-              Check(failures, setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, 0, 0) == 0,
-                    "set-up failed");
-              Check(failures, CanOpenRootOnlyFile(), "set-up cannot read the root-only file");
-              DropPrivileges();
-              CheckDropped(failures);
-            }),
-            "");
+bool SetuidAndSetgidRoot() { return setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, 0, 0) == 0; }
+
+bool SetgidRoot() { return setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, kUser, kUser) == 0; }
+
+bool FileCapabilities() {
+  return prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) == 0 && setresgid(kGroup, kGroup, kGroup) == 0 &&
+         setresuid(kUser, kUser, kUser) == 0 && RaiseCapabilities();
 }
 
-TEST_F(PrivilegeDropTest, SetgidDropsTheGroup) {
-  EXPECT_EQ(InChild([this](std::string& failures) {
-              Check(failures, setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, kUser, kUser) == 0,
-                    "set-up failed");
-              Check(failures, HoldsExtraPrivilege(CurrentCredentials()), "set-up holds nothing");
-              DropPrivileges();
-              CheckDropped(failures);
-            }),
-            "");
-}
-
-TEST_F(PrivilegeDropTest, FileCapabilitiesAreAllGivenUp) {
-  EXPECT_EQ(InChild([this](std::string& failures) {
-              Check(failures,
-                    prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) == 0 &&
-                        setresgid(kGroup, kGroup, kGroup) == 0 &&
-                        setresuid(kUser, kUser, kUser) == 0 && RaiseCapabilities(),
-                    "set-up failed");
-              Check(failures, CanOpenRootOnlyFile(), "set-up cannot read the root-only file");
-              DropPrivileges();
-              CheckDropped(failures);
-            }),
-            "");
+TEST_F(PrivilegeDropTest, EndsAsTheRealUserWithNothingMore) {
+  // Each set-up is what the program finds when user 1000 starts such an install.
+  const struct {
+    const char* name;
+    bool (*set_up)();
+  } cases[] = {
+      {"setuid and setgid root", SetuidAndSetgidRoot},
+      {"setgid root", SetgidRoot},
+      {"file capabilities", FileCapabilities},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InChild([&](std::string& failures) {
+                Check(failures, c.set_up(), "set-up failed");
+                Check(failures, CanOpenRootOnlyFile(), "set-up cannot read the root-only file");
+                DropPrivileges();
+                CheckDropped(failures);
+              }),
+              "");
+  }
 }
 
 }  // namespace
