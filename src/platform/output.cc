@@ -6,6 +6,7 @@
 
 #include "common/stop.h"
 #include "platform/ports.h"
+#include "platform/privileges.h"
 #include "platform/real_clock.h"
 #include "platform/syx_capture.h"
 #include "platform/virtual_mpu.h"
@@ -34,8 +35,10 @@ OutputKind ClassifyOutput(std::string_view value) {
 }
 
 Output OpenOutput(std::string_view value, uint16_t port_base) {
+  const OutputKind kind = ClassifyOutput(value);
+  if (kind != OutputKind::kIoPorts) DropPrivileges();  // the ports drop once they are open
   Output output;
-  switch (ClassifyOutput(value)) {
+  switch (kind) {
     case OutputKind::kIoPorts:
       output.clock = std::make_unique<RealClock>();
       output.port = OpenIoPorts(port_base);
