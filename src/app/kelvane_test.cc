@@ -71,9 +71,9 @@ TEST_F(RunTest, AllSwitchesAreReadBeforeTheFirstItem) {
 }
 
 TEST_F(RunTest, AbsolutePathIsAnItemNotASwitch) {
-  EXPECT_EQ(Run({"/nowhr/F0", "/V"}), 0);
-  EXPECT_EQ(mpu->DataBytes(), Bytes{0xF0});  // names no file, so it is raw data
-  EXPECT_NE(console.out().find("Sending /NOWHR/F0... F0\n"), std::string::npos);
+  EXPECT_EQ(Run({"/nowhere/setup.cfg", "/V"}), 0);  // not the usage screen for "/N"
+  EXPECT_NE(console.out().find("WARNING: File not found: /NOWHERE/SETUP.CFG\n"), std::string::npos);
+  EXPECT_TRUE(mpu->DataBytes().empty());
 }
 
 TEST(PortAddress, EnvironmentIsReadAsTheUserMeansIt) {

@@ -43,7 +43,6 @@ TEST_F(InterpreterTest, RawDataIsCollectedWithoutSeparators) {
       {"F0=7E", "F0"},                             // the part after "=" is cut off
       {"\tMODE=XG", "\tMODE"},                     // a tab keeps the name from matching
       {"=7F", ""},                                 // an empty name adds nothing
-      {"/HOME/NOBODY/NONE", "/HOME/NOBODY/NONE"},  // a path that names no file
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);

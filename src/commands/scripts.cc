@@ -4,6 +4,7 @@
 #include "commands/command.h"
 #include "commands/interpreter.h"
 #include "common/stop.h"
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace kelvane {
@@ -53,8 +54,9 @@ bool RunScriptItem(RunState& run, const std::string& name) {
     RunScriptFile(run, *path);
     return true;
   }
-  // A name meant as a script is not raw data: its letters would reach the synthesizer.
-  if (EndsWith(name, ".CFG")) {
+  // A name meant as a script is not raw data: its letters would reach the synthesizer. That
+  // includes an old-style comment line such as "/ A/D input", which reads as a path.
+  if (EndsWith(name, ".CFG") || IsAbsolutePath(name)) {
     run.Warn("File not found: " + name);
     return true;
   }

@@ -140,10 +140,14 @@ TEST_F(ScriptTest, DirectoriesAndOtherNonFilesAreNoScripts) {
   EXPECT_EQ(mpu.DataBytes(), kXgOn);
 }
 
-TEST_F(ScriptTest, CfgNameThatNamesNoFileWarnsInsteadOfBecomingData) {
+TEST_F(ScriptTest, ScriptNameThatNamesNoFileWarnsInsteadOfBecomingData) {
   run.quiet_mode = true;
   ProcessItem(run, "missing.cfg");
-  EXPECT_EQ(Out(), "WARNING: File not found: MISSING.CFG\n.");
+  ProcessItem(run, "/nowhere/setup");
+  ProcessItem(run, "/ A/D input");  // a comment line of old scripts reads as a path
+  EXPECT_EQ(Out(), "WARNING: File not found: MISSING.CFG\n."
+                   "WARNING: File not found: /NOWHERE/SETUP\n."
+                   "WARNING: File not found: /A/DINPUT\n.");
   EXPECT_TRUE(run.pending_data.empty());
 }
 
