@@ -28,7 +28,7 @@ class KelvaneProcess {
 
   int OutFd() const { return out_read_fd_; }
   void Signal(int signal_number);
-  // Reads what is left of a piped standard output and waits for the end.
+  // Waits for the end; `out` holds what the test had not read of a piped standard output.
   Finished Wait();
 
  private:
@@ -36,7 +36,6 @@ class KelvaneProcess {
   int out_read_fd_ = -1;
   std::string out_path_;
   std::string err_path_;
-  std::string out_;
 };
 
 // Starts the program and waits for its end.

@@ -122,6 +122,22 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   EXPECT_EQ(received, sent.substr(0, received.size()));
 }
 
+TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
+  KelvaneProcess run({"F8"}, fifo_, folder_.path(), true);
+  const std::string using_output = "Using output " + fifo_ + ".\n";
+  std::string out;
+  while (out.find(using_output) == std::string::npos) {
+    char buffer[256];
+    ssize_t n = ::read(run.OutFd(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  run.Signal(SIGINT);  // while the program waits for the pipe's reader, or about to
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 255);
+  EXPECT_EQ(finished.err, "");
+}
+
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
   std::ofstream(folder / "notes.txt") << "not a device";

@@ -30,12 +30,13 @@ std::optional<unsigned> DecimalNumber(std::string_view text) {
   return value;
 }
 
-// Opens `path` for writing, waiting out interruptions that are not a user break.
+// Opens `path` for writing; a named pipe waits here for its reader, and a user break ends
+// the wait.
 int OpenForWriting(const std::string& path) {
   for (;;) {
+    CheckUserBreak();
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0 || errno != EINTR) return fd;
-    CheckUserBreak();
   }
 }
 
