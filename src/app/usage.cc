@@ -48,7 +48,8 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "\n"
       "-    Output: KELVANE_OUTPUT chooses where the bytes go: unset or \"port\"\n"
       "             drives the MPU-401 ports; a path ending in .syx captures\n"
-      "             the bytes sent into that file.\n");
+      "             the bytes sent, one ending in .mid a timed MIDI file;\n"
+      "             a device file or hw:C,D (a raw MIDI port) gets them live.\n");
   throw RunStop(status, "");
 }
 

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "common/stop.h"
+#include "platform/device_output.h"
+#include "platform/midi_file_capture.h"
 #include "platform/ports.h"
 #include "platform/privileges.h"
 #include "platform/real_clock.h"
@@ -31,6 +33,10 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
 OutputKind ClassifyOutput(std::string_view value) {
   if (value.empty() || EqualsIgnoringCase(value, "port")) return OutputKind::kIoPorts;
   if (EndsWithIgnoringCase(value, ".syx")) return OutputKind::kSyxCapture;
+  if (EndsWithIgnoringCase(value, ".mid") || EndsWithIgnoringCase(value, ".midi")) {
+    return OutputKind::kMidiFile;
+  }
+  if (AlsaRawMidiPath(value) || IsDeviceFile(std::string(value))) return OutputKind::kDevice;
   throw RunStop(kExitBadUsage, "ERROR: Unknown output: " + std::string(value));
 }
 
@@ -46,6 +52,17 @@ Output OpenOutput(std::string_view value, uint16_t port_base) {
     case OutputKind::kSyxCapture:
       output.clock = std::make_unique<VirtualClock>();
       output.sink = std::make_unique<SyxCapture>(std::string(value));
+      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
+      break;
+    case OutputKind::kMidiFile:
+      output.clock = std::make_unique<VirtualClock>();
+      output.sink = std::make_unique<MidiFileCapture>(std::string(value), *output.clock);
+      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
+      break;
+    case OutputKind::kDevice:
+      output.clock = std::make_unique<RealClock>();
+      output.sink =
+          std::make_unique<DeviceOutput>(AlsaRawMidiPath(value).value_or(std::string(value)));
       output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
       break;
   }

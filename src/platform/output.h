@@ -15,6 +15,8 @@ namespace kelvane {
 enum class OutputKind {
   kIoPorts,     // unset, empty or "port": the MPU-401 itself
   kSyxCapture,  // "*.syx": the bytes sent, as they are
+  kMidiFile,    // "*.mid", "*.midi": a Standard MIDI File timed on the capture's clock
+  kDevice,      // a character device or named pipe, or "hw:C,D": bytes in real time
 };
 
 // Tells which output `value` names; an unknown value ends the run with

@@ -1,0 +1,166 @@
+// Measures the pacing of a device output: a sender writes bytes into a named pipe with a
+// 10 ms pause after each, and this program reads them, timestamping each byte.
+//
+//   pacing_bench KELVANE [RUNS] [BYTES]
+//
+// For each run it measures the built program (KELVANE_OUTPUT naming the pipe) and, beside
+// it, a plain sender that calls usleep(10000) after each byte. It prints the span from the
+// first byte to the last against its minimum of (BYTES - 1) x 10 ms, and the sender's CPU
+// time (user + system) against its wall time.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPauseMs = 10.0;
+
+double NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double CpuMs(const rusage& usage) {
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::perror(what);
+  std::exit(1);
+}
+
+// The naive sender, run in the child.
+[[noreturn]] void SendNaively(const std::string& fifo, int bytes) {
+  int fd = open(fifo.c_str(), O_WRONLY);
+  if (fd < 0) _exit(1);
+  for (int i = 0; i < bytes; ++i) {
+    unsigned char byte = static_cast<unsigned char>(i & 0x7F);
+    if (write(fd, &byte, 1) != 1) _exit(1);
+    usleep(10000);
+  }
+  _exit(0);
+}
+
+[[noreturn]] void RunKelvane(const std::string& kelvane, const std::string& fifo, int bytes) {
+  std::string data;
+  char hex[4];
+  for (int i = 0; i < bytes; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", i & 0x7F);
+    data += hex;
+  }
+  int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, 1);
+  setenv("KELVANE_OUTPUT", fifo.c_str(), 1);
+  execl(kelvane.c_str(), kelvane.c_str(), data.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+struct Result {
+  std::vector<double> late_us;  // each gap between two bytes beyond its 10 ms, sorted
+  double span_ms = 0;
+  double cpu_ms = 0;
+  double wall_ms = 0;
+  int received = 0;
+};
+
+// Reads the pipe until its writer closes it. The reader polls without sleeping, so that its
+// own wake-up latency stays out of the timestamps; it costs one processor while it runs.
+std::vector<double> ReadStamps(const std::string& fifo) {
+  int fd = open(fifo.c_str(), O_RDONLY);
+  if (fd < 0) Fail("open fifo");
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  std::vector<double> stamps;
+  unsigned char buffer[256];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      Fail("read fifo");
+    }
+    stamps.insert(stamps.end(), static_cast<size_t>(n), NowMs());
+  }
+  close(fd);
+  return stamps;
+}
+
+// Starts the sender, reads and timestamps every byte, and collects the sender's usage.
+Result Measure(const std::string& kelvane, const std::string& fifo, int bytes, bool naive) {
+  const double start_ms = NowMs();
+  pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) {
+    if (naive) SendNaively(fifo, bytes);
+    RunKelvane(kelvane, fifo, bytes);
+  }
+  std::vector<double> stamps = ReadStamps(fifo);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) Fail("wait4");
+  Result result;
+  result.wall_ms = NowMs() - start_ms;
+  result.cpu_ms = CpuMs(usage);
+  result.received = static_cast<int>(stamps.size());
+  if (!stamps.empty()) result.span_ms = stamps.back() - stamps.front();
+  for (size_t i = 1; i < stamps.size(); ++i) {
+    result.late_us.push_back((stamps[i] - stamps[i - 1] - kPauseMs) * 1e3);
+  }
+  std::sort(result.late_us.begin(), result.late_us.end());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "sender ended with status %d\n", status);
+    std::exit(1);
+  }
+  return result;
+}
+
+void Report(const char* name, int run, const Result& result, int bytes) {
+  const double minimum_ms = (bytes - 1) * kPauseMs;
+  auto late = [&](double share) {
+    return result.late_us.empty() ? 0.0 : result.late_us[share * (result.late_us.size() - 1)];
+  };
+  std::printf("%-8s %4d %6d %10.3f %9.5f %8.2f %9.2f %7.3f%% %8.1f %8.1f %8.1f\n", name, run,
+              result.received, result.span_ms, result.span_ms / minimum_ms, result.cpu_ms,
+              result.wall_ms, 100.0 * result.cpu_ms / result.wall_ms, late(0.0), late(0.5),
+              late(1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s KELVANE [RUNS] [BYTES]\n", argv[0]);
+    return 2;
+  }
+  const std::string kelvane = argv[1];
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int bytes = argc > 3 ? std::max(2, std::atoi(argv[3])) : 200;
+
+  char directory[] = "/tmp/kelvane-pacing-XXXXXX";
+  if (mkdtemp(directory) == nullptr) Fail("mkdtemp");
+  const std::string fifo = std::string(directory) + "/midi";
+  if (mkfifo(fifo.c_str(), 0600) != 0) Fail("mkfifo");
+
+  std::printf("%d bytes, minimum span %.0f ms\n", bytes, (bytes - 1) * kPauseMs);
+  std::printf("%-8s %4s %6s %10s %9s %8s %9s %8s %8s %8s %8s\n", "sender", "run", "bytes",
+              "span ms", "ratio", "cpu ms", "wall ms", "cpu", "late min", "median", "max");
+  std::printf("(late: how much each gap between two bytes exceeds 10 ms, in microseconds)\n");
+  for (int run = 1; run <= runs; ++run) {
+    Report("usleep", run, Measure(kelvane, fifo, bytes, true), bytes);
+    Report("kelvane", run, Measure(kelvane, fifo, bytes, false), bytes);
+  }
+  unlink(fifo.c_str());
+  rmdir(directory);
+  return 0;
+}

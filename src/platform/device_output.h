@@ -1,0 +1,37 @@
+// A MIDI device file (a raw MIDI port, a serial line, a named pipe) that takes each byte as
+// it is sent.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_sink.h"
+#include "platform/fd_io.h"
+
+namespace kelvane {
+
+// The device file that an ALSA name "hw:C,D" (decimal card and device numbers) stands for,
+// or nothing when `value` is not such a name.
+std::optional<std::string> AlsaRawMidiPath(std::string_view value);
+
+// Whether `path` names an existing character device or named pipe.
+bool IsDeviceFile(const std::string& path);
+
+class DeviceOutput : public ByteSink {
+ public:
+  // Opens the device for writing (a named pipe waits for its reader); a terminal is put in
+  // raw mode so that no byte is changed on the way. A failure ends the run with an
+  // "ERROR: " line.
+  explicit DeviceOutput(const std::string& path);
+
+  // Writes the byte at once; a failure ends the run with an "ERROR: " line.
+  void Put(uint8_t byte) override;
+  void Finish() override;
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+};
+
+}  // namespace kelvane

@@ -1,0 +1,56 @@
+// A Standard MIDI File capture: format 0, one track, one tick per millisecond of the
+// capture's clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/byte_sink.h"
+#include "platform/clock.h"
+#include "platform/fd_io.h"
+#include "platform/midi_stream.h"
+
+namespace kelvane {
+
+// Ticks per quarter note and microseconds per quarter note: one tick is one millisecond.
+inline constexpr uint16_t kTicksPerQuarter = 1000;
+inline constexpr uint32_t kMicrosecondsPerQuarter = 1'000'000;
+// The largest delta time a track event can carry (ticks).
+inline constexpr uint32_t kMaxDeltaTicks = 0x0FFF'FFFF;
+
+// `value` (at most kMaxDeltaTicks) as a variable-length quantity.
+std::string EncodeVariableLength(uint32_t value);
+
+// A track event as it follows its delta time.
+std::string EncodeEvent(const MidiEvent& event);
+
+// The file header and the track header with a track length of 0, to be patched at the end.
+std::string FileStart();
+
+class MidiFileCapture : public ByteSink {
+ public:
+  // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
+  MidiFileCapture(const std::string& path, const Clock& clock);
+  // Completes the file if Finish was not called, as far as it can.
+  ~MidiFileCapture() override;
+
+  // Times the byte by the clock's present time.
+  void Put(uint8_t byte) override;
+  // Adds what is held, the end of track at the clock's present time, and the track length.
+  void Finish() override;
+
+ private:
+  void Append(uint64_t time_ms, const std::string& event);
+  int Flush();
+  int Complete();
+
+  std::string path_;
+  const Clock& clock_;
+  UniqueFd fd_;
+  MidiStreamParser parser_;
+  std::string held_;           // encoded events not yet written
+  uint64_t track_bytes_ = 0;   // bytes of track events so far, written or held
+  uint64_t last_time_ms_ = 0;  // time of the last event appended
+};
+
+}  // namespace kelvane

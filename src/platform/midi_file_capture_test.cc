@@ -1,0 +1,200 @@
+// Tests for the MIDI file capture: encoding, timing, lengths, and an early end.
+#include "platform/midi_file_capture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/stop.h"
+#include "testing/midi_file_reader.h"
+
+namespace kelvane {
+namespace {
+
+using ::kelvane::testing::ReadEvent;
+using ::kelvane::testing::ReadMidiFile;
+using ::kelvane::testing::ReadWholeFile;
+
+std::string Hex(std::initializer_list<int> bytes) {
+  std::string out;
+  for (int byte : bytes) out.push_back(static_cast<char>(byte));
+  return out;
+}
+
+class MidiFileCaptureTest : public ::testing::Test {
+ protected:
+  void TearDown() override { ::unlink(path_.c_str()); }
+
+  // Sends each byte and pauses `pause_ms` after it, as the sender does.
+  void Send(MidiFileCapture& capture, const std::string& bytes, uint32_t pause_ms = 10) {
+    for (char byte : bytes) {
+      capture.Put(static_cast<uint8_t>(byte));
+      clock_.DelayMs(pause_ms);
+    }
+  }
+
+  std::string path_ = ::testing::TempDir() + "capture_" + std::to_string(::getpid()) + ".mid";
+  VirtualClock clock_;
+};
+
+TEST(MidiFileEncoding, VariableLengthQuantities) {
+  const struct {
+    uint32_t value;
+    std::string encoded;
+  } kCases[] = {
+      {0, Hex({0x00})},
+      {0x7F, Hex({0x7F})},
+      {0x80, Hex({0x81, 0x00})},
+      {0x2000, Hex({0xC0, 0x00})},
+      {0x3FFF, Hex({0xFF, 0x7F})},
+      {0x4000, Hex({0x81, 0x80, 0x00})},
+      {0x1FFFFF, Hex({0xFF, 0xFF, 0x7F})},
+      {0x200000, Hex({0x81, 0x80, 0x80, 0x00})},
+      {kMaxDeltaTicks, Hex({0xFF, 0xFF, 0xFF, 0x7F})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(EncodeVariableLength(c.value), c.encoded);
+  }
+}
+
+TEST(MidiFileEncoding, EventsByKind) {
+  using Kind = MidiEvent::Kind;
+  const std::string long_sysex = "\xF0" + std::string(200, '\x01') + "\xF7";
+  const struct {
+    MidiEvent event;
+    std::string encoded;
+  } kCases[] = {
+      {{0, Kind::kChannel, Hex({0x90, 0x3C, 0x40})}, Hex({0x90, 0x3C, 0x40})},
+      {{0, Kind::kSysEx, Hex({0xF0, 0x7E, 0x7F, 0xF7})}, Hex({0xF0, 0x03, 0x7E, 0x7F, 0xF7})},
+      {{0, Kind::kSysEx, long_sysex}, Hex({0xF0, 0x81, 0x49}) + long_sysex.substr(1)},
+      {{0, Kind::kEscape, Hex({0xF8})}, Hex({0xF7, 0x01, 0xF8})},
+      {{0, Kind::kEscape, Hex({0xF0, 0x43})}, Hex({0xF7, 0x02, 0xF0, 0x43})},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.event.bytes.size());
+    EXPECT_EQ(EncodeEvent(c.event), c.encoded);
+  }
+}
+
+TEST(MidiFileEncoding, HeaderSaysFormat0OneTrackAndDivision) {
+  EXPECT_EQ(FileStart(),
+            "MThd" + Hex({0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8}) + "MTrk" + Hex({0, 0, 0, 0}));
+}
+
+TEST_F(MidiFileCaptureTest, EventsAtTheMillisecondTheirFirstByteWasSent) {
+  {
+    MidiFileCapture capture(path_, clock_);
+    clock_.DelayMs(10);
+    Send(capture, Hex({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    clock_.DelayMs(500);
+    Send(capture, Hex({0xB0, 0x00, 0x7F, 0x20, 0x01}));
+    Send(capture, Hex({0x3C}), 1);
+    capture.Finish();
+  }
+  const auto contents = ReadMidiFile(ReadWholeFile(path_));
+  ASSERT_EQ(contents.error, "");
+  EXPECT_EQ(contents.division, kTicksPerQuarter);
+  EXPECT_EQ(contents.tempos, std::vector<uint32_t>{kMicrosecondsPerQuarter});
+  const std::vector<ReadEvent> expected{
+      {10, 0xF0, Hex({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+      {570, 0xB0, Hex({0xB0, 0x00, 0x7F})},
+      {600, 0xB0, Hex({0xB0, 0x20, 0x01})},
+      {620, 0xF7, Hex({0x3C})},
+  };
+  EXPECT_EQ(contents.events, expected);
+  EXPECT_EQ(contents.end_ms, 621);  // the pause after the last byte counts
+}
+
+TEST_F(MidiFileCaptureTest, GapLongerThanOneDeltaTimeKeepsItsLength) {
+  {
+    MidiFileCapture capture(path_, clock_);
+    for (int i = 0; i < 4100; ++i) clock_.DelayMs(65535);  // 268,693,500 ms in all
+    Send(capture, Hex({0xF8}), 0);
+    capture.Finish();
+  }
+  const auto contents = ReadMidiFile(ReadWholeFile(path_));
+  ASSERT_EQ(contents.error, "");
+  ASSERT_EQ(contents.events.size(), 1u);
+  EXPECT_EQ(contents.events[0].time_ms, 4100.0 * 65535);
+}
+
+TEST_F(MidiFileCaptureTest, LongRunIsWrittenInBlocksWithTheRightTrackLength) {
+  std::string sent;
+  for (int i = 0; i < 40000; ++i) sent += Hex({0x90, i & 0x7F, 0x40});
+  {
+    MidiFileCapture capture(path_, clock_);
+    Send(capture, sent, 1);
+    capture.Finish();
+  }
+  const auto contents = ReadMidiFile(ReadWholeFile(path_));
+  ASSERT_EQ(contents.error, "");
+  EXPECT_EQ(contents.replayed, sent);
+  EXPECT_EQ(contents.events.back().time_ms, sent.size() - 3);
+}
+
+TEST_F(MidiFileCaptureTest, FileLeftWithoutFinishIsCompleted) {
+  {
+    MidiFileCapture capture(path_, clock_);
+    Send(capture, Hex({0x90, 0x3C, 0x40, 0xF0, 0x43}));
+  }
+  const auto contents = ReadMidiFile(ReadWholeFile(path_));
+  ASSERT_EQ(contents.error, "");
+  EXPECT_EQ(contents.replayed, Hex({0x90, 0x3C, 0x40, 0xF0, 0x43}));
+  EXPECT_EQ(contents.end_ms, 50);
+}
+
+TEST_F(MidiFileCaptureTest, ReaderRefusesDamagedFiles) {
+  {
+    MidiFileCapture capture(path_, clock_);
+    Send(capture, Hex({0x90, 0x3C, 0x40, 0xF8}));
+    capture.Finish();
+  }
+  const std::string good = ReadWholeFile(path_);
+  ASSERT_EQ(ReadMidiFile(good).error, "");
+  auto with = [&](size_t at, std::string bytes) {
+    std::string damaged = good;
+    return damaged.replace(at, bytes.size(), bytes);
+  };
+  const size_t end_of_track = good.size() - 4;
+  const struct {
+    const char* name;
+    std::string file;
+  } kCases[] = {
+      {"track length one short", with(21, Hex({static_cast<uint8_t>(good[21]) - 1}))},
+      {"cut off", good.substr(0, good.size() - 1)},
+      {"bytes after the track", good + Hex({0})},
+      {"no end of track", with(end_of_track, Hex({0, 0xF7, 0x01, 0xF8}))},
+      {"real-time byte as an event", with(end_of_track - 3, Hex({0xF8, 0x00, 0x00}))},
+      {"SMPTE division", with(12, Hex({0xE7, 0x28}))},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(ReadMidiFile(c.file).error, "");
+  }
+}
+
+TEST(MidiFileCaptureErrors, OpenAndWriteFailuresNameThePathAndReason) {
+  VirtualClock clock;
+  try {
+    MidiFileCapture capture("/nonexistent/setup.mid", clock);
+    FAIL() << "opened";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+    EXPECT_EQ(stop.report(),
+              "ERROR: cannot open output \"/nonexistent/setup.mid\": No such file or directory");
+  }
+  MidiFileCapture full("/dev/full", clock);
+  full.Put(0xF8);
+  try {
+    full.Finish();
+    FAIL() << "finished";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+    EXPECT_EQ(stop.report(), "ERROR: cannot write output \"/dev/full\": No space left on device");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

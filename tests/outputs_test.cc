@@ -1,0 +1,347 @@
+// Black-box tests of the built kelvane on device outputs (a named pipe) and on MIDI file
+// and .syx captures: the bytes and their order, event times, failures and early stops.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelvane_process.h"
+#include "testing/midi_file_reader.h"
+
+namespace kelvane::testing {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  while (times-- > 0) out += text;
+  return out;
+}
+
+std::string HexText(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0F]);
+  }
+  return text;
+}
+
+// The read end of a named pipe, opened before the program opens the other end.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+  }
+  ~FifoReader() { Close(); }
+
+  // Reads until `count` bytes have come or the writer has closed its end.
+  std::string Read(size_t count = SIZE_MAX) {
+    std::string received;
+    while (received.size() < count) {
+      pollfd wait{.fd = fd_, .events = POLLIN, .revents = 0};
+      if (::poll(&wait, 1, kStuckMs) <= 0) {
+        ADD_FAILURE() << "no byte for " << kStuckMs << " ms";
+        break;
+      }
+      char buffer[256];
+      ssize_t n = ::read(fd_, buffer, std::min(sizeof buffer, count - received.size()));
+      if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+      if (n > 0) received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  static constexpr int kStuckMs = 30'000;  // a guard against a hang, not a time limit
+  int fd_;
+};
+
+class DeviceOutputRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0); }
+
+  TempFolder folder_;
+  const std::string fifo_ = folder_ / "midi";
+};
+
+TEST_F(DeviceOutputRun, NamedPipeReceivesEveryByteInOrder) {
+  FifoReader reader(fifo_);
+  KelvaneProcess run({"BANK_MSB=0=7F", "90 3C 40", "f8"}, fifo_, folder_.path());
+  EXPECT_EQ(reader.Read(), Bytes({0xB0, 0x00, 0x7F, 0x90, 0x3C, 0x40, 0xF8}));
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_NE(finished.out.find("Using output " + fifo_ + ".\nMPU-401 ready.\n"), std::string::npos)
+      << finished.out;
+  EXPECT_EQ(finished.err, "");
+}
+
+TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
+  FifoReader reader(fifo_);
+  KelvaneProcess run({"F0 7E 7F 09 01 F7", "F0 7E 7F 09 01 F7"}, fifo_, folder_.path());
+  EXPECT_EQ(reader.Read(1), Bytes({0xF0}));
+  reader.Close();
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_EQ(finished.err, "ERROR: cannot write output \"" + fifo_ + "\": Broken pipe\n");
+}
+
+TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
+  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 10);
+  FifoReader reader(fifo_);
+  KelvaneProcess run({HexText(sent)}, fifo_, folder_.path());
+  std::string received = reader.Read(2);
+  run.Signal(SIGINT);
+  received += reader.Read();
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 255);
+  EXPECT_EQ(finished.err, "");
+  EXPECT_LT(received.size(), sent.size());
+  EXPECT_EQ(received, sent.substr(0, received.size()));
+}
+
+TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
+  KelvaneProcess run({"F8"}, fifo_, folder_.path(), true);
+  const std::string using_output = "Using output " + fifo_ + ".\n";
+  std::string out;
+  while (out.find(using_output) == std::string::npos) {
+    char buffer[256];
+    ssize_t n = ::read(run.OutFd(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  run.Signal(SIGINT);  // while the program waits for the pipe's reader, or about to
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 255);
+  EXPECT_EQ(finished.err, "");
+}
+
+TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
+  TempFolder folder;
+  std::ofstream(folder / "notes.txt") << "not a device";
+  const struct {
+    std::string output;
+    int status;
+    std::string err;
+  } kCases[] = {
+      {"hw:99,0", 1,
+       "ERROR: cannot open output \"/dev/snd/midiC99D0\": No such file or directory\n"},
+      {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n"},
+      {folder / "missing", 2, "ERROR: Unknown output: " + folder / "missing" + "\n"},
+      {"hw:1", 2, "ERROR: Unknown output: hw:1\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.output);
+    const Finished finished = RunKelvane({"F0 7E 7F 09 01 F7"}, c.output, folder.path());
+    EXPECT_EQ(finished.status, c.status);
+    EXPECT_EQ(finished.err, c.err);
+  }
+}
+
+// The bytes a capture holds: a .syx file as it is, a MIDI file as a player replays it.
+std::string CapturedBytes(const std::string& path) {
+  const std::string file = ReadWholeFile(path);
+  if (!path.ends_with(".mid")) return file;
+  const MidiFileContents contents = ReadMidiFile(file);
+  EXPECT_EQ(contents.error, "") << path;
+  return contents.replayed;
+}
+
+const char* PwMidiDump() {
+  static const bool present = std::system("command -v pw-mididump >/dev/null 2>&1") == 0;
+  return present ? "pw-mididump" : nullptr;
+}
+
+struct DumpLine {
+  double sec;
+  std::string text;
+};
+
+// pw-mididump's reading of the file: one line per event, meta events included. It stops
+// without a word at an event it cannot read, so a damaged file shows as missing lines.
+std::vector<DumpLine> DumpWithPwMidiDump(const std::string& path, int& status) {
+  FILE* pipe = ::popen(("pw-mididump '" + path + "' 2>&1").c_str(), "r");
+  std::vector<DumpLine> lines;
+  char buffer[4096];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::istringstream line(buffer);
+    std::string track, number, sec;
+    if (!(line >> track >> number >> sec) || track != "track:" || !sec.starts_with("sec:")) {
+      continue;
+    }
+    std::string text;
+    std::getline(line >> std::ws, text);
+    lines.push_back({std::stod(sec.substr(4)), text});
+  }
+  status = pipe == nullptr ? -1 : ::pclose(pipe);
+  return lines;
+}
+
+std::string DumpHex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += {kDigits[byte >> 4], kDigits[byte & 0x0F], ' '};
+  }
+  return text;
+}
+
+// Checks that pw-mididump reads every event of a capture, at its time, to the end.
+void ExpectPwMidiDumpAgrees(const std::string& path) {
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(path));
+  int status = 0;
+  const std::vector<DumpLine> lines = DumpWithPwMidiDump(path, status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(lines.size(), contents.events.size() + 2) << "a tempo, the events, the end";
+  EXPECT_EQ(lines.front().text.rfind("Meta: Tempo: 1000000 microseconds", 0), 0u);
+  EXPECT_EQ(lines.back().text, "Meta: End Of Track");
+  EXPECT_NEAR(lines.back().sec, contents.end_ms / 1000, 1e-6);
+  for (size_t i = 0; i < contents.events.size(); ++i) {
+    const ReadEvent& event = contents.events[i];
+    const DumpLine& line = lines[i + 1];
+    SCOPED_TRACE(line.text);
+    EXPECT_NEAR(line.sec, event.time_ms / 1000, 1e-6);
+    if (event.status == 0xF7) {
+      EXPECT_EQ(line.text, "SysEx: f7 " + DumpHex(Bytes({static_cast<int>(event.bytes.size())})) +
+                               DumpHex(event.bytes));
+    } else if (event.status == 0xF0) {
+      EXPECT_EQ(line.text, "SysEx: f0 " +
+                               DumpHex(Bytes({static_cast<int>(event.bytes.size() - 1)})) +
+                               DumpHex(event.bytes.substr(1)));
+    }
+  }
+}
+
+class MidiFileRun : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(MidiFileRun, XgSetupEventsAtTheMillisecondTheyWereSent) {
+  const std::vector<std::string> arguments{
+      "MODE=XG", "R_TYPE=HALL1", "DELAY=64", "BANK_MSB=0=7F", "F0", "7E", "7F", "09", "01", "F7"};
+  const Finished finished = RunKelvane(arguments, "setup.MID", folder_.path());
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "setup.MID"));
+  ASSERT_EQ(contents.error, "");
+  const std::vector<ReadEvent> expected{
+      {10, 0xF0, Bytes({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})},
+      {600, 0xF0, Bytes({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7})},
+      {800, 0xB0, Bytes({0xB0, 0x00, 0x7F})},
+      {830, 0xF0, Bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+  };
+  EXPECT_EQ(contents.events, expected);
+  EXPECT_EQ(contents.end_ms, 890);
+
+  ASSERT_EQ(RunKelvane(arguments, "setup.syx", folder_.path()).status, 0);
+  EXPECT_EQ(contents.replayed, ReadWholeFile(folder_ / "setup.syx"));
+  if (PwMidiDump() != nullptr) ExpectPwMidiDumpAgrees(folder_ / "setup.MID");
+}
+
+TEST_F(MidiFileRun, BytesOutsideCompleteMessagesReplayInTheirPlace) {
+  const std::string sent = Bytes({0x3C, 0xF8, 0x90, 0x3C, 0xF8, 0x40, 0x3E, 0x40, 0xF0, 0x43, 0x12,
+                                  0xB0, 0x07, 0xF7, 0xF2, 0x01, 0x02, 0xF0, 0x7E});
+  const Finished finished = RunKelvane({HexText(sent)}, "odd.midi", folder_.path());
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "odd.midi"));
+  ASSERT_EQ(contents.error, "");
+  const std::vector<ReadEvent> expected{
+      {10, 0xF7, Bytes({0x3C})},
+      {20, 0xF7, Bytes({0xF8})},
+      {30, 0xF7, Bytes({0x90, 0x3C})},  // a real-time byte came between its bytes
+      {50, 0xF7, Bytes({0xF8})},
+      {60, 0xF7, Bytes({0x40})},
+      {70, 0x90, Bytes({0x90, 0x3E, 0x40})},  // running status, written in full
+      {90, 0xF7, Bytes({0xF0, 0x43, 0x12})},
+      {120, 0xF7, Bytes({0xB0, 0x07})},
+      {140, 0xF7, Bytes({0xF7})},
+      {150, 0xF7, Bytes({0xF2, 0x01, 0x02})},
+      {180, 0xF7, Bytes({0xF0, 0x7E})},
+  };
+  EXPECT_EQ(contents.events, expected);
+  EXPECT_EQ(contents.end_ms, 200);
+  if (PwMidiDump() != nullptr) ExpectPwMidiDumpAgrees(folder_ / "odd.midi");
+}
+
+TEST(PwMidiDump, IsThereToCheckCaptures) {
+  if (PwMidiDump() == nullptr) GTEST_SKIP() << "pw-mididump (Debian package pipewire-bin) absent";
+  // It must refuse what is not a MIDI file, or its agreement would prove nothing.
+  TempFolder folder;
+  std::ofstream(folder / "broken.mid") << "MThd";
+  int status = 0;
+  DumpWithPwMidiDump(folder / "broken.mid", status);
+  EXPECT_NE(status, 0);
+}
+
+class CaptureAfterEarlyStop : public ::testing::TestWithParam<const char*> {
+ protected:
+  std::string Capture() const { return folder_ / (std::string("out") + GetParam()); }
+  TempFolder folder_;
+};
+
+TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeARuntimeError) {
+  std::ofstream(folder_ / "LOOP.CFG") << "BANK_MSB=0=7F\r\nLOOP\r\n";  // names itself
+  const Finished finished = RunKelvane({"LOOP"}, Capture(), folder_.path());
+  EXPECT_EQ(finished.status, 202);
+  EXPECT_EQ(CapturedBytes(Capture()), Repeat(Bytes({0xB0, 0x00, 0x7F}), 16));
+}
+
+TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
+  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 3400);
+  const std::string announcement = "Sending " + HexText(sent) + "...";
+  // A small pipe that the test stops reading holds the run back while the break comes.
+  KelvaneProcess run({HexText(sent)}, Capture(), folder_.path(), true, 4096);
+  std::string out;
+  size_t dots_from = std::string::npos;
+  while (dots_from == std::string::npos || out.size() < dots_from + 1000) {
+    char buffer[4096];
+    ssize_t n = ::read(run.OutFd(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+    if (size_t at = out.find(announcement); at != std::string::npos) {
+      dots_from = at + announcement.size();
+    }
+  }
+  run.Signal(SIGINT);
+  const Finished finished = run.Wait();
+  out += finished.out;
+  EXPECT_EQ(finished.status, 255);
+  EXPECT_EQ(finished.err, "");
+
+  const size_t dots = out.size() - dots_from;
+  ASSERT_EQ(out.find_first_not_of('.', dots_from), std::string::npos);
+  const std::string captured = CapturedBytes(Capture());
+  EXPECT_GE(captured.size(), dots);  // each byte is written before its dot
+  EXPECT_LE(captured.size(), dots + 1);
+  EXPECT_LT(captured.size(), sent.size());
+  EXPECT_EQ(captured, sent.substr(0, captured.size()));
+  if (Capture().ends_with(".mid") && PwMidiDump() != nullptr) ExpectPwMidiDumpAgrees(Capture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CaptureAfterEarlyStop, ::testing::Values(".syx", ".mid"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+}  // namespace
+}  // namespace kelvane::testing
