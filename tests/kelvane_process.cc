@@ -97,9 +97,9 @@ KelvaneProcess::~KelvaneProcess() {
 
 void KelvaneProcess::Signal(int signal_number) { ::kill(pid_, signal_number); }
 
-Finished KelvaneProcess::Wait() {
+Finished KelvaneProcess::Wait(bool read_rest) {
   Finished finished{};
-  if (out_read_fd_ >= 0) {
+  if (out_read_fd_ >= 0 && read_rest) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(out_read_fd_, buffer, sizeof buffer)) > 0;) {
       finished.out.append(buffer, static_cast<size_t>(n));

@@ -28,8 +28,9 @@ class KelvaneProcess {
 
   int OutFd() const { return out_read_fd_; }
   void Signal(int signal_number);
-  // Waits for the end; `out` holds what the test had not read of a piped standard output.
-  Finished Wait();
+  // Waits for the end; `out` holds what the test had not read of a piped standard output,
+  // unless `read_rest` is false and the pipe is left as it is.
+  Finished Wait(bool read_rest = true);
 
  private:
   pid_t pid_ = -1;

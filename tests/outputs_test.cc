@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,27 @@ TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
   }
   run.Signal(SIGINT);  // while the program waits for the pipe's reader, or about to
   const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 255);
+  EXPECT_EQ(finished.err, "");
+}
+
+TEST(ConsoleRun, UserBreakEndsAWriteToAConsoleThatNobodyReads) {
+  TempFolder folder;
+  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40}), 3000);
+  KelvaneProcess run({HexText(sent)}, folder / "out.syx", folder.path(), true, 4096);
+  // Nobody reads, so the program is held in its write of the long announcement once the
+  // pipe is full: wait until the pipe stops filling.
+  int waiting = -1;
+  for (int steady = 0, polls = 0; steady < 100 && polls < 30'000; ++polls) {
+    int now = 0;
+    ASSERT_EQ(::ioctl(run.OutFd(), FIONREAD, &now), 0);
+    steady = now > 0 && now == waiting ? steady + 1 : 0;
+    waiting = now;
+    ::usleep(1000);
+  }
+  ASSERT_GT(waiting, 0);
+  run.Signal(SIGINT);
+  const Finished finished = run.Wait(/*read_rest=*/false);
   EXPECT_EQ(finished.status, 255);
   EXPECT_EQ(finished.err, "");
 }

@@ -7,8 +7,9 @@
 
 namespace kelvane {
 
-int WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data, void (*before_each_write)()) {
   while (!data.empty()) {
+    if (before_each_write != nullptr) before_each_write();
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) continue;

@@ -5,9 +5,10 @@
 
 namespace kelvane {
 
-// Writes all of `data`, retrying after EINTR and short writes.
+// Writes all of `data`, retrying after EINTR and short writes; `before_each_write`, when
+// given, runs before every write call (it may throw to give up, say on a user break).
 // Returns 0 on success, else the errno of the failed write.
-int WriteAll(int fd, std::string_view data);
+int WriteAll(int fd, std::string_view data, void (*before_each_write)() = nullptr);
 
 // Owns one open file descriptor.
 class UniqueFd {
