@@ -7,12 +7,15 @@
 
 namespace kelvane {
 
-int WriteAll(int fd, std::string_view data) {
+int WriteAll(int fd, std::string_view data) { return WriteAll(fd, data, nullptr); }
+
+int WriteAll(int fd, std::string_view data, void (*on_interrupt)()) {
   while (!data.empty()) {
     ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      if (errno != EINTR) return errno;
+      if (on_interrupt != nullptr) on_interrupt();
+      continue;
     }
     data.remove_prefix(static_cast<size_t>(written));
   }

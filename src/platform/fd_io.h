@@ -9,6 +9,10 @@ namespace kelvane {
 // Returns 0 on success, else the errno of the failed write.
 int WriteAll(int fd, std::string_view data);
 
+// Same, but calls `on_interrupt` before each retry after EINTR; it may throw to give up (a
+// user break while a console write waits for its reader).
+int WriteAll(int fd, std::string_view data, void (*on_interrupt)());
+
 // Owns one open file descriptor.
 class UniqueFd {
  public:
