@@ -232,7 +232,7 @@ TEST_F(FaultTest, StandardOutputWithoutReaderIsAFailedWriteNotASignal) {
 
 TEST_F(FaultTest, ErrorLineThatCannotBeWrittenStillEndsWithItsStatus) {
   ChildOptions options = Options({"MODE=XG"});
-  options.output = "nowhere.mid";
+  options.output = (dir_ / "missing" / "out.syx").string();
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   options.stderr_fd = full;
@@ -241,8 +241,8 @@ TEST_F(FaultTest, ErrorLineThatCannotBeWrittenStillEndsWithItsStatus) {
   const ChildExit exit = child.Wait();
   ::close(full);
   EXPECT_TRUE(exit.exited);
-  EXPECT_EQ(exit.status, 2);
-  EXPECT_EQ(out, kBanner);
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(out, kBanner + "Using output " + options.output + ".\n");
 }
 
 // ---- Long messages, cut short -----------------------------------------------------------
