@@ -96,14 +96,20 @@ std::optional<std::string> FindIgnoringCase(const std::string& name) {
 }  // namespace
 
 std::optional<std::string> FindFile(const std::string& name) {
-  if (name.empty()) return std::nullopt;
+  // No file's name holds a NUL byte; the system calls would see only the text before it.
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
   if (IsRegularFile(name)) return name;
   return FindIgnoringCase(name);
 }
 
-LineReader::LineReader(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+LineReader::LineReader(const std::string& path) : path_(path) {
+  // Without waiting: a FIFO put in the file's place since its lookup would wait for a writer.
+  fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd_.valid()) throw SystemError(errno, path_);
+  struct stat info;
+  if (::fstat(fd_.get(), &info) != 0) throw SystemError(errno, path_);
+  if (!S_ISREG(info.st_mode)) throw SystemError(S_ISDIR(info.st_mode) ? EISDIR : ENXIO, path_);
+  if (::fcntl(fd_.get(), F_SETFL, 0) != 0) throw SystemError(errno, path_);  // blocking again
 }
 
 bool LineReader::Fill() {

@@ -1,0 +1,466 @@
+// The fuzz harness: decoding an input, the run's private directory, and the checks.
+//
+// Every message leaves through SendMessage, which sends pending raw data (as the user typed
+// it) ahead of the command's own message. To tell the two apart the harness stands between
+// the commands and SendMessage: the link wraps the symbol (-Wl,--wrap, see CMakeLists.txt),
+// so each call is seen with the pending text and the command's text it was given.
+#include "fuzz/fuzz_checks.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "commands/interpreter.h"
+#include "common/hex.h"
+#include "common/run_state.h"
+#include "common/stop.h"
+#include "common/text.h"
+#include "mpu/sender.h"
+#include "platform/fd_io.h"
+#include "testing/simulated_mpu.h"
+
+namespace kelvane {
+// The real SendMessage, and the wrapper the link puts in its place.
+void RealSendMessage(RunState& run, std::string_view data, std::string_view description) __asm__(
+    "__real__ZN7kelvane11SendMessageERNS_8RunStateESt17basic_string_viewIcSt11char_traitsIcEES5_");
+void WrappedSendMessage(RunState& run, std::string_view data, std::string_view description) __asm__(
+    "__wrap__ZN7kelvane11SendMessageERNS_8RunStateESt17basic_string_viewIcSt11char_traitsIcE"
+    "ES5_");
+}  // namespace kelvane
+
+namespace kelvane::fuzzing {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Budget per input, so that scripts that fan out (each naming the next many times) stay
+// quick: the run is stopped as by a failed console write once it is spent.
+constexpr int kMaxScriptRuns = 48;
+constexpr size_t kMaxConsoleBytes = 1 << 20;
+constexpr int kConsoleFailureStatus = 28;  // ENOSPC, as from a full disk
+
+// ---- Decoding ----------------------------------------------------------------------------
+
+std::vector<std::string> Split(std::string_view text, std::string_view separators) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find_first_of(separators, start);
+    parts.emplace_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// False for an item that the interpreter could take as a path (a name holding "/"): such a
+// name could reach any file of the machine. Lines that it ignores are fine.
+bool StaysInDirectory(std::string_view line) {
+  std::string text(line.substr(0, line.find("//")));
+  std::erase(text, ' ');
+  if (text.starts_with('-') || (text.starts_with('/') && !IsAbsolutePath(text))) return true;
+  text.erase(std::min(text.find('='), text.size()));
+  return text.find('/') == std::string::npos;
+}
+
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name.size() > 32 || name == "." || name == "..") return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::optional<FileSpec> DecodeFile(std::string_view section) {
+  const size_t line_end = std::min(section.find('\n'), section.size());
+  std::string_view head = section.substr(0, line_end);
+  FileSpec file;
+  if (head.starts_with('|')) {
+    file.kind = FileSpec::Kind::kFifo;
+    head.remove_prefix(1);
+  } else if (head.starts_with('@')) {
+    file.kind = FileSpec::Kind::kDirectory;
+    head.remove_prefix(1);
+  } else if (size_t arrow = head.find('>'); arrow != std::string_view::npos) {
+    file.kind = FileSpec::Kind::kSymlink;
+    file.contents = head.substr(arrow + 1);
+    if (!IsPlainName(file.contents)) return std::nullopt;
+    head = head.substr(0, arrow);
+  } else if (line_end < section.size()) {
+    file.contents = section.substr(line_end + 1);
+    for (std::string_view line : Split(file.contents, "\r\n\x1A")) {
+      if (!StaysInDirectory(line)) return std::nullopt;
+    }
+    std::replace(file.contents.begin(), file.contents.end(), '\x01', '\0');
+  }
+  if (!IsPlainName(head)) return std::nullopt;
+  file.name = head;
+  return file;
+}
+
+// ---- The run's directory -----------------------------------------------------------------
+
+void RemoveEntries(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = directory + "/" + name;
+    if (::unlink(path.c_str()) != 0) ::rmdir(path.c_str());
+  }
+  ::closedir(dir);
+}
+
+// One directory per process, emptied before every input and removed at exit.
+const std::string& ScratchDirectory() {
+  static const std::string path = [] {
+    std::string pattern = "/tmp/kelvane-fuzz.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  static const bool cleanup = (std::atexit([] {
+                                 RemoveEntries(path);
+                                 ::rmdir(path.c_str());
+                               }),
+                               true);
+  (void)cleanup;
+  return path;
+}
+
+void WriteFileSpec(const FileSpec& file) {
+  switch (file.kind) {
+    case FileSpec::Kind::kRegular: {
+      // Never through a link or into a FIFO made by an earlier section.
+      UniqueFd fd(::open(file.name.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+      if (fd.valid()) WriteAll(fd.get(), file.contents);
+      break;
+    }
+    case FileSpec::Kind::kFifo:
+      ::mkfifo(file.name.c_str(), 0644);
+      break;
+    case FileSpec::Kind::kDirectory:
+      ::mkdir(file.name.c_str(), 0755);
+      break;
+    case FileSpec::Kind::kSymlink:
+      ::symlink(file.contents.c_str(), file.name.c_str());
+      break;
+  }
+}
+
+// Works in the scratch directory while it lives, with the case's files in it.
+class InScratchDirectory {
+ public:
+  explicit InScratchDirectory(const std::vector<FileSpec>& files)
+      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    RemoveEntries(ScratchDirectory());
+    if (::chdir(ScratchDirectory().c_str()) != 0) std::abort();
+    for (const FileSpec& file : files) WriteFileSpec(file);
+  }
+  ~InScratchDirectory() {
+    if (::fchdir(previous_.get()) != 0) std::abort();
+  }
+
+ private:
+  UniqueFd previous_;
+};
+
+// ---- The checks --------------------------------------------------------------------------
+
+// The bytes that hex message text spells, as the sender pairs them.
+Bytes HexPairs(std::string_view text) {
+  Bytes bytes;
+  int high = -1;
+  for (char c : text) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) continue;
+    if (high < 0) {
+      high = digit;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  return bytes;
+}
+
+std::string Hex(const Bytes& bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) text += (text.empty() ? "" : " ") + FormatHex(byte);
+  return text;
+}
+
+// True when `bytes` are whole MIDI messages as the commands send them: a system-exclusive
+// message F0, data bytes, F7; or a channel message, its status byte followed by at least as
+// many data bytes as it takes (control change: controller and value).
+bool IsWellFormed(const Bytes& bytes) {
+  if (bytes.empty()) return false;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const uint8_t status = bytes[i++];
+    size_t data = 0;
+    while (i < bytes.size() && bytes[i] < 0x80) ++data, ++i;
+    if (status == 0xF0) {
+      if (i == bytes.size() || bytes[i] != 0xF7) return false;
+      ++i;
+    } else if (status >= 0x80 && status < 0xF0) {
+      const bool one_data_byte = (status & 0xE0) == 0xC0;  // program change, channel pressure
+      if (data < (one_data_byte ? 1u : 2u)) return false;
+    } else {
+      return false;  // a data byte without status, or a system byte of another kind
+    }
+  }
+  return true;
+}
+
+class Checker {
+ public:
+  void Fail(const std::string& what) {
+    if (failures_.size() < 8) failures_.push_back(what);
+  }
+  int messages() const { return messages_; }
+  std::string Failures() const {
+    std::string text;
+    for (const std::string& failure : failures_) text += failure + "\n";
+    return text;
+  }
+
+  // A stop the harness raises itself (failed console, user break): nothing may follow it.
+  void MarkStopped() { stopped_ = true; }
+
+  void OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint64_t now_ms);
+  void BeginMessage(const RunState& run, std::string_view data);
+  void EndMessage(const RunState& run, bool completed);
+
+ private:
+  struct Message {
+    Bytes pending;  // what the pending raw data spells
+    Bytes command;  // what the command's text spells
+    std::string data;
+    size_t first_byte = 0;  // index into data_bytes_
+  };
+
+  std::vector<std::string> failures_;
+  int messages_ = 0;
+  bool stopped_ = false;
+  Bytes data_bytes_;
+  std::optional<uint64_t> last_data_ms_;
+  std::optional<Message> message_;
+};
+
+void Checker::OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint64_t now_ms) {
+  if (stopped_) Fail("a register was written after the run stopped");
+  if (std::uncaught_exceptions() > 0) Fail("a register was written while a stop unwinds");
+  if (address != port_base) {
+    if (value != 0xFF && value != 0x3F) Fail("command register got " + FormatHex(value));
+    return;
+  }
+  if (!message_) Fail("data byte " + FormatHex(value) + " sent outside SendMessage");
+  if (last_data_ms_ && now_ms < *last_data_ms_ + kBytePauseMs) {
+    Fail("two data bytes less than 10 ms apart");
+  }
+  last_data_ms_ = now_ms;
+  data_bytes_.push_back(value);
+}
+
+void Checker::BeginMessage(const RunState& run, std::string_view data) {
+  if (message_) Fail("SendMessage entered twice");
+  ++messages_;
+  message_ =
+      Message{HexPairs(run.pending_data), HexPairs(data), std::string(data), data_bytes_.size()};
+}
+
+void Checker::EndMessage(const RunState& run, bool completed) {
+  const Message message = std::move(*message_);
+  message_.reset();
+  const Bytes sent(data_bytes_.begin() + static_cast<ptrdiff_t>(message.first_byte),
+                   data_bytes_.end());
+  Bytes expected = message.pending;
+  expected.insert(expected.end(), message.command.begin(), message.command.end());
+  const bool prefix =
+      sent.size() <= expected.size() && std::equal(sent.begin(), sent.end(), expected.begin());
+  if (completed ? sent != expected : !prefix) {
+    Fail("sent [" + Hex(sent) + "], expected " + (completed ? "" : "a prefix of ") + "[" +
+         Hex(expected) + "]");
+  }
+  if (completed && !run.pending_data.empty()) Fail("pending data left after SendMessage");
+  if (message.data.empty()) return;
+  if (CountHexDigits(message.data) % 2 != 0)
+    Fail("odd number of digits in \"" + message.data + "\"");
+  if (!IsWellFormed(message.command)) Fail("malformed message [" + Hex(message.command) + "]");
+}
+
+Checker* active_checker = nullptr;  // the link-time wrapper has no other way to reach it
+
+// ---- The run's surroundings --------------------------------------------------------------
+
+class CheckedPort : public Port {
+ public:
+  CheckedPort(testing::SimulatedMpu& mpu, const Clock& clock, uint16_t base, Checker& checker)
+      : mpu_(mpu), clock_(clock), base_(base), checker_(checker) {}
+  uint8_t Read(uint16_t address) override { return mpu_.Read(address); }
+  void Write(uint16_t address, uint8_t value) override {
+    checker_.OnWrite(address, base_, value, clock_.NowMs());
+    mpu_.Write(address, value);
+  }
+
+ private:
+  testing::SimulatedMpu& mpu_;
+  const Clock& clock_;
+  uint16_t base_;
+  Checker& checker_;
+};
+
+// Virtual time; a user break arrives in the chosen pause.
+class FuzzClock : public VirtualClock {
+ public:
+  FuzzClock(Checker& checker, int break_at) : checker_(checker), break_at_(break_at) {}
+  void DelayMs(uint32_t ms) override {
+    if (++pauses_ == break_at_) {
+      checker_.MarkStopped();
+      throw RunStop(kExitUserBreak, "");
+    }
+    VirtualClock::DelayMs(ms);
+  }
+
+ private:
+  Checker& checker_;
+  int break_at_;
+  int pauses_ = 0;
+};
+
+// A console that fails at the chosen write, or once the input's budget is spent.
+class FuzzConsole : public Console {
+ public:
+  FuzzConsole(Checker& checker, int fail_at) : checker_(checker), fail_at_(fail_at) {}
+  void Out(std::string_view text) override { Write(text); }
+  void Err(std::string_view text) override { Write(text); }
+
+ private:
+  void Write(std::string_view text) {
+    bytes_ += text.size();
+    if (text.starts_with("Reading file ")) ++script_runs_;
+    if (++writes_ == fail_at_ || bytes_ > kMaxConsoleBytes || script_runs_ > kMaxScriptRuns) {
+      checker_.MarkStopped();
+      throw RunStop(kConsoleFailureStatus, "");
+    }
+  }
+
+  Checker& checker_;
+  int fail_at_;
+  int writes_ = 0;
+  size_t bytes_ = 0;
+  int script_runs_ = 0;
+};
+
+void ConfigureMpu(testing::SimulatedMpu& mpu, const FuzzCase& fuzz_case) {
+  switch ((fuzz_case.flags & kResetReplyMask) >> 2) {
+    case 1:
+      mpu.reset_reply.clear();
+      break;
+    case 2:
+      mpu.reset_reply = {0x90, 0x3C, 0x7F, 0xF8, 0xFE};
+      break;
+    case 3:
+      mpu.reset_reply.assign(80, 0xF8);
+      break;
+  }
+  if (fuzz_case.flags & kBusyAtStart) mpu.busy_until_ms = fuzz_case.trigger * 10u;
+}
+
+// A stop's report is empty (user break, failed console) or one of the program's own forms.
+void CheckStop(Checker& checker, const RunStop& stop) {
+  const std::string& report = stop.report();
+  if (stop.status() <= 0 || stop.status() > 255) {
+    checker.Fail("exit status " + std::to_string(stop.status()));
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "%03d", stop.status());
+  const bool runtime_error =
+      report.starts_with("Runtime error " + std::string(number) + " at ") && report.ends_with(".");
+  const bool error_line = report.starts_with("ERROR: ") && stop.status() == kExitInterfaceFailure;
+  if (!report.empty() && !runtime_error && !error_line) checker.Fail("report \"" + report + "\"");
+}
+
+void Run(RunState& run, Checker& checker, const FuzzCase& fuzz_case) {
+  try {
+    for (const std::string& item : fuzz_case.items) ProcessItem(run, item);
+    SendMessage(run, "", "");  // the final flush
+  } catch (const RunStop& stop) {
+    CheckStop(checker, stop);
+  } catch (const std::exception& e) {
+    checker.Fail(std::string("exception ") + e.what());
+  }
+  if (run.script_depth != 0) checker.Fail("script depth " + std::to_string(run.script_depth));
+}
+
+}  // namespace
+
+std::optional<FuzzCase> Decode(std::span<const uint8_t> input) {
+  FuzzCase fuzz_case;
+  if (!input.empty()) fuzz_case.flags = input[0];
+  if (input.size() > 1) fuzz_case.trigger = input[1];
+  if (input.size() <= 2) return fuzz_case;
+  const std::string_view text(reinterpret_cast<const char*>(input.data()) + 2, input.size() - 2);
+  const std::vector<std::string> sections = Split(text, std::string_view("\0", 1));
+  for (std::string& item : Split(sections[0], "\n")) {
+    if (!StaysInDirectory(item)) return std::nullopt;
+    fuzz_case.items.push_back(std::move(item));
+  }
+  for (size_t i = 1; i < sections.size(); ++i) {
+    std::optional<FileSpec> file = DecodeFile(sections[i]);
+    if (!file) return std::nullopt;
+    fuzz_case.files.push_back(std::move(*file));
+  }
+  return fuzz_case;
+}
+
+CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
+  InScratchDirectory directory(fuzz_case.files);
+  Checker checker;
+  const uint16_t base = (fuzz_case.flags & kHighPortBase) ? 0xFFFF : 0x330;
+  const int trigger = fuzz_case.trigger;
+  FuzzClock clock(checker, (fuzz_case.flags & kBreakInPause) ? trigger : -1);
+  testing::SimulatedMpu mpu(base, clock);
+  ConfigureMpu(mpu, fuzz_case);
+  CheckedPort port(mpu, clock, base, checker);
+  FuzzConsole console(checker, (fuzz_case.flags & kFailConsole) ? trigger : -1);
+  RunState run(console);
+  run.port_base = base;
+  run.quiet_mode = fuzz_case.flags & kQuiet;
+  run.verbose_mode = fuzz_case.flags & kVerbose;
+  run.port = &port;
+  run.clock = &clock;
+
+  active_checker = &checker;
+  Run(run, checker, fuzz_case);
+  active_checker = nullptr;
+  return {checker.Failures(), checker.messages()};
+}
+
+}  // namespace kelvane::fuzzing
+
+namespace kelvane {
+
+void WrappedSendMessage(RunState& run, std::string_view data, std::string_view description) {
+  fuzzing::Checker* checker = fuzzing::active_checker;
+  if (checker == nullptr) return RealSendMessage(run, data, description);
+  checker->BeginMessage(run, data);
+  try {
+    RealSendMessage(run, data, description);
+  } catch (...) {
+    checker->EndMessage(run, false);
+    throw;
+  }
+  checker->EndMessage(run, true);
+}
+
+}  // namespace kelvane

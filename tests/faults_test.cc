@@ -1,0 +1,420 @@
+// Fault tests of the built program: a console that cannot be written, a capture that cannot
+// be made, special files named as scripts, user breaks in the middle of a message, and a
+// script too big to hold in memory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner =
+    "--- Kelvane --- \n"
+    "-- by Brimwold -- \n"
+    "-  version 20120902  -\n";
+
+// The built program, its standard streams chosen by the test.
+struct ChildOptions {
+  std::vector<std::string> arguments;    // after the program's name
+  std::string output;                    // KELVANE_OUTPUT
+  fs::path directory;                    // the working directory
+  int stdout_fd = -1;                    // -1: a pipe that the test reads
+  int stderr_fd = -1;                    // likewise
+  std::vector<std::string> environment;  // NAME=VALUE, in place of any of the same name
+};
+
+struct ChildExit {
+  bool exited = false;  // false when a signal ended it
+  int status = -1;
+  long max_rss_kib = 0;
+};
+
+class Child {
+ public:
+  explicit Child(const ChildOptions& options);
+  ~Child() {
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+    if (pid_ > 0) Wait();
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int out() const { return out_; }  // read ends of the pipes, or -1
+  int err() const { return err_; }
+  void CloseOut() {
+    ::close(out_);
+    out_ = -1;
+  }
+  ChildExit Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+// A pipe whose read end the test keeps; the write end goes to the child.
+int PipeFor(int given_fd, int& read_end, int& write_end) {
+  if (given_fd >= 0) return given_fd;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
+  read_end = ends[0];
+  write_end = ends[1];
+  return ends[1];
+}
+
+// The test's own environment without the variables the program reads, then `extra`.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> extra = options.environment;
+  if (!options.output.empty()) extra.push_back("KELVANE_OUTPUT=" + options.output);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('=') + 1);
+    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& added) {
+      return added.starts_with(name);
+    });
+    if (replaced || name == "MPU=" || name == "BLASTER=" || name == "KELVANE_OUTPUT=") continue;
+    environment.emplace_back(text);
+  }
+  environment.insert(environment.end(), extra.begin(), extra.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+Child::Child(const ChildOptions& options) {
+  std::vector<std::string> argv_texts{KELVANE_BINARY};
+  argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<std::string> env_texts = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(argv_texts);
+  std::vector<char*> envp = Pointers(env_texts);
+  int out_write = -1;
+  int err_write = -1;
+  const int stdout_fd = PipeFor(options.stdout_fd, out_, out_write);
+  const int stderr_fd = PipeFor(options.stderr_fd, err_, err_write);
+  const std::string directory = options.directory.string();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // The program must ignore SIGPIPE itself, so the child starts from the default.
+    ::signal(SIGPIPE, SIG_DFL);
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    if (::chdir(directory.c_str()) != 0 || ::dup2(null_fd, 0) < 0 || ::dup2(stdout_fd, 1) < 0 ||
+        ::dup2(stderr_fd, 2) < 0) {
+      ::_exit(127);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (out_write >= 0) ::close(out_write);
+  if (err_write >= 0) ::close(err_write);
+}
+
+ChildExit Child::Wait() {
+  int wait_status = 0;
+  rusage usage{};
+  ChildExit result;
+  if (::wait4(pid_, &wait_status, 0, &usage) != pid_) return result;
+  pid_ = -1;
+  result.exited = WIFEXITED(wait_status);
+  result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
+  result.max_rss_kib = usage.ru_maxrss;
+  return result;
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+// Reads until `text` holds at least `size` bytes.
+void ReadAtLeast(int fd, std::string& text, size_t size) {
+  char buffer[4096];
+  while (text.size() < size) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, size - text.size()));
+    if (got < 0 && errno == EINTR) continue;
+    ASSERT_GT(got, 0) << "the program ended its output early";
+    text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kelvane-faults.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ChildOptions Options(std::vector<std::string> arguments) const {
+    ChildOptions options;
+    options.arguments = std::move(arguments);
+    options.output = (dir_ / "out.syx").string();
+    options.directory = dir_;
+    return options;
+  }
+  std::string Capture() const { return ReadFile(dir_ / "out.syx"); }
+
+  fs::path dir_;
+};
+
+// ---- The console ------------------------------------------------------------------------
+
+TEST_F(FaultTest, ConsoleThatCannotBeWrittenEndsTheRunBeforeAnythingIsSent) {
+  ChildOptions options = Options({"MODE=XG", "F0 7E 7F 09 01 F7"});
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  options.stdout_fd = full;
+  Child child(options);
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  ::close(full);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 28);
+  EXPECT_EQ(err, "Runtime error 028 at standard output: No space left on device.\n");
+  // The banner comes first, so the capture was never opened.
+  EXPECT_FALSE(fs::exists(dir_ / "out.syx"));
+}
+
+TEST_F(FaultTest, StandardOutputWithoutReaderIsAFailedWriteNotASignal) {
+  ChildOptions options = Options({"MODE=XG"});
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::close(ends[0]);  // nobody will ever read
+  options.stdout_fd = ends[1];
+  Child child(options);
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  ::close(ends[1]);
+  EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+  EXPECT_EQ(exit.status, 32);
+  EXPECT_EQ(err, "Runtime error 032 at standard output: Broken pipe.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "out.syx"));
+}
+
+TEST_F(FaultTest, ErrorLineThatCannotBeWrittenStillEndsWithItsStatus) {
+  ChildOptions options = Options({"MODE=XG"});
+  options.output = (dir_ / "missing" / "out.syx").string();
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  options.stderr_fd = full;
+  Child child(options);
+  const std::string out = ReadAll(child.out());
+  const ChildExit exit = child.Wait();
+  ::close(full);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(out, kBanner + "Using output " + options.output + ".\n");
+}
+
+// ---- Long messages, cut short -----------------------------------------------------------
+
+// A script with one command whose message is a million bytes long: F0 7F 7F 04 01 00, the
+// value's bytes, F7.
+constexpr size_t kLongValueBytes = 1'000'000;
+
+std::string WriteLongMessageScript(const fs::path& dir) {
+  std::string value;
+  for (size_t i = 0; i < kLongValueBytes; ++i) value += "7F";
+  WriteFile(dir / "long.cfg", "XG_MASTERVOL=" + value + "\r\n");
+  return value;
+}
+
+std::string LongMessageBytes() {
+  std::string bytes = "\xF0\x7F\x7F\x04\x01";
+  bytes += '\0';
+  bytes.append(kLongValueBytes, '\x7F');
+  return bytes + "\xF7";
+}
+
+// What the console shows before the first byte's dot.
+std::string LongMessageAnnouncement(const std::string& value, const std::string& output) {
+  return kBanner + "Using output " + output + ".\nMPU-401 ready.\nReading file long.cfg.\n" +
+         "Sending MASTER VOLUME=" + value + "...";
+}
+
+// The process state letter of /proc/PID/stat: R running, S sleeping, Z ended...
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t state = stat.rfind(')') + 2;
+  return state < stat.size() ? stat[state] : '?';
+}
+
+// Waits until the program sleeps: on a capture, whose pauses take no time, the one place
+// it can sleep is a write to a full pipe.
+void AwaitBlockedOnFullPipe(pid_t pid) {
+  while (true) {
+    const char state = ProcessState(pid);
+    ASSERT_NE(state, 'Z') << "the program ended before the break";
+    if (state == 'S') return;
+    ::usleep(1000);
+  }
+}
+
+TEST_F(FaultTest, BreakWhileBlockedOnTheConsoleStopsInTheMiddleOfTheMessage) {
+  const std::string value = WriteLongMessageScript(dir_);
+  const std::string expected = LongMessageBytes();
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ChildOptions options = Options({"LONG"});
+    Child child(options);
+    const std::string head = LongMessageAnnouncement(value, options.output);
+    std::string out;
+    ReadAtLeast(child.out(), out, head.size() + 1000);
+    ASSERT_EQ(out.substr(0, head.size()), head);
+    // The reader stops; the program fills the pipe with dots and waits in its write. The
+    // break must end it there, without anybody reading on.
+    AwaitBlockedOnFullPipe(child.pid());
+    ASSERT_EQ(::kill(child.pid(), signal_number), 0);
+    const ChildExit exit = child.Wait();
+    out += ReadAll(child.out());
+    const std::string err = ReadAll(child.err());
+
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 255);
+    EXPECT_EQ(err, "");
+    const std::string dots = out.substr(head.size());
+    EXPECT_EQ(dots, std::string(dots.size(), '.')) << "nothing but progress after the break";
+    // The byte whose echo was waiting is in the capture; no byte after it.
+    const std::string capture = Capture();
+    EXPECT_EQ(capture.size(), dots.size() + 1);
+    EXPECT_LT(capture.size(), expected.size());
+    EXPECT_EQ(capture, expected.substr(0, capture.size()));
+  }
+}
+
+TEST_F(FaultTest, ReaderGoneInTheMiddleOfTheMessageLeavesACompletePrefix) {
+  const std::string value = WriteLongMessageScript(dir_);
+  ChildOptions options = Options({"LONG"});
+  Child child(options);
+  const std::string head = LongMessageAnnouncement(value, options.output);
+  std::string out;
+  ReadAtLeast(child.out(), out, head.size() + 1000);
+  child.CloseOut();
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+
+  EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+  EXPECT_EQ(exit.status, 32);
+  EXPECT_EQ(err, "Runtime error 032 at standard output: Broken pipe.\n");
+  const std::string expected = LongMessageBytes();
+  const std::string capture = Capture();
+  EXPECT_GE(capture.size(), 1000u);
+  EXPECT_LT(capture.size(), expected.size());
+  EXPECT_EQ(capture, expected.substr(0, capture.size()));
+}
+
+// ---- Files ------------------------------------------------------------------------------
+
+TEST_F(FaultTest, CaptureInAMissingDirectory) {
+  ChildOptions options = Options({"MODE=XG"});
+  options.output = (dir_ / "missing" / "out.syx").string();
+  Child child(options);
+  const std::string out = ReadAll(child.out());
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 1);
+  EXPECT_EQ(out, kBanner + "Using output " + options.output + ".\n");
+  EXPECT_EQ(err,
+            "ERROR: cannot open output \"" + options.output + "\": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.cfg").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "PIPE2").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", dir_ / "null.cfg");
+  // Were any of them opened, the run would wait for a writer that never comes.
+  Child child(Options({"/Q", "PIPE.CFG", "pipe", "PIPE2", "NULL.CFG", "/dev/null", "F7"}));
+  const std::string out = ReadAll(child.out());
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(out, kBanner +
+                     "WARNING: File not found: PIPE.CFG\n"
+                     "...WARNING: File not found: NULL.CFG\n"
+                     "...\n");
+  EXPECT_EQ(err, "");
+  // PIPE, PIPE2 and /DEV/NULL were raw data: E, E2, DE; with F7 that pairs to EE 2D EF 7.
+  EXPECT_EQ(Capture(), "\xEE\x2D\xEF");
+}
+
+TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
+  // 48 bytes a line, each sending 48 bytes (a bank select on all sixteen channels).
+  std::string line = "BANK_MSB=*=7F // all channels, padded";
+  line.resize(46, '.');
+  line += "\r\n";
+  constexpr size_t kLines = 1'000'000;
+  {
+    std::ofstream script(dir_ / "big.cfg", std::ios::binary);
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += line;
+    for (size_t i = 0; i < kLines / 1000; ++i) script << block;
+  }
+  ChildOptions options = Options({"/Q", "BIG"});
+  // Under AddressSanitizer freed memory is kept back for a while unless told otherwise.
+  options.environment = {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  Child child(options);
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  ::close(null_fd);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(err, "");
+
+  const std::string capture = Capture();
+  ASSERT_EQ(capture.size(), kLines * 48);
+  std::string one_line;
+  for (int channel = 0; channel < 16; ++channel) {
+    one_line += static_cast<char>(0xB0 + channel);
+    one_line += std::string("\x00\x7F", 2);
+  }
+  EXPECT_EQ(capture.substr(0, 48), one_line);
+  EXPECT_EQ(capture.substr(capture.size() - 48), one_line);
+  // Neither the 48 MB script nor the 48 MB capture is held in memory.
+  EXPECT_LT(exit.max_rss_kib, 16 * 1024) << "maximum resident set in KiB";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// The fuzz harness's checks over the seed corpus and over the inputs the fuzzer found, as
+// part of the ordinary test suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fuzz/fuzz_checks.h"
+
+namespace kelvane::fuzzing {
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+CheckResult Check(std::string_view input) {
+  const std::vector<uint8_t> bytes = Bytes(input);
+  const std::optional<FuzzCase> fuzz_case = Decode(bytes);
+  if (!fuzz_case) return {"input refused by the harness\n", 0};
+  return RunAndCheck(*fuzz_case);
+}
+
+TEST(FuzzCorpus, EverySeedKeepsTheInvariants) {
+  int seeds = 0;
+  int messages = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KELVANE_FUZZ_CORPUS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string input(std::istreambuf_iterator<char>(in), {});
+    const CheckResult result = Check(input);
+    EXPECT_EQ(result.failures, "");
+    messages += result.messages;
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 10);
+  EXPECT_GE(messages, 50) << "the checks saw too few messages to mean anything";
+}
+
+TEST(FuzzHarness, RefusesNamesThatLeadOutOfItsDirectory) {
+  const struct {
+    std::string_view input;
+    bool accepted;
+  } cases[] = {
+      {"\0\0../etc/passwd"sv, false},
+      {"\0\0/ETC/PASSWD"sv, false},
+      {"\0\0sub/x = 1"sv, false},
+      {"\0\0A\0a.cfg\nMODE=XG\r../x"sv, false},
+      {"\0\0A\0../a.cfg\nMODE=XG"sv, false},
+      {"\0\0A\0a>/etc/passwd"sv, false},
+      // Slashes that name no path: a "/" line, a comment, a value.
+      {"\0\0/ note\n// x/y\nMODE=XG // a/b\nR_TIME=4/0"sv, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input.substr(2)));
+    EXPECT_EQ(Decode(Bytes(c.input)).has_value(), c.accepted);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::fuzzing

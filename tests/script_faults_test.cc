@@ -1,0 +1,103 @@
+// Script files that change between their lookup and their opening, and names no file can
+// have. In process, since only here can the test act between the two steps.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "commands/interpreter.h"
+#include "commands/scripts.h"
+#include "common/stop.h"
+#include "testing/run_fixture.h"
+
+namespace kelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using std::string_view_literals::operator""sv;
+
+// Runs in a directory of its own.
+class ScriptFaultTest : public testing::RunFixture {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "kelvane-scripts.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+  // The stop that RunScriptFile ends with.
+  RunStop StopOf(const std::string& path) {
+    try {
+      RunScriptFile(run, path);
+    } catch (const RunStop& stop) {
+      return stop;
+    }
+    return RunStop(0, "no stop");
+  }
+
+  fs::path previous_;
+  fs::path dir_;
+};
+
+TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
+  std::ofstream("vanish.cfg") << "MODE=XG\n";
+  run.pending_data = "F07E7F0901F7";
+  const std::optional<std::string> path = FindScript("VANISH");
+  ASSERT_EQ(path, "vanish.cfg");
+  fs::remove(*path);
+
+  const RunStop stop = StopOf(*path);
+  EXPECT_EQ(stop.status(), 2);
+  EXPECT_EQ(stop.report(), "Runtime error 002 at vanish.cfg: No such file or directory.");
+  EXPECT_EQ(Out(), "Reading file vanish.cfg.\n");
+  EXPECT_TRUE(mpu.writes.empty()) << "pending data is not sent on a stop";
+}
+
+TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
+  const struct {
+    const char* kind;
+    int (*make)(const char* path);
+    int status;
+    const char* report;
+  } cases[] = {
+      // Opened as before, a FIFO would wait for a writer for ever.
+      {"fifo", [](const char* path) { return ::mkfifo(path, 0644); }, 6,
+       "Runtime error 006 at swapped.cfg: No such device or address."},
+      {"directory", [](const char* path) { return ::mkdir(path, 0755); }, 21,
+       "Runtime error 021 at swapped.cfg: Is a directory."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::ofstream("swapped.cfg") << "MODE=XG\n";
+    const std::optional<std::string> path = FindScript("SWAPPED");
+    ASSERT_EQ(path, "swapped.cfg");
+    fs::remove(*path);
+    ASSERT_EQ(c.make(path->c_str()), 0);
+
+    const RunStop stop = StopOf(*path);
+    EXPECT_EQ(stop.status(), c.status);
+    EXPECT_EQ(stop.report(), c.report);
+    EXPECT_TRUE(mpu.writes.empty());
+    fs::remove(*path);
+  }
+}
+
+TEST_F(ScriptFaultTest, NameWithNulBytesIsRawDataNotTheFileBeforeIt) {
+  std::ofstream("nul") << "XG_RESET\n";
+  // A script line may hold NUL bytes; a file name never does.
+  ProcessItem(run, "nul\0junk"sv);
+  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(run.pending_data, "NUL\0JUNK"sv);
+  EXPECT_TRUE(mpu.writes.empty());
+}
+
+}  // namespace
+}  // namespace kelvane
