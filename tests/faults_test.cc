@@ -370,13 +370,15 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   const ChildExit exit = child.Wait();
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
+  // A path names no script either, so it warns like a .CFG name.
   EXPECT_EQ(out, kBanner +
                      "WARNING: File not found: PIPE.CFG\n"
                      "...WARNING: File not found: NULL.CFG\n"
-                     "...\n");
+                     ".WARNING: File not found: /DEV/NULL\n"
+                     "..\n");
   EXPECT_EQ(err, "");
-  // PIPE, PIPE2 and /DEV/NULL were raw data: E, E2, DE; with F7 that pairs to EE 2D EF 7.
-  EXPECT_EQ(Capture(), "\xEE\x2D\xEF");
+  // PIPE and PIPE2 were raw data: E, E2; with F7 that pairs to EE 2F 7.
+  EXPECT_EQ(Capture(), "\xEE\x2F");
 }
 
 TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
