@@ -12,6 +12,13 @@
 namespace kelvane::testing {
 namespace {
 
+// The sanitizers' runtime needs file descriptors of its own while the program runs.
+#ifdef KELVANE_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
 const std::string kStart = kBanner + "Using output out.syx.\nMPU-401 ready.\n";
 
@@ -171,6 +178,7 @@ TEST_F(ProgramTest, NestingTooDeepStopsWithoutSendingPendingData) {
 TEST_F(ProgramTest, ScriptThatCannotBeOpenedEndsTheRun) {
   // Root reads any file whatever its mode, so the open is made to fail by the limit on open
   // files: standard input, output and error, the capture, and no room for the script.
+  if (kSanitized) GTEST_SKIP() << "a limit of four open files leaves the sanitizers none";
   dir.Write("SETUP.CFG", "MODE=XG\r\n");
   options.max_open_files = 4;
   const ProgramResult result = Run({"R_TIME=40", "SETUP", "F7"});
