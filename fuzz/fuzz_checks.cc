@@ -23,6 +23,7 @@
 #include "common/text.h"
 #include "mpu/sender.h"
 #include "platform/fd_io.h"
+#include "testing/hex_bytes.h"
 #include "testing/simulated_mpu.h"
 
 namespace kelvane {
@@ -175,23 +176,6 @@ class InScratchDirectory {
 
 // ---- The checks --------------------------------------------------------------------------
 
-// The bytes that hex message text spells, as the sender pairs them.
-Bytes HexPairs(std::string_view text) {
-  Bytes bytes;
-  int high = -1;
-  for (char c : text) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) continue;
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  return bytes;
-}
-
 std::string Hex(const Bytes& bytes) {
   std::string text;
   for (uint8_t byte : bytes) text += (text.empty() ? "" : " ") + FormatHex(byte);
@@ -275,7 +259,7 @@ void Checker::BeginMessage(const RunState& run, std::string_view data) {
   if (message_) Fail("SendMessage entered twice");
   ++messages_;
   message_ =
-      Message{HexPairs(run.pending_data), HexPairs(data), std::string(data), data_bytes_.size()};
+      Message{testing::HexBytes(run.pending_data), testing::HexBytes(data), std::string(data), data_bytes_.size()};
 }
 
 void Checker::EndMessage(const RunState& run, bool completed) {
