@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "program_runner.h"
-#include "testing/temp_dir.h"
+#include "child_process.h"
+#include "temp_folder.h"
 
 namespace kelvane::testing {
 namespace {
@@ -26,27 +26,28 @@ using Bytes = std::vector<uint8_t>;
 
 class ProgramTest : public ::testing::Test {
  protected:
-  ProgramResult Run(const std::vector<std::string>& arguments,
-                    std::map<std::string, std::string> environment = {
-                        {"KELVANE_OUTPUT", "out.syx"}}) {
-    options.directory = dir.path().string();
+  ChildResult Run(const std::vector<std::string>& arguments,
+                  std::map<std::string, std::string> environment = {
+                      {"KELVANE_OUTPUT", "out.syx"}}) {
+    options.arguments = arguments;
+    options.directory = dir.path();
     options.environment = std::move(environment);
-    return RunKelvaneProgram(arguments, options);
+    return RunChild(options);
   }
 
   Bytes Captured(const std::string& name = "out.syx") const {
-    std::ifstream file(dir.path() / name, std::ios::binary);
+    std::ifstream file(dir / name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), {});
   }
 
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir.path() / name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
 
-  TempDir dir;
-  ProgramOptions options;
+  TempFolder dir;
+  ChildOptions options;
 };
 
 TEST_F(ProgramTest, RawDataOnTheCommandLineGoesOutAtTheFinalFlush) {
-  const ProgramResult result = Run({"F0", "7E", "7F", "09", "01", "F7"});
+  const ChildResult result = Run({"F0", "7E", "7F", "09", "01", "F7"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kStart + "Sending F07E7F0901F7.........\n\n");
   EXPECT_EQ(result.err, "");
@@ -54,7 +55,7 @@ TEST_F(ProgramTest, RawDataOnTheCommandLineGoesOutAtTheFinalFlush) {
 }
 
 TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
-  ProgramResult result = Run({"MODE=XG", "bank_lsb=a=01", "/V"});
+  ChildResult result = Run({"MODE=XG", "bank_lsb=a=01", "/V"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kStart +
                             "Sending XG SYSTEM ON... F0 43 10 4C 00 00 7E 00 F7\n"
@@ -68,7 +69,7 @@ TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
 }
 
 TEST_F(ProgramTest, OnlySwitches) {
-  const ProgramResult result = Run({"/Q"});
+  const ChildResult result = Run({"/Q"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kBanner + "\n");
   EXPECT_TRUE(Captured().empty());
@@ -81,8 +82,8 @@ TEST_F(ProgramTest, UsageScreen) {
   } cases[] = {{{}, 0}, {{"/S"}, 2}, {{"MODE=XG", "/X"}, 2}, {{"-5"}, 2}, {{"/"}, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    std::filesystem::remove(dir.path() / "out.syx");
-    const ProgramResult result = Run(c.arguments);
+    std::filesystem::remove(dir / "out.syx");
+    const ChildResult result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, kBanner.size() + 1), kBanner + "\n");
     EXPECT_NE(result.out.find("\nkelvane [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n"),
@@ -113,7 +114,7 @@ TEST_F(ProgramTest, PortAddressFromSwitchesAndEnvironment) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     // The port shows only with the I/O port output, which cannot be had here; its line comes
     // before the ports are opened.
-    const ProgramResult result = Run(c.arguments, c.environment);
+    const ChildResult result = Run(c.arguments, c.environment);
     EXPECT_EQ(result.out, kBanner + "Using port 0x" + c.shown + ".\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("ERROR: cannot access I/O ports 0x" + c.shown), std::string::npos);
@@ -123,7 +124,7 @@ TEST_F(ProgramTest, PortAddressFromSwitchesAndEnvironment) {
 TEST_F(ProgramTest, InvalidPortAddressIsRefusedBeforeAnythingIsOpened) {
   for (const char* argument : {"/P=", "/P=0", "/P=FFFF", "/P=12345", "/PX"}) {
     SCOPED_TRACE(argument);
-    const ProgramResult result = Run({"MODE=XG", argument});
+    const ChildResult result = Run({"MODE=XG", argument});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, kBanner);
     EXPECT_EQ(result.err, "ERROR: Invalid port address: " + std::string(argument) + "\n");
@@ -132,20 +133,20 @@ TEST_F(ProgramTest, InvalidPortAddressIsRefusedBeforeAnythingIsOpened) {
 }
 
 TEST_F(ProgramTest, UnknownOutput) {
-  const ProgramResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "out.txt"}});
+  const ChildResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "out.txt"}});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, kBanner);
   EXPECT_EQ(result.err, "ERROR: Unknown output: out.txt\n");
 }
 
 TEST_F(ProgramTest, CaptureInMissingDirectory) {
-  const ProgramResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "none/out.syx"}});
+  const ChildResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "none/out.syx"}});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ERROR: cannot open output \"none/out.syx\": No such file or directory\n");
 }
 
 TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {
-  const ProgramResult result = Run({"MPU_RESET", "F7"});
+  const ChildResult result = Run({"MPU_RESET", "F7"});
   EXPECT_EQ(result.out, kStart +
                             "Resetting MPU-401...\nEnabling UART mode...\n"
                             "Sending F7....\n\n");
@@ -155,13 +156,13 @@ TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {
 TEST_F(ProgramTest, ScriptsNamedOnTheCommandLine) {
   dir.Write("xg.cfg", "mode=xg\r\n- a comment line\r\nsub\r\n");
   dir.Write("SUB.CFG", "R_TYPE=HALL1\nF0 7E 7F 09 01 F7\n");
-  ProgramResult result = Run({"XG", "/Q"});
+  ChildResult result = Run({"XG", "/Q"});
   EXPECT_EQ(result.status, 0);
   // Dots: MODE; then SUB's two lines and SUB itself; then the item XG.
   EXPECT_EQ(result.out, kBanner + "\nReading file xg.cfg..\nReading file SUB.CFG.....\n");
   EXPECT_EQ(Captured().size(), 9u + 10u + 6u);
 
-  result = Run({(dir.path() / "xg.cfg").string()});
+  result = Run({dir / "xg.cfg"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out.substr(kStart.size(), 13), "Reading file ");
   EXPECT_EQ(Captured().size(), 25u);
@@ -169,7 +170,7 @@ TEST_F(ProgramTest, ScriptsNamedOnTheCommandLine) {
 
 TEST_F(ProgramTest, NestingTooDeepStopsWithoutSendingPendingData) {
   dir.Write("LOOP.CFG", "F0 7E 7F 09 01 F7\r\nLOOP\r\n");
-  const ProgramResult result = Run({"R_TIME=40", "LOOP", "/Q"});
+  const ChildResult result = Run({"R_TIME=40", "LOOP", "/Q"});
   EXPECT_EQ(result.status, 202);
   EXPECT_EQ(result.err, "Runtime error 202 at LOOP.CFG: script files nested too deeply.\n");
   EXPECT_EQ(Captured().size(), 9u);  // R_TIME only: the pending raw data stays unsent
@@ -181,7 +182,7 @@ TEST_F(ProgramTest, ScriptThatCannotBeOpenedEndsTheRun) {
   if (kSanitized) GTEST_SKIP() << "a limit of four open files leaves the sanitizers none";
   dir.Write("SETUP.CFG", "MODE=XG\r\n");
   options.max_open_files = 4;
-  const ProgramResult result = Run({"R_TIME=40", "SETUP", "F7"});
+  const ChildResult result = Run({"R_TIME=40", "SETUP", "F7"});
   EXPECT_EQ(result.status, 24);
   EXPECT_EQ(result.err, "Runtime error 024 at SETUP.CFG: Too many open files.\n");
   EXPECT_NE(result.out.find("Reading file SETUP.CFG.\n"), std::string::npos);

@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "child_process.h"
+#include "temp_folder.h"
 
+namespace kelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,133 +27,6 @@ const std::string kBanner =
     "--- Kelvane --- \n"
     "-- by Brimwold -- \n"
     "-  version 20120902  -\n";
-
-// The built program, its standard streams chosen by the test.
-struct ChildOptions {
-  std::vector<std::string> arguments;    // after the program's name
-  std::string output;                    // KELVANE_OUTPUT
-  fs::path directory;                    // the working directory
-  int stdout_fd = -1;                    // -1: a pipe that the test reads
-  int stderr_fd = -1;                    // likewise
-  std::vector<std::string> environment;  // NAME=VALUE, in place of any of the same name
-};
-
-struct ChildExit {
-  bool exited = false;  // false when a signal ended it
-  int status = -1;
-  long max_rss_kib = 0;
-};
-
-class Child {
- public:
-  explicit Child(const ChildOptions& options);
-  ~Child() {
-    if (out_ >= 0) ::close(out_);
-    if (err_ >= 0) ::close(err_);
-    if (pid_ > 0) Wait();
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  int out() const { return out_; }  // read ends of the pipes, or -1
-  int err() const { return err_; }
-  void CloseOut() {
-    ::close(out_);
-    out_ = -1;
-  }
-  ChildExit Wait();
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-};
-
-// A pipe whose read end the test keeps; the write end goes to the child.
-int PipeFor(int given_fd, int& read_end, int& write_end) {
-  if (given_fd >= 0) return given_fd;
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
-  read_end = ends[0];
-  write_end = ends[1];
-  return ends[1];
-}
-
-// The test's own environment without the variables the program reads, then `extra`.
-std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
-  std::vector<std::string> extra = options.environment;
-  if (!options.output.empty()) extra.push_back("KELVANE_OUTPUT=" + options.output);
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const std::string_view name = text.substr(0, text.find('=') + 1);
-    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& added) {
-      return added.starts_with(name);
-    });
-    if (replaced || name == "MPU=" || name == "BLASTER=" || name == "KELVANE_OUTPUT=") continue;
-    environment.emplace_back(text);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-Child::Child(const ChildOptions& options) {
-  std::vector<std::string> argv_texts{KELVANE_BINARY};
-  argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<std::string> env_texts = ChildEnvironment(options);
-  std::vector<char*> argv = Pointers(argv_texts);
-  std::vector<char*> envp = Pointers(env_texts);
-  int out_write = -1;
-  int err_write = -1;
-  const int stdout_fd = PipeFor(options.stdout_fd, out_, out_write);
-  const int stderr_fd = PipeFor(options.stderr_fd, err_, err_write);
-  const std::string directory = options.directory.string();
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    // The program must ignore SIGPIPE itself, so the child starts from the default.
-    ::signal(SIGPIPE, SIG_DFL);
-    const int null_fd = ::open("/dev/null", O_RDONLY);
-    if (::chdir(directory.c_str()) != 0 || ::dup2(null_fd, 0) < 0 || ::dup2(stdout_fd, 1) < 0 ||
-        ::dup2(stderr_fd, 2) < 0) {
-      ::_exit(127);
-    }
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  if (out_write >= 0) ::close(out_write);
-  if (err_write >= 0) ::close(err_write);
-}
-
-ChildExit Child::Wait() {
-  int wait_status = 0;
-  rusage usage{};
-  ChildExit result;
-  if (::wait4(pid_, &wait_status, 0, &usage) != pid_) return result;
-  pid_ = -1;
-  result.exited = WIFEXITED(wait_status);
-  result.status = result.exited ? WEXITSTATUS(wait_status) : WTERMSIG(wait_status);
-  result.max_rss_kib = usage.ru_maxrss;
-  return result;
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return text;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-}
 
 // Reads until `text` holds at least `size` bytes.
 void ReadAtLeast(int fd, std::string& text, size_t size) {
@@ -166,34 +39,20 @@ void ReadAtLeast(int fd, std::string& text, size_t size) {
   }
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class FaultTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kelvane-faults.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   ChildOptions Options(std::vector<std::string> arguments) const {
-    ChildOptions options;
-    options.arguments = std::move(arguments);
-    options.output = (dir_ / "out.syx").string();
-    options.directory = dir_;
-    return options;
+    return {
+        .arguments = std::move(arguments), .output = dir_ / "out.syx", .directory = dir_.path()};
   }
   std::string Capture() const { return ReadFile(dir_ / "out.syx"); }
 
-  fs::path dir_;
+  TempFolder dir_;
 };
 
 // ---- The console ------------------------------------------------------------------------
@@ -232,7 +91,7 @@ TEST_F(FaultTest, StandardOutputWithoutReaderIsAFailedWriteNotASignal) {
 
 TEST_F(FaultTest, ErrorLineThatCannotBeWrittenStillEndsWithItsStatus) {
   ChildOptions options = Options({"MODE=XG"});
-  options.output = (dir_ / "missing" / "out.syx").string();
+  options.output = dir_ / "missing/out.syx";
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   options.stderr_fd = full;
@@ -251,10 +110,10 @@ TEST_F(FaultTest, ErrorLineThatCannotBeWrittenStillEndsWithItsStatus) {
 // value's bytes, F7.
 constexpr size_t kLongValueBytes = 1'000'000;
 
-std::string WriteLongMessageScript(const fs::path& dir) {
+std::string WriteLongMessageScript(const TempFolder& dir) {
   std::string value;
   for (size_t i = 0; i < kLongValueBytes; ++i) value += "7F";
-  WriteFile(dir / "long.cfg", "XG_MASTERVOL=" + value + "\r\n");
+  dir.Write("long.cfg", "XG_MASTERVOL=" + value + "\r\n");
   return value;
 }
 
@@ -346,7 +205,7 @@ TEST_F(FaultTest, ReaderGoneInTheMiddleOfTheMessageLeavesACompletePrefix) {
 
 TEST_F(FaultTest, CaptureInAMissingDirectory) {
   ChildOptions options = Options({"MODE=XG"});
-  options.output = (dir_ / "missing" / "out.syx").string();
+  options.output = dir_ / "missing/out.syx";
   Child child(options);
   const std::string out = ReadAll(child.out());
   const std::string err = ReadAll(child.err());
@@ -395,7 +254,8 @@ TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
   }
   ChildOptions options = Options({"/Q", "BIG"});
   // Under AddressSanitizer freed memory is kept back for a while unless told otherwise.
-  options.environment = {"ASAN_OPTIONS=quarantine_size_mb=0:thread_local_quarantine_size_kb=0"};
+  options.environment = {
+      {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   options.stdout_fd = null_fd;
   Child child(options);
@@ -420,3 +280,4 @@ TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
 }
 
 }  // namespace
+}  // namespace kelvane::testing

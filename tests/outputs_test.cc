@@ -16,11 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "kelvane_process.h"
+#include "child_process.h"
+#include "temp_folder.h"
 #include "testing/midi_file_reader.h"
 
 namespace kelvane::testing {
 namespace {
+
+// One run to the end with KELVANE_OUTPUT=`output`, in `directory`.
+ChildResult RunKelvane(const std::vector<std::string>& arguments, const std::string& output,
+                       const std::string& directory) {
+  return RunChild({.arguments = arguments, .output = output, .directory = directory});
+}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -90,9 +97,11 @@ class DeviceOutputRun : public ::testing::Test {
 
 TEST_F(DeviceOutputRun, NamedPipeReceivesEveryByteInOrder) {
   FifoReader reader(fifo_);
-  KelvaneProcess run({"BANK_MSB=0=7F", "90 3C 40", "f8"}, fifo_, folder_.path());
+  Child run({.arguments = {"BANK_MSB=0=7F", "90 3C 40", "f8"},
+             .output = fifo_,
+             .directory = folder_.path()});
   EXPECT_EQ(reader.Read(), Bytes({0xB0, 0x00, 0x7F, 0x90, 0x3C, 0x40, 0xF8}));
-  const Finished finished = run.Wait();
+  const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 0);
   EXPECT_NE(finished.out.find("Using output " + fifo_ + ".\nMPU-401 ready.\n"), std::string::npos)
       << finished.out;
@@ -101,10 +110,12 @@ TEST_F(DeviceOutputRun, NamedPipeReceivesEveryByteInOrder) {
 
 TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
   FifoReader reader(fifo_);
-  KelvaneProcess run({"F0 7E 7F 09 01 F7", "F0 7E 7F 09 01 F7"}, fifo_, folder_.path());
+  Child run({.arguments = {"F0 7E 7F 09 01 F7", "F0 7E 7F 09 01 F7"},
+             .output = fifo_,
+             .directory = folder_.path()});
   EXPECT_EQ(reader.Read(1), Bytes({0xF0}));
   reader.Close();
-  const Finished finished = run.Wait();
+  const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 1);
   EXPECT_EQ(finished.err, "ERROR: cannot write output \"" + fifo_ + "\": Broken pipe\n");
 }
@@ -112,11 +123,11 @@ TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
 TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 10);
   FifoReader reader(fifo_);
-  KelvaneProcess run({HexText(sent)}, fifo_, folder_.path());
+  Child run({.arguments = {HexText(sent)}, .output = fifo_, .directory = folder_.path()});
   std::string received = reader.Read(2);
   run.Signal(SIGINT);
   received += reader.Read();
-  const Finished finished = run.Wait();
+  const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 255);
   EXPECT_EQ(finished.err, "");
   EXPECT_LT(received.size(), sent.size());
@@ -124,17 +135,17 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
 }
 
 TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
-  KelvaneProcess run({"F8"}, fifo_, folder_.path(), true);
+  Child run({.arguments = {"F8"}, .output = fifo_, .directory = folder_.path()});
   const std::string using_output = "Using output " + fifo_ + ".\n";
   std::string out;
   while (out.find(using_output) == std::string::npos) {
     char buffer[256];
-    ssize_t n = ::read(run.OutFd(), buffer, sizeof buffer);
+    ssize_t n = ::read(run.out(), buffer, sizeof buffer);
     ASSERT_GT(n, 0) << out;
     out.append(buffer, static_cast<size_t>(n));
   }
   run.Signal(SIGINT);  // while the program waits for the pipe's reader, or about to
-  const Finished finished = run.Wait();
+  const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 255);
   EXPECT_EQ(finished.err, "");
 }
@@ -142,22 +153,26 @@ TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
 TEST(ConsoleRun, UserBreakEndsAWriteToAConsoleThatNobodyReads) {
   TempFolder folder;
   const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40}), 3000);
-  KelvaneProcess run({HexText(sent)}, folder / "out.syx", folder.path(), true, 4096);
+  Child run({.arguments = {HexText(sent)},
+             .output = folder / "out.syx",
+             .directory = folder.path(),
+             .pipe_bytes = 4096});
   // Nobody reads, so the program is held in its write of the long announcement once the
   // pipe is full: wait until the pipe stops filling.
   int waiting = -1;
   for (int steady = 0, polls = 0; steady < 100 && polls < 30'000; ++polls) {
     int now = 0;
-    ASSERT_EQ(::ioctl(run.OutFd(), FIONREAD, &now), 0);
+    ASSERT_EQ(::ioctl(run.out(), FIONREAD, &now), 0);
     steady = now > 0 && now == waiting ? steady + 1 : 0;
     waiting = now;
     ::usleep(1000);
   }
   ASSERT_GT(waiting, 0);
   run.Signal(SIGINT);
-  const Finished finished = run.Wait(/*read_rest=*/false);
+  // Standard output stays unread: a reader now could let the held write go on.
+  const ChildExit finished = run.Wait();
   EXPECT_EQ(finished.status, 255);
-  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(ReadAll(run.err()), "");
 }
 
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
@@ -176,7 +191,7 @@ TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.output);
-    const Finished finished = RunKelvane({"F0 7E 7F 09 01 F7"}, c.output, folder.path());
+    const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, c.output, folder.path());
     EXPECT_EQ(finished.status, c.status);
     EXPECT_EQ(finished.err, c.err);
   }
@@ -264,7 +279,7 @@ class MidiFileRun : public ::testing::Test {
 TEST_F(MidiFileRun, XgSetupEventsAtTheMillisecondTheyWereSent) {
   const std::vector<std::string> arguments{
       "MODE=XG", "R_TYPE=HALL1", "DELAY=64", "BANK_MSB=0=7F", "F0", "7E", "7F", "09", "01", "F7"};
-  const Finished finished = RunKelvane(arguments, "setup.MID", folder_.path());
+  const ChildResult finished = RunKelvane(arguments, "setup.MID", folder_.path());
   ASSERT_EQ(finished.status, 0) << finished.err;
   const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "setup.MID"));
   ASSERT_EQ(contents.error, "");
@@ -285,7 +300,7 @@ TEST_F(MidiFileRun, XgSetupEventsAtTheMillisecondTheyWereSent) {
 TEST_F(MidiFileRun, BytesOutsideCompleteMessagesReplayInTheirPlace) {
   const std::string sent = Bytes({0x3C, 0xF8, 0x90, 0x3C, 0xF8, 0x40, 0x3E, 0x40, 0xF0, 0x43, 0x12,
                                   0xB0, 0x07, 0xF7, 0xF2, 0x01, 0x02, 0xF0, 0x7E});
-  const Finished finished = RunKelvane({HexText(sent)}, "odd.midi", folder_.path());
+  const ChildResult finished = RunKelvane({HexText(sent)}, "odd.midi", folder_.path());
   ASSERT_EQ(finished.status, 0) << finished.err;
   const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "odd.midi"));
   ASSERT_EQ(contents.error, "");
@@ -325,7 +340,7 @@ class CaptureAfterEarlyStop : public ::testing::TestWithParam<const char*> {
 
 TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeARuntimeError) {
   std::ofstream(folder_ / "LOOP.CFG") << "BANK_MSB=0=7F\r\nLOOP\r\n";  // names itself
-  const Finished finished = RunKelvane({"LOOP"}, Capture(), folder_.path());
+  const ChildResult finished = RunKelvane({"LOOP"}, Capture(), folder_.path());
   EXPECT_EQ(finished.status, 202);
   EXPECT_EQ(CapturedBytes(Capture()), Repeat(Bytes({0xB0, 0x00, 0x7F}), 16));
 }
@@ -334,12 +349,15 @@ TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
   const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 3400);
   const std::string announcement = "Sending " + HexText(sent) + "...";
   // A small pipe that the test stops reading holds the run back while the break comes.
-  KelvaneProcess run({HexText(sent)}, Capture(), folder_.path(), true, 4096);
+  Child run({.arguments = {HexText(sent)},
+             .output = Capture(),
+             .directory = folder_.path(),
+             .pipe_bytes = 4096});
   std::string out;
   size_t dots_from = std::string::npos;
   while (dots_from == std::string::npos || out.size() < dots_from + 1000) {
     char buffer[4096];
-    ssize_t n = ::read(run.OutFd(), buffer, sizeof buffer);
+    ssize_t n = ::read(run.out(), buffer, sizeof buffer);
     ASSERT_GT(n, 0) << out;
     out.append(buffer, static_cast<size_t>(n));
     if (size_t at = out.find(announcement); at != std::string::npos) {
@@ -347,7 +365,7 @@ TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
     }
   }
   run.Signal(SIGINT);
-  const Finished finished = run.Wait();
+  const ChildResult finished = run.Finish();
   out += finished.out;
   EXPECT_EQ(finished.status, 255);
   EXPECT_EQ(finished.err, "");

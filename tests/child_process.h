@@ -1,0 +1,67 @@
+// Runs the built kelvane as a child process for the black-box tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvane::testing {
+
+// The child's environment is the test's own without MPU, BLASTER and KELVANE_OUTPUT, then
+// `output` and `environment`. Its standard input is /dev/null; it inherits no other file.
+struct ChildOptions {
+  std::vector<std::string> arguments{};              // after the program's name
+  std::string output{};                              // KELVANE_OUTPUT; empty: none
+  std::map<std::string, std::string> environment{};  // in place of any of the same name
+  std::string directory = ".";                       // the working directory
+  int stdout_fd = -1;                                // -1: a pipe that the test reads
+  int stderr_fd = -1;                                // likewise
+  int pipe_bytes = 0;                                // capacity of those pipes; 0: default
+  std::optional<long> max_open_files{};              // RLIMIT_NOFILE
+};
+
+struct ChildExit {
+  bool exited = false;  // false when a signal ended it
+  int status = -1;      // the exit status, or the number of that signal
+  long max_rss_kib = 0;
+};
+
+struct ChildResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended the process
+  std::string out;
+  std::string err;
+};
+
+class Child {
+ public:
+  explicit Child(const ChildOptions& options);
+  // A child still running is killed: a failed test must not hang on it.
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int out() const { return out_; }  // read ends of the pipes, or -1
+  int err() const { return err_; }
+  void Signal(int signal_number);
+  void CloseOut();
+  ChildExit Wait();
+  // Reads the pipes still open to their ends, whichever has data first, then waits.
+  ChildResult Finish();
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+// Starts the program and runs it to the end.
+ChildResult RunChild(const ChildOptions& options);
+
+// Reads `fd` to its end.
+std::string ReadAll(int fd);
+
+}  // namespace kelvane::testing
