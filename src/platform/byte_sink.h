@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "common/stop.h"
 
 namespace kelvane {
 
@@ -14,5 +17,8 @@ class ByteSink {
   // Called at the end of every run that opened the output, also after an early stop.
   virtual void Finish() = 0;
 };
+
+// The stop for a sink that failed: "ERROR: cannot WHAT output "PATH": reason", exit status 1.
+RunStop OutputError(const char* what, const std::string& path, int error_number);
 
 }  // namespace kelvane

@@ -8,18 +8,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "common/stop.h"
 #include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
-
-RunStop OutputError(const char* what, const std::string& path, int error) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + path +
-                                            "\": " + std::strerror(error));
-}
 
 // A decimal number of one or more digits that makes up all of `text`.
 std::optional<unsigned> DecimalNumber(std::string_view text) {

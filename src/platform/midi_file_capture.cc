@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "common/stop.h"
 
@@ -16,11 +15,6 @@ namespace {
 
 constexpr size_t kHeldBytes = 64 * 1024;
 constexpr off_t kTrackLengthOffset = 18;  // after "MThd", its length, 3 fields, and "MTrk"
-
-RunStop OutputError(const char* what, const std::string& path, int error) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + path +
-                                            "\": " + std::strerror(error));
-}
 
 void AppendBigEndian(std::string& out, uint32_t value, int bytes) {
   for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {

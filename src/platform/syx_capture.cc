@@ -4,7 +4,6 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "common/stop.h"
 
@@ -12,11 +11,6 @@ namespace kelvane {
 namespace {
 
 constexpr size_t kHeldBytes = 64 * 1024;
-
-RunStop OutputError(const char* what, const std::string& path, int error) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + path +
-                                            "\": " + std::strerror(error));
-}
 
 }  // namespace
 
