@@ -10,11 +10,6 @@
 namespace kelvane {
 namespace {
 
-bool EndsWith(const std::string& text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // Counts one open script for as long as it is open.
 class DepthGuard {
  public:
@@ -56,7 +51,7 @@ bool RunScriptItem(RunState& run, const std::string& name) {
   }
   // A name meant as a script is not raw data: its letters would reach the synthesizer. That
   // includes an old-style comment line such as "/ A/D input", which reads as a path.
-  if (EndsWith(name, ".CFG") || IsAbsolutePath(name)) {
+  if (name.ends_with(".CFG") || IsAbsolutePath(name)) {
     run.Warn("File not found: " + name);
     return true;
   }

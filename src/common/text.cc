@@ -11,6 +11,15 @@ std::string UpperCase(std::string_view text) {
   return result;
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
+}
+
 std::string ZeroFill(std::string text) {
   while (text.size() < 2) text.insert(text.begin(), '0');
   return text;

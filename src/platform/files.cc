@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/stop.h"
+#include "common/text.h"
 
 namespace kelvane {
 namespace {
@@ -28,12 +29,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 // The entries of `directory` that equal `name` ignoring case, in byte order.
 std::vector<std::string> MatchingEntries(const std::string& directory, const std::string& name) {
   std::vector<std::string> matches;
@@ -41,7 +36,7 @@ std::vector<std::string> MatchingEntries(const std::string& directory, const std
   if (dir == nullptr) return matches;
   while (const dirent* entry = ::readdir(dir)) {
     std::string entry_name = entry->d_name;
-    if (EqualIgnoringCase(entry_name, name)) matches.push_back(std::move(entry_name));
+    if (EqualsIgnoringCase(entry_name, name)) matches.push_back(std::move(entry_name));
   }
   ::closedir(dir);
   std::sort(matches.begin(), matches.end());

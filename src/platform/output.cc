@@ -1,10 +1,8 @@
 // Opening the output that KELVANE_OUTPUT names.
 #include "platform/output.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "common/stop.h"
+#include "common/text.h"
 #include "platform/device_output.h"
 #include "platform/midi_file_capture.h"
 #include "platform/ports.h"
@@ -14,21 +12,6 @@
 #include "platform/virtual_mpu.h"
 
 namespace kelvane {
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() &&
-         EqualsIgnoringCase(text.substr(text.size() - ending.size()), ending);
-}
-
-}  // namespace
 
 OutputKind ClassifyOutput(std::string_view value) {
   if (value.empty() || EqualsIgnoringCase(value, "port")) return OutputKind::kIoPorts;
