@@ -64,8 +64,15 @@ TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
             (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7, 0xBA, 0x20, 0x01}));
 
   result = Run({"MODE=XG", "R_TYPE=HALL3", "F0", "7E", "/Q"});
-  EXPECT_EQ(result.out, kBanner + ".WARNING: Unknown reverb type: HALL3\n...\n");
+  EXPECT_EQ(result.status, 3);  // the reverb type was not sent
+  EXPECT_EQ(result.out, kBanner + "....\n");
+  EXPECT_EQ(result.err, "WARNING: Unknown reverb type: HALL3\n");
   EXPECT_EQ(Captured().size(), 11u);
+
+  // On one terminal a quiet run's warning continues its line of dots.
+  options.one_terminal = true;
+  result = Run({"MODE=XG", "R_TYPE=HALL3", "F0", "7E", "/Q"});
+  EXPECT_EQ(result.out, kBanner + ".WARNING: Unknown reverb type: HALL3\n...\n");
 }
 
 TEST_F(ProgramTest, OnlySwitches) {

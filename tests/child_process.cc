@@ -116,7 +116,9 @@ Child::Child(const ChildOptions& options) {
   int out_write = -1;
   int err_write = -1;
   const int stdout_fd = StreamFd(options.stdout_fd, options.pipe_bytes, out_, out_write);
-  const int stderr_fd = StreamFd(options.stderr_fd, options.pipe_bytes, err_, err_write);
+  const int stderr_fd = options.one_terminal
+                            ? stdout_fd
+                            : StreamFd(options.stderr_fd, options.pipe_bytes, err_, err_write);
   pid_ = ::fork();
   if (pid_ == 0) ExecChild(options, stdout_fd, stderr_fd, argv.data(), envp.data());
   const int fork_error = errno;

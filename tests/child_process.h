@@ -19,6 +19,7 @@ struct ChildOptions {
   std::string directory = ".";                       // the working directory
   int stdout_fd = -1;                                // -1: a pipe that the test reads
   int stderr_fd = -1;                                // likewise
+  bool one_terminal = false;  // standard error joins standard output's pipe, in order
   int pipe_bytes = 0;                                // capacity of those pipes; 0: default
   std::optional<long> max_open_files{};              // RLIMIT_NOFILE
 };

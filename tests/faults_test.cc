@@ -228,14 +228,13 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   const std::string err = ReadAll(child.err());
   const ChildExit exit = child.Wait();
   EXPECT_TRUE(exit.exited);
-  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.status, 3);
   // A path names no script either, so it warns like a .CFG name.
-  EXPECT_EQ(out, kBanner +
-                     "WARNING: File not found: PIPE.CFG\n"
-                     "...WARNING: File not found: NULL.CFG\n"
-                     ".WARNING: File not found: /DEV/NULL\n"
-                     "..\n");
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, kBanner + "......\n");
+  EXPECT_EQ(err,
+            "WARNING: File not found: PIPE.CFG\n"
+            "WARNING: File not found: NULL.CFG\n"
+            "WARNING: File not found: /DEV/NULL\n");
   // PIPE and PIPE2 were raw data: E, E2; with F7 that pairs to EE 2F 7.
   EXPECT_EQ(Capture(), "\xEE\x2F");
 }

@@ -121,7 +121,7 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
   std::optional<Output> output;
   try {
     Run(run, output, arguments, environment, open_output);
-    return kExitOk;
+    return run.refusals > 0 ? kExitAfterWarnings : kExitOk;
   } catch (const RunStop& stop) {
     // What was sent before the stop stays in a capture, and the file stays well formed.
     if (output) {

@@ -39,6 +39,7 @@ class RunTest : public ::testing::Test {
       opened_base = base;
       mpu.emplace(base, clock);
       mpu->busy_forever = busy;
+      mpu->reset_reply = reset_reply;
       Output output;
       output.clock = std::make_unique<ClockLoan>(clock);
       output.port = std::make_unique<PortLoan>(*mpu);
@@ -50,6 +51,7 @@ class RunTest : public ::testing::Test {
   std::optional<testing::SimulatedMpu> mpu;
   std::optional<uint16_t> opened_base;
   bool busy = false;
+  std::vector<uint8_t> reset_reply{0xFE};
   MemoryConsole console;
 };
 
@@ -71,9 +73,35 @@ TEST_F(RunTest, AllSwitchesAreReadBeforeTheFirstItem) {
 }
 
 TEST_F(RunTest, AbsolutePathIsAnItemNotASwitch) {
-  EXPECT_EQ(Run({"/nowhere/setup.cfg", "/V"}), 0);  // not the usage screen for "/N"
-  EXPECT_NE(console.out().find("WARNING: File not found: /NOWHERE/SETUP.CFG\n"), std::string::npos);
+  EXPECT_EQ(Run({"/nowhere/setup.cfg", "/V"}), 3);  // not the usage screen for "/N"
+  EXPECT_EQ(console.err(), "WARNING: File not found: /NOWHERE/SETUP.CFG\n");
   EXPECT_TRUE(mpu->DataBytes().empty());
+}
+
+TEST_F(RunTest, WarningsGoToStandardErrorAndEndTheRunWithStatusThree) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"MODE=XG", "R_TIME=40"}, 0, ""},
+      {{"R_TYPE=HALL3", "R_TIME=40"}, 3, "WARNING: Unknown reverb type: HALL3\n"},
+      {{"/Q", "XG_MASTERVOL=80", "MODE=ZZ"}, 3,
+       "WARNING: Invalid value for XG_MASTERVOL: 80\nWARNING: Unknown operating mode: ZZ\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    console.Clear();
+    EXPECT_EQ(Run(c.arguments), c.status);
+    EXPECT_EQ(console.err(), c.err);
+    EXPECT_EQ(console.out().find("WARNING"), std::string::npos);
+  }
+}
+
+TEST_F(RunTest, AResetWithoutAcknowledgeWarnsButEndsWithStatusZero) {
+  reset_reply.clear();  // a clone card that never acknowledges
+  EXPECT_EQ(Run({"MPU_RESET"}), 0);
+  EXPECT_EQ(console.err(), "WARNING: No response from MPU-401 (possibly clone card?)\n");
 }
 
 TEST(PortAddress, EnvironmentIsReadAsTheUserMeansIt) {

@@ -19,6 +19,7 @@ struct RunState {
   bool quiet_mode = false;
   std::string pending_data;  // raw MIDI data waiting for the next message
   int script_depth = 0;      // script files open right now
+  int refusals = 0;          // warnings about something given that was not sent
 
   Console& console;
   Port* port = nullptr;    // set once the output is open
@@ -27,8 +28,17 @@ struct RunState {
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }
   void PrintLine(std::string_view text = {}) { console.Out(std::string(text) + "\n"); }
-  // Warnings show in every mode and end their line; there is no line break before them.
-  void Warn(std::string_view text) { PrintLine("WARNING: " + std::string(text)); }
+  // Warnings go to standard error in every mode and end their line; there is no line break
+  // before them, so on a terminal a quiet run's warning continues its line of dots.
+  // Warn is for something given that was not sent: the run then ends with status 3.
+  void Warn(std::string_view text) {
+    ++refusals;
+    WarnAboutInterface(text);
+  }
+  // A warning that keeps nothing from being sent (the interface's own behaviour).
+  void WarnAboutInterface(std::string_view text) {
+    console.Err("WARNING: " + std::string(text) + "\n");
+  }
 };
 
 }  // namespace kelvane

@@ -25,6 +25,7 @@ class RunStop : public std::exception {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitInterfaceFailure = 1;
 inline constexpr int kExitBadUsage = 2;
+inline constexpr int kExitAfterWarnings = 3;  // a normal end, but something given was not sent
 inline constexpr int kExitUserBreak = 255;
 
 // A run-time error report: "Runtime error NNN at PLACE: REASON." with the number as status.

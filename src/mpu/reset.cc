@@ -32,7 +32,7 @@ void ResetToUartMode(RunState& run) {
   // Commands go to the register at once, without waiting for status bit 6.
   run.port->Write(static_cast<uint16_t>(run.port_base + mpu401::kStatusOffset),
                   mpu401::kResetCommand);
-  if (!AwaitAcknowledge(run)) run.Warn("No response from MPU-401 (possibly clone card?)");
+  if (!AwaitAcknowledge(run)) run.WarnAboutInterface("No response from MPU-401 (possibly clone card?)");
   if (!run.quiet_mode) {
     run.PrintLine();
     run.PrintLine("Enabling UART mode...");

@@ -16,7 +16,8 @@ class RunFixture : public ::testing::Test {
     run.clock = &clock;
   }
 
-  std::string Out() const { return console.out(); }
+  // The console text as one terminal shows it: standard output and error in order.
+  std::string Out() const { return console.text(); }
 
   // Runs one item afresh (record and console cleared) and returns the bytes it sent.
   std::vector<uint8_t> Send(std::string_view item) {

@@ -46,7 +46,8 @@ RESET_COMMANDS = bytes([0xFF, 0x3F])
 SENDING_XG = "Sending XG SYSTEM ON..." + "." * len(XG_ON) + "\n"
 SENDING_GM = "Sending F07E7F0901F7..." + "." * len(GM_ON) + "\n"
 NO_ACK_WARNING = "WARNING: No response from MPU-401 (possibly clone card?)\n"
-RESET_NO_ACK = "Resetting MPU-401..." + "." * 11 + NO_ACK_WARNING + "\nEnabling UART mode...\n"
+# The warning goes to standard error; standard output keeps the dots and the line break.
+RESET_NO_ACK = "Resetting MPU-401..." + "." * 11 + "\nEnabling UART mode...\n"
 RESET_ACK = "Resetting MPU-401...\nEnabling UART mode...\n"
 NOT_READY = "ERROR: MPU-401 not ready!\n"
 ROOT_ONLY = "/scripts/root-only.cfg"
@@ -121,7 +122,8 @@ BOOTS = [
         [Interface(0x330, status=0x80)],
         [
             kelvane("MODE=XG", out=started() + SENDING_XG + "\n", data=XG_ON),
-            kelvane("MPU_RESET", out=started() + RESET_NO_ACK + "\n", commands=RESET_COMMANDS),
+            kelvane("MPU_RESET", out=started() + RESET_NO_ACK + "\n", err=NO_ACK_WARNING,
+                    commands=RESET_COMMANDS),
             kelvane(
                 "/V", "F0", "7E", "7F", "09", "01", "F7",
                 out=started() + "Sending F07E7F0901F7... F0 7E 7F 09 01 F7\n\n",
@@ -129,7 +131,8 @@ BOOTS = [
             ),
             kelvane(
                 "/Q", "MODE=XG", "MPU_RESET",
-                out=BANNER + "." + "." * 11 + NO_ACK_WARNING + ".\n",
+                out=BANNER + "." + "." * 11 + ".\n",
+                err=NO_ACK_WARNING,
                 data=XG_ON,
                 commands=RESET_COMMANDS,
             ),
@@ -160,6 +163,7 @@ BOOTS = [
             kelvane("/P=300", "MODE=XG", out=started(0x300) + SENDING_XG + "\n", at=0x300,
                     data=XG_ON),
             kelvane("MPU_RESET", env={"MPU": "300"}, out=started(0x300) + RESET_NO_ACK + "\n",
+                    err=NO_ACK_WARNING,
                     at=0x300, commands=RESET_COMMANDS),
             kelvane("F0", "7E", "7F", "09", "01", "F7", env={"BLASTER": "A220 I5 D1 P300 T6"},
                     out=started(0x300) + SENDING_GM + "\n", at=0x300, data=GM_ON),
