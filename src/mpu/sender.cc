@@ -21,7 +21,11 @@ void SendByte(RunState& run, uint8_t byte) {
   WaitOutputReady(run);
   run.port->Write(run.port_base, byte);
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
-  run.clock->DelayMs(kBytePauseMs);
+  if (run.byte_pause_ms > 0) run.clock->DelayMs(run.byte_pause_ms);
+}
+
+void PauseAfterMessage(RunState& run) {
+  if (run.message_pause_ms > 0) run.clock->DelayMs(run.message_pause_ms);
 }
 
 }  // namespace
@@ -65,10 +69,12 @@ void SendMessage(RunState& run, std::string_view data, std::string_view descript
     run.pending_data.clear();
     Announce(run, pending);
     SendHexText(run, pending);
+    PauseAfterMessage(run);
   }
   if (data.empty()) return;
   Announce(run, description);
   SendHexText(run, data);
+  PauseAfterMessage(run);
 }
 
 }  // namespace kelvane

@@ -7,7 +7,8 @@
 
 namespace kelvane {
 
-// Pause after every byte, and between polls of a busy interface (milliseconds).
+// The default pause after every byte, and the pause between polls of a busy interface
+// (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
 // How long a busy interface is waited for before the run gives up (milliseconds).
 inline constexpr uint64_t kOutputReadyLimitMs = 2000;
@@ -19,11 +20,11 @@ bool PortIsReady(RunState& run);
 // "ERROR: MPU-401 not responding." (exit status 1).
 void WaitOutputReady(RunState& run);
 
-// Sends the bytes that hex message text spells, each followed by a pause, with echo.
+// Sends the bytes that hex message text spells, each followed by the byte pause, with echo.
 void SendHexText(RunState& run, std::string_view text);
 
 // Sends pending raw data as a message of its own, then `data` (unless empty), each
-// announced as "Sending " + text + "...".
+// announced as "Sending " + text + "..." and followed by the message pause.
 void SendMessage(RunState& run, std::string_view data, std::string_view description);
 
 }  // namespace kelvane

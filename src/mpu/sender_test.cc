@@ -122,5 +122,34 @@ TEST_F(SenderTest, ReadyCheckIsOneStatusRead) {
   EXPECT_EQ(mpu.status_reads, 2);
 }
 
+TEST_F(SenderTest, PausesAreTheRunsSettings) {
+  run.byte_pause_ms = 15;
+  run.message_pause_ms = 40;
+  run.pending_data = "F7";
+  SendMessage(run, "F0 F7", "TEST=1");
+  ASSERT_EQ(mpu.writes.size(), 3u);
+  // The message pause follows the byte pause of each message's last byte, pending data's too.
+  EXPECT_EQ(clock.delays, (std::vector<uint32_t>{15, 40, 15, 15, 40}));
+  EXPECT_EQ(mpu.writes[1].time_ms, 55u);
+  EXPECT_EQ(mpu.writes[2].time_ms, 70u);
+}
+
+TEST_F(SenderTest, NoBytePauseStillWaitsForTheInterface) {
+  run.byte_pause_ms = 0;
+  SendHexText(run, "F0 7E");
+  EXPECT_TRUE(clock.delays.empty());
+  EXPECT_EQ(mpu.status_reads, 2);  // one ready check before each byte
+
+  mpu.writes.clear();
+  mpu.busy_until_ms = 25;
+  SendHexText(run, "F7");
+  ASSERT_EQ(mpu.writes.size(), 1u);
+  EXPECT_EQ(mpu.writes[0].time_ms, 30u);  // polled every 10 ms as with any pause
+
+  mpu.busy_forever = true;
+  EXPECT_THROW(SendHexText(run, "F7"), RunStop);
+  EXPECT_EQ(clock.NowMs(), 30u + kOutputReadyLimitMs);
+}
+
 }  // namespace
 }  // namespace kelvane
