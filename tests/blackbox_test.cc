@@ -57,7 +57,10 @@ TEST_F(ProgramTest, RawDataOnTheCommandLineGoesOutAtTheFinalFlush) {
 TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
   ChildResult result = Run({"MODE=XG", "bank_lsb=a=01", "/V"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, kStart +
+  EXPECT_EQ(result.out, kBanner +
+                            "Using output out.syx.\n"
+                            "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+                            "MPU-401 ready.\n"
                             "Sending XG SYSTEM ON... F0 43 10 4C 00 00 7E 00 F7\n"
                             "Sending C=A BANK_LSB=01... BA 20 01\n\n");
   EXPECT_EQ(Captured(),

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "app/switches.h"
 #include "app/usage.h"
 #include "commands/interpreter.h"
 #include "common/hex.h"
@@ -17,48 +18,67 @@ namespace {
 // Pause before the ready check (milliseconds).
 constexpr uint32_t kStartPauseMs = 10;
 
-bool IsSwitch(const std::string& upper_argument) {
-  return (upper_argument[0] == '/' || upper_argument[0] == '-') && !IsAbsolutePath(upper_argument);
+// A pause variable, read when no switch set that pause: as the switch, else the run stops.
+void ReadPauseVariable(const std::optional<std::string>& value, std::string_view name,
+                       uint32_t limit_ms, uint32_t& pause_ms) {
+  if (!value) return;
+  std::optional<uint32_t> pause = ParsePause(*value, limit_ms);
+  if (!pause) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid pause: " + std::string(name) + "=" + *value);
+  }
+  pause_ms = *pause;
 }
 
-// All switches are read before the first item; only the second character counts.
-void ApplySwitches(RunState& run, const std::vector<std::string>& arguments) {
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string upper = UpperCase(arguments[i]);
-    if (upper.empty() || !IsSwitch(upper)) continue;
-    const char letter = upper.size() > 1 ? upper[1] : '\0';
-    if (letter == 'V') {
-      run.verbose_mode = true;
-    } else if (letter == 'Q') {
-      run.quiet_mode = true;
-    } else if (letter == 'P') {
-      const size_t equals = upper.find('=');
-      const std::string_view value = equals == std::string::npos
-                                         ? std::string_view(upper)
-                                         : std::string_view(upper).substr(equals + 1);
-      std::optional<uint16_t> address = ParsePortAddress(value);
-      if (!address) {
-        throw RunStop(kExitBadUsage, "ERROR: Invalid port address: " + arguments[i]);
-      }
-      run.port_base = *address;
-    } else {
-      ShowUsage(run.console, arguments[0], kExitBadUsage);
+// The switches, then the pause variables that no switch overrides. Help, the version and an
+// unknown switch end the run here.
+void ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
+                   const Environment& environment) {
+  const SwitchPass pass = [&] {
+    try {
+      return ReadSwitches(run, arguments);
+    } catch (const RunStop&) {
+      PrintBanner(run.console);  // before the ERROR line, as in every other run
+      throw;
     }
+  }();
+  if (pass.end == SwitchEnd::kVersion) {
+    PrintVersion(run.console);
+    throw RunStop(kExitOk, "");
+  }
+  PrintBanner(run.console);
+  if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
+  if (pass.end == SwitchEnd::kUnknown) {
+    run.console.Err("ERROR: Unknown switch: " + pass.unknown + "\n");
+    ShowUsage(run.console, arguments[0], kExitBadUsage);
+  }
+  if (!pass.byte_pause_given) {
+    ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
+                      run.byte_pause_ms);
+  }
+  if (!pass.message_pause_given) {
+    ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
+                      run.message_pause_ms);
   }
 }
 
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
          const Environment& environment, const OutputOpener& open_output) {
   run.port_base = PortBaseFromEnvironment(environment);
-  PrintBanner(run.console);
-  if (arguments.size() <= 1) ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
-  ApplySwitches(run, arguments);
+  if (arguments.size() <= 1) {
+    PrintBanner(run.console);
+    ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
+  }
+  ApplySwitches(run, arguments, environment);
 
   const std::string output_value = environment.output.value_or("");
   const OutputKind kind = ClassifyOutput(output_value);
   if (!run.quiet_mode) {
     run.PrintLine(kind == OutputKind::kIoPorts ? "Using port 0x" + FormatHex(run.port_base) + "."
                                                : "Using output " + output_value + ".");
+    if (run.verbose_mode) {
+      run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
+                    std::to_string(run.message_pause_ms) + " ms after each message.");
+    }
   }
   output = open_output(output_value, run.port_base);
   run.port = output->port.get();
@@ -84,14 +104,6 @@ void Report(Console& console, const RunStop& stop) {
 }
 
 }  // namespace
-
-std::optional<uint16_t> ParsePortAddress(std::string_view text) {
-  const size_t digits = CountHexDigits(text);
-  if (digits == 0 || digits > 4) return std::nullopt;
-  std::optional<uint16_t> value = ParseHexValue(text);
-  if (!value || *value == 0 || *value == 0xFFFF) return std::nullopt;
-  return value;
-}
 
 uint16_t PortBaseFromEnvironment(const Environment& environment) {
   if (environment.mpu) {

@@ -15,15 +15,14 @@ namespace kelvane {
 
 // The environment variables the program reads.
 struct Environment {
-  std::optional<std::string> mpu;      // MPU: hex base address
-  std::optional<std::string> blaster;  // BLASTER: its P field gives the base address
-  std::optional<std::string> output;   // KELVANE_OUTPUT: where the bytes go
+  std::optional<std::string> mpu;            // MPU: hex base address
+  std::optional<std::string> blaster;        // BLASTER: its P field gives the base address
+  std::optional<std::string> output;         // KELVANE_OUTPUT: where the bytes go
+  std::optional<std::string> byte_pause;     // KELVANE_BYTE_PAUSE: milliseconds
+  std::optional<std::string> message_pause;  // KELVANE_MESSAGE_PAUSE: milliseconds
 };
 
 using OutputOpener = std::function<Output(std::string_view value, uint16_t port_base)>;
-
-// The port address in `text` (upper case): one to four hex digits, neither 0 nor FFFF.
-std::optional<uint16_t> ParsePortAddress(std::string_view text);
 
 // The base address from MPU, else from BLASTER's P field, else 0x330.
 uint16_t PortBaseFromEnvironment(const Environment& environment);

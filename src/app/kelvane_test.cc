@@ -86,7 +86,8 @@ TEST_F(RunTest, WarningsGoToStandardErrorAndEndTheRunWithStatusThree) {
   } cases[] = {
       {{"MODE=XG", "R_TIME=40"}, 0, ""},
       {{"R_TYPE=HALL3", "R_TIME=40"}, 3, "WARNING: Unknown reverb type: HALL3\n"},
-      {{"/Q", "XG_MASTERVOL=80", "MODE=ZZ"}, 3,
+      {{"/Q", "XG_MASTERVOL=80", "MODE=ZZ"},
+       3,
        "WARNING: Invalid value for XG_MASTERVOL: 80\nWARNING: Unknown operating mode: ZZ\n"},
   };
   for (const auto& c : cases) {
@@ -124,8 +125,10 @@ TEST(PortAddress, EnvironmentIsReadAsTheUserMeansIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mpu.value_or("-") + " / " + c.blaster.value_or("-"));
-    EXPECT_EQ(PortBaseFromEnvironment({.mpu = c.mpu, .blaster = c.blaster, .output = std::nullopt}),
-              c.base);
+    Environment environment;
+    environment.mpu = c.mpu;
+    environment.blaster = c.blaster;
+    EXPECT_EQ(PortBaseFromEnvironment(environment), c.base);
   }
 }
 

@@ -19,8 +19,11 @@ std::optional<std::string> Variable(const char* name) {
 int main(int argc, char** argv) {
   kelvane::InstallBreakHandlers();
   std::vector<std::string> arguments(argv, argv + argc);
-  kelvane::Environment environment{
-      .mpu = Variable("MPU"), .blaster = Variable("BLASTER"), .output = Variable("KELVANE_OUTPUT")};
+  kelvane::Environment environment{.mpu = Variable("MPU"),
+                                   .blaster = Variable("BLASTER"),
+                                   .output = Variable("KELVANE_OUTPUT"),
+                                   .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
+                                   .message_pause = Variable("KELVANE_MESSAGE_PAUSE")};
   kelvane::FdConsole console;
   return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
 }

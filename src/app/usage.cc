@@ -1,6 +1,7 @@
 // The banner and the usage screen.
 #include "app/usage.h"
 
+#include "app/version.h"
 #include "common/stop.h"
 
 namespace kelvane {
@@ -11,6 +12,8 @@ void PrintBanner(Console& console) {
       "-- by Brimwold -- \n"
       "-  version 20120902  -\n");
 }
+
+void PrintVersion(Console& console) { console.Out("kelvane " + std::string(kVersion) + "\n"); }
 
 std::string ProgramName(std::string_view program_path) {
   std::string name(program_path.substr(program_path.rfind('/') + 1));
@@ -49,7 +52,19 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "-    Output: KELVANE_OUTPUT chooses where the bytes go: unset or \"port\"\n"
       "             drives the MPU-401 ports; a path ending in .syx captures\n"
       "             the bytes sent, one ending in .mid a timed MIDI file;\n"
-      "             a device file or hw:C,D (a raw MIDI port) gets them live.\n");
+      "             a device file or hw:C,D (a raw MIDI port) gets them live.\n"
+      "\n"
+      "-  Switches: --help (-h, /H, /?) shows this screen, --version the\n"
+      "             version; --verbose, --quiet and --port=xxx are /V, /Q\n"
+      "             and /P=xxx. --byte-pause=MS (0-1000, default 10) and\n"
+      "             --message-pause=MS (0-10000, default 0) set the pauses\n"
+      "             after each byte and after each message, as do the\n"
+      "             variables KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE.\n"
+      "\n"
+      "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
+      "             1 interface or output failure; 2 usage; 202 scripts\n"
+      "             nested too deeply; 255 break; other numbers: a file\n"
+      "             error. The manual page tells more: man kelvane\n");
   throw RunStop(status, "");
 }
 

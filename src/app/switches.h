@@ -1,0 +1,79 @@
+// The command-line switches: one table of every switch, by its letter after "/" or "-" and
+// by its long name after "--".
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/run_state.h"
+
+namespace kelvane {
+
+// How the switch pass ends the run before anything is opened, if it does.
+enum class SwitchEnd { kNone, kHelp, kVersion, kUnknown };
+
+// What a switch's handler works on.
+struct SwitchPass {
+  RunState& run;
+  std::string_view argument = {};  // as given
+  std::string_view value = {};     // as given: after the first "=" (for /P, the text after "/P"
+                                   // when there is no "="); empty when there is none
+  bool byte_pause_given = false;
+  bool message_pause_given = false;
+  SwitchEnd end = SwitchEnd::kNone;
+  std::string unknown = {};  // the unknown switch, as given
+};
+
+struct Switch {
+  char letter;                 // upper case, after "/" or "-"; '\0': long form only
+  std::string_view long_name;  // after "--", lower case, without "=VALUE"; empty: none
+  bool takes_value;            // written NAME=VALUE
+  void (*apply)(SwitchPass& pass);
+};
+
+void ApplyHelp(SwitchPass& pass);
+void ApplyVersion(SwitchPass& pass);
+void ApplyVerbose(SwitchPass& pass);
+void ApplyQuiet(SwitchPass& pass);
+void ApplyPort(SwitchPass& pass);
+void ApplyBytePause(SwitchPass& pass);
+void ApplyMessagePause(SwitchPass& pass);
+
+// Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
+inline constexpr std::array kSwitches{
+    Switch{.letter = 'H', .long_name = "help", .takes_value = false, .apply = ApplyHelp},
+    Switch{.letter = '?', .long_name = "", .takes_value = false, .apply = ApplyHelp},
+    Switch{.letter = '\0', .long_name = "version", .takes_value = false, .apply = ApplyVersion},
+    Switch{.letter = 'V', .long_name = "verbose", .takes_value = false, .apply = ApplyVerbose},
+    Switch{.letter = 'Q', .long_name = "quiet", .takes_value = false, .apply = ApplyQuiet},
+    Switch{.letter = 'P', .long_name = "port", .takes_value = true, .apply = ApplyPort},
+    Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
+    Switch{.letter = '\0',
+           .long_name = "message-pause",
+           .takes_value = true,
+           .apply = ApplyMessagePause},
+};
+
+// True for an argument that is a switch: it begins with "/" or "-" and is no absolute path.
+bool IsSwitch(std::string_view argument);
+
+// Reads the switches in order and applies them to `run`, up to the first one that ends the
+// run, and returns how the run ends then. An invalid value ends the run with its ERROR line
+// (status 2), thrown.
+SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
+
+// The port address in `text` (upper case): one to four hex digits, with "0X" in front or
+// "H" after allowed, making neither 0 nor FFFF.
+std::optional<uint16_t> ParsePortAddress(std::string_view text);
+
+// A pause in milliseconds: decimal digits only, at most `limit_ms`.
+std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);
+
+// The largest pauses the switches and variables take (milliseconds).
+inline constexpr uint32_t kBytePauseLimitMs = 1000;
+inline constexpr uint32_t kMessagePauseLimitMs = 10000;
+
+}  // namespace kelvane

@@ -1,0 +1,142 @@
+// Tests for the switch table and the values the switches take.
+#include "app/switches.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "common/stop.h"
+
+namespace kelvane {
+namespace {
+
+TEST(SwitchTable, EveryLetterAndLongNameIsOneRowsOnly) {
+  std::set<char> letters;
+  std::set<std::string_view> long_names;
+  for (const Switch& row : kSwitches) {
+    if (row.letter != '\0') {
+      EXPECT_TRUE(letters.insert(row.letter).second) << row.letter;
+    }
+    if (!row.long_name.empty()) {
+      EXPECT_TRUE(long_names.insert(row.long_name).second) << row.long_name;
+    }
+    EXPECT_TRUE(row.letter != '\0' || !row.long_name.empty());
+  }
+}
+
+TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool verbose, quiet;
+    uint16_t port;
+    SwitchEnd end;
+  } cases[] = {
+      {{"/V", "-q"}, true, true, 0x330, SwitchEnd::kNone},
+      {{"--verbose", "--QUIET"}, true, true, 0x330, SwitchEnd::kNone},
+      {{"/VERBOSE", "MODE=XG", "-Quiet"}, true, true, 0x330, SwitchEnd::kNone},
+      {{"/PORT=220", "--port=0x300"}, false, false, 0x300, SwitchEnd::kNone},
+      {{"/P2A0h"}, false, false, 0x2A0, SwitchEnd::kNone},
+      {{"/home/me/XG.CFG"}, false, false, 0x330, SwitchEnd::kNone},
+      {{"/V", "/?", "/X"}, true, false, 0x330, SwitchEnd::kHelp},  // the first to end decides
+      {{"-Hilfe"}, false, false, 0x330, SwitchEnd::kHelp},
+      {{"--version", "--help"}, false, false, 0x330, SwitchEnd::kVersion},
+      {{"--verb"}, false, false, 0x330, SwitchEnd::kUnknown},
+      {{"--quiet=1"}, false, false, 0x330, SwitchEnd::kUnknown},
+      {{"---quiet"}, false, false, 0x330, SwitchEnd::kUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    MemoryConsole console;
+    RunState run(console);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "kelvane");
+    const SwitchPass pass = ReadSwitches(run, arguments);
+    EXPECT_EQ(run.verbose_mode, c.verbose);
+    EXPECT_EQ(run.quiet_mode, c.quiet);
+    EXPECT_EQ(run.port_base, c.port);
+    EXPECT_EQ(pass.end, c.end);
+    EXPECT_EQ(console.text(), "");  // the pass itself prints nothing
+  }
+}
+
+TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
+  const struct {
+    const char* argument;
+    const char* report;
+  } cases[] = {
+      {"/P=33O", "ERROR: Invalid port address: /P=33O"},
+      {"--port", "ERROR: Invalid port address: --port"},
+      {"--byte-pause=1001", "ERROR: Invalid pause: --byte-pause=1001"},
+      {"--Message-Pause=", "ERROR: Invalid pause: --Message-Pause="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    MemoryConsole console;
+    RunState run(console);
+    try {
+      ReadSwitches(run, {"kelvane", c.argument});
+      ADD_FAILURE() << "no stop";
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status(), 2);
+      EXPECT_EQ(stop.report(), c.report);
+    }
+  }
+}
+
+TEST(PortAddress, HexDigitsOnlyWithZeroXOrH) {
+  const struct {
+    const char* text;
+    std::optional<uint16_t> address;
+  } cases[] = {
+      {"330", 0x330},
+      {"0X330", 0x330},
+      {"330H", 0x330},
+      {"0330", 0x330},
+      {"A", 0xA},
+      {"FFFE", 0xFFFE},
+      {"33O", std::nullopt},
+      {"3 30", std::nullopt},
+      {"", std::nullopt},
+      {"0X", std::nullopt},
+      {"H", std::nullopt},
+      {"0X330H", std::nullopt},
+      {"0", std::nullopt},
+      {"FFFF", std::nullopt},
+      {"12345", std::nullopt},
+      {"330HH", std::nullopt},
+      {"$330", std::nullopt},
+      {"-330", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParsePortAddress(c.text), c.address);
+  }
+}
+
+TEST(Pause, DecimalDigitsWithinTheLimit) {
+  const struct {
+    const char* text;
+    std::optional<uint32_t> pause;
+  } cases[] = {
+      {"0", 0u},
+      {"15", 15u},
+      {"0010", 10u},
+      {"1000", 1000u},
+      {"1001", std::nullopt},
+      {"", std::nullopt},
+      {"+5", std::nullopt},
+      {"-0", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"1E3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParsePause(c.text, 1000), c.pause);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane

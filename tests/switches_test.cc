@@ -1,0 +1,205 @@
+// Black-box tests of the switches, the pauses and the exit status, through the built
+// program and its captures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "child_process.h"
+#include "temp_folder.h"
+#include "testing/midi_file_reader.h"
+
+namespace kelvane::testing {
+namespace {
+
+const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
+const std::string kUsageLine = "\nkelvane [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n";
+
+class SwitchRun : public ::testing::Test {
+ protected:
+  ChildResult Run(const std::vector<std::string>& arguments,
+                  std::map<std::string, std::string> environment = {}) {
+    ChildOptions options;
+    options.arguments = arguments;
+    options.directory = dir.path();
+    options.output = output;
+    options.environment = std::move(environment);
+    return RunChild(options);
+  }
+
+  bool CaptureExists() const { return std::filesystem::exists(dir / output); }
+
+  TempFolder dir;
+  std::string output = "out.syx";
+};
+
+TEST_F(SwitchRun, HelpAndVersionEndWithStatusZeroAndSendNothing) {
+  for (const char* help : {"--help", "-h", "-H", "/h", "/H", "/?", "/HELP", "--Help"}) {
+    SCOPED_TRACE(help);
+    const ChildResult result = Run({"MODE=XG", help, "/X"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.substr(0, kBanner.size() + 1), kBanner + "\n");
+    EXPECT_NE(result.out.find(kUsageLine), std::string::npos);
+    EXPECT_NE(result.out.find("--help"), std::string::npos);
+    EXPECT_NE(result.out.find("--version"), std::string::npos);
+    EXPECT_NE(result.out.find("man kelvane"), std::string::npos);
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(CaptureExists());
+  }
+
+  const ChildResult version = Run({"MODE=XG", "--version", "--help"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kelvane " KELVANE_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_FALSE(CaptureExists());
+}
+
+TEST_F(SwitchRun, UnknownSwitchIsNamedThenTheUsageScreen) {
+  for (const char* unknown : {"/S", "-5", "/", "-", "--", "--verbos", "--verbose=1", "--h"}) {
+    SCOPED_TRACE(unknown);
+    ChildOptions options;
+    options.arguments = {"MODE=XG", unknown, "--help"};
+    options.directory = dir.path();
+    options.output = output;
+    options.one_terminal = true;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.status, 2);
+    // On one terminal: the banner, the error, the usage screen.
+    EXPECT_EQ(result.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(
+        result.out.substr(kBanner.size())
+            .rfind("ERROR: Unknown switch: " + std::string(unknown) + "\n\nSends MIDI data", 0),
+        0u);
+    EXPECT_NE(result.out.find(kUsageLine), std::string::npos);
+    EXPECT_FALSE(CaptureExists());
+  }
+  const ChildResult result = Run({"/x"});
+  EXPECT_EQ(result.err, "ERROR: Unknown switch: /x\n");  // stderr alone
+}
+
+TEST_F(SwitchRun, LongFormsMeanWhatTheLettersMean) {
+  ChildResult result = Run({"--quiet", "MODE=XG", "F7"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kBanner + "..\n");
+
+  result = Run({"F7", "--verbose"});
+  EXPECT_EQ(result.out, kBanner +
+                            "Using output out.syx.\n"
+                            "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+                            "MPU-401 ready.\nSending F7... F7\n\n");
+
+  // The port shows only with the I/O port output, which cannot be had here; its line comes
+  // before the ports are opened.
+  output.clear();
+  for (const char* port : {"--port=2a0", "/P=0x2A0", "-p2a0H", "/PORT=2A0h"}) {
+    SCOPED_TRACE(port);
+    result = Run({"F7", port}, {{"MPU", "300"}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kBanner + "Using port 0x2A0.\n");
+  }
+}
+
+TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string err;
+  } cases[] = {
+      {{"/P=33O"}, {}, "ERROR: Invalid port address: /P=33O\n"},
+      {{"/P=3 30"}, {}, "ERROR: Invalid port address: /P=3 30\n"},
+      {{"--port=0x"}, {}, "ERROR: Invalid port address: --port=0x\n"},
+      {{"--byte-pause=abc"}, {}, "ERROR: Invalid pause: --byte-pause=abc\n"},
+      {{"--byte-pause=1001"}, {}, "ERROR: Invalid pause: --byte-pause=1001\n"},
+      {{"--byte-pause=-1"}, {}, "ERROR: Invalid pause: --byte-pause=-1\n"},
+      {{"--message-pause=10001"}, {}, "ERROR: Invalid pause: --message-pause=10001\n"},
+      {{"--message-pause"}, {}, "ERROR: Invalid pause: --message-pause\n"},
+      {{}, {{"KELVANE_BYTE_PAUSE", "1 0"}}, "ERROR: Invalid pause: KELVANE_BYTE_PAUSE=1 0\n"},
+      {{"--byte-pause=0"},
+       {{"KELVANE_BYTE_PAUSE", "x"}, {"KELVANE_MESSAGE_PAUSE", "20000"}},
+       "ERROR: Invalid pause: KELVANE_MESSAGE_PAUSE=20000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "MODE=XG");
+    const ChildResult result = Run(arguments, c.environment);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, kBanner);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(CaptureExists());
+  }
+}
+
+// The MIDI file capture shows every pause: event times are exact on its clock.
+TEST_F(SwitchRun, PausesShowInTheMidiFileCapture) {
+  output = "out.mid";
+  // Master volume (8 bytes), raw GM System On (6 bytes, sent before the next command), master
+  // volume again: the events start at 10 ms (the pause before the ready check).
+  const std::vector<std::string> items{"XG_MASTERVOL=7F", "F0", "7E", "7F", "09", "01", "F7",
+                                       "XG_MASTERVOL=00"};
+  const struct {
+    std::vector<std::string> switches;
+    std::map<std::string, std::string> environment;
+    std::vector<double> times_ms;  // of the three messages, then of the end of the track
+  } cases[] = {
+      {{}, {}, {10, 90, 150, 230}},
+      {{"--byte-pause=0"}, {}, {10, 10, 10, 10}},
+      {{"--byte-pause=15"}, {}, {10, 130, 220, 340}},
+      {{"--message-pause=40"}, {}, {10, 130, 230, 350}},
+      {{}, {{"KELVANE_BYTE_PAUSE", "15"}, {"KELVANE_MESSAGE_PAUSE", "40"}}, {10, 170, 300, 460}},
+      {{"--byte-pause=0", "--message-pause=40"},
+       {{"KELVANE_BYTE_PAUSE", "15"}, {"KELVANE_MESSAGE_PAUSE", "x"}},
+       {10, 50, 90, 130}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
+    std::vector<std::string> arguments = c.switches;
+    arguments.insert(arguments.end(), items.begin(), items.end());
+    const ChildResult result = Run(arguments, c.environment);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir / output));
+    ASSERT_EQ(contents.error, "");
+    ASSERT_EQ(contents.events.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(contents.events[i].time_ms, c.times_ms[i]) << i;
+    EXPECT_EQ(contents.end_ms, c.times_ms[3]);
+  }
+}
+
+TEST_F(SwitchRun, ModeAndDelayKeepTheirOwnPauses) {
+  output = "out.mid";
+  const ChildResult result =
+      Run({"--byte-pause=0", "--message-pause=40", "MODE=GM", "DELAY=64", "F7", "/V"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Using output out.mid.\n"
+                            "Pauses: 0 ms after each byte, 40 ms after each message.\n"),
+            std::string::npos);
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir / output));
+  ASSERT_EQ(contents.events.size(), 2u);
+  EXPECT_EQ(contents.events[0].time_ms, 10);
+  EXPECT_EQ(contents.events[1].time_ms, 10 + 40 + 500 + 100);  // MODE's 500 ms, DELAY's 100 ms
+  EXPECT_EQ(contents.end_ms, 650 + 40);
+}
+
+TEST_F(SwitchRun, ExitStatusTellsWhetherEverythingGivenWasSent) {
+  dir.Write("SETUP.CFG", "MODE=XG\nR_TYPE=HALL9\n");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"MODE=XG", "F7"}, 0, ""},
+      {{"MPU_RESET"}, 0, ""},  // the capture's virtual interface acknowledges
+      {{"/Q", "MODE=XX", "F7"}, 3, "WARNING: Unknown operating mode: XX\n"},
+      {{"SETUP"}, 3, "WARNING: Unknown reverb type: HALL9\n"},
+      {{"MISSING.CFG", "F7"}, 3, "WARNING: File not found: MISSING.CFG\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ChildResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out.find("WARNING"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
