@@ -2,8 +2,46 @@
 # the bash completion.
 include(GNUInstallDirs)
 
+# The manual page names the folder of the sample scripts under the prefix it is installed to.
+# The page in the build tree (for its tests) takes the configured prefix; the installed one
+# takes the prefix of the install itself (cpack installs to /usr, cmake --install to any
+# --prefix), so it is configured when installing.
+set(KELVANE_EXAMPLES ${CMAKE_INSTALL_FULL_DATADIR}/kelvane/examples)
+configure_file(${PROJECT_SOURCE_DIR}/doc/kelvane.1 ${PROJECT_BINARY_DIR}/doc/kelvane.1 @ONLY)
+if(IS_ABSOLUTE ${CMAKE_INSTALL_DATADIR})
+  set(installed_examples ${CMAKE_INSTALL_DATADIR}/kelvane/examples)
+else()
+  set(installed_examples "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kelvane/examples")
+endif()
+
+# Installs `source` compressed as Debian wants it (gzip -9n: best compression, no file name or
+# time stamp in the header), as DESTINATION/NAME.gz; a CONFIGURE source has its @VARIABLES@
+# replaced first, at install time.
+function(kelvane_install_gzipped source name destination)
+  cmake_parse_arguments(PARSE_ARGV 3 arg CONFIGURE "" "")
+  set(staged ${PROJECT_BINARY_DIR}/doc/install/${name})
+  if(arg_CONFIGURE)
+    set(copy "configure_file(${source} ${staged} @ONLY)")
+  else()
+    set(copy "configure_file(${source} ${staged} COPYONLY)")
+  endif()
+  install(CODE "
+    set(PROJECT_VERSION ${PROJECT_VERSION})
+    set(KELVANE_EXAMPLES \"${installed_examples}\")
+    ${copy}
+    execute_process(COMMAND gzip -9nf ${staged} RESULT_VARIABLE status)
+    if(NOT status STREQUAL 0)
+      message(FATAL_ERROR \"gzip -9nf ${staged}: \${status}\")
+    endif()")
+  install(FILES ${staged}.gz DESTINATION ${destination})
+endfunction()
+
 install(TARGETS kelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/kelvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+kelvane_install_gzipped(${PROJECT_SOURCE_DIR}/doc/kelvane.1 kelvane.1 ${CMAKE_INSTALL_MANDIR}/man1
+                        CONFIGURE)
+# The licence as Debian's copyright file, and the changelog that every package carries.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+kelvane_install_gzipped(${PROJECT_SOURCE_DIR}/doc/changelog changelog ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane/examples
         FILES_MATCHING PATTERN "*.CFG"
@@ -22,11 +60,13 @@ set(CPACK_PACKAGE_CONTACT "${KELVANE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "send MIDI data and XG synthesizer commands through an MPU-401 interface")
+# Lines of at most 80 characters, as Debian's control files want them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvane sends MIDI data through an MPU-401 interface in UART mode, or to a raw MIDI \
-device or a capture file, and knows named commands of XG wavetable synthesizers: operating \
-mode, bank select, master volume, the A/D input parts, reverb and chorus. Commands, raw hex \
-data and script files are given on the command line; sample scripts are included.")
+    "Kelvane sends MIDI data through an MPU-401 interface in UART mode, or to a raw
+MIDI device or a capture file, and knows named commands of XG wavetable
+synthesizers: operating mode, bank select, master volume, the A/D input parts,
+reverb and chorus. Commands, raw hex data and script files are given on the
+command line; sample scripts are included.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,6 @@
 # Builds the Debian package and checks its fields and contents.
-# Called by ctest: cmake -DBUILD=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack -P this
+# Called by ctest: cmake -DBUILD=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack
+# [-DLINTIAN=lintian] -P this
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CPACK} --config
                         ${BUILD}/CPackConfig.cmake -B ${WORK}
@@ -18,9 +19,28 @@ foreach(field "Package: kelvane" "Section: sound" "Maintainer: [^\n]+" "Descript
 endforeach()
 
 execute_process(COMMAND ${DPKG_DEB} --contents ${package} OUTPUT_VARIABLE contents)
-foreach(path usr/bin/kelvane usr/share/man/man1/kelvane.1 usr/share/kelvane/examples/XG.CFG
-             usr/share/bash-completion/completions/kelvane)
+foreach(path usr/bin/kelvane usr/share/man/man1/kelvane.1.gz usr/share/kelvane/examples/XG.CFG
+             usr/share/bash-completion/completions/kelvane usr/share/doc/kelvane/copyright
+             usr/share/doc/kelvane/changelog.gz)
   if(NOT contents MATCHES " \\./${path}\n")
     message(FATAL_ERROR "not in the package: ${path}\n${contents}")
   endif()
 endforeach()
+
+# The packaged manual page names the folder the package puts the sample scripts in.
+execute_process(COMMAND ${DPKG_DEB} --extract ${package} ${WORK}/root)
+execute_process(COMMAND gzip -dc ${WORK}/root/usr/share/man/man1/kelvane.1.gz OUTPUT_VARIABLE page)
+string(FIND "${page}" "\ncd /usr/share/kelvane/examples && kelvane setup\n" examples_named)
+if(examples_named EQUAL -1)
+  message(FATAL_ERROR "the packaged manual page does not name /usr/share/kelvane/examples")
+endif()
+
+# Debian's own checks: no error. (Its warnings and notes are not checked: it has none today
+# but the informational notes on hardening flags, which a Debian build would add.)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} ${package} OUTPUT_VARIABLE report ERROR_VARIABLE err
+                  RESULT_VARIABLE status)
+  if(report MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian finds errors in the package:\n${report}${err}")
+  endif()
+endif()

@@ -16,7 +16,7 @@ endforeach()
 find_program(GROFF groff)
 if(GROFF)
   add_test(NAME docs.man_page_formats_clean
-           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/doc/kelvane.1
+           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/kelvane.1
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
 endif()
 
@@ -35,9 +35,11 @@ add_test(NAME docs.install
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install -P
                  ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
 find_program(DPKG_DEB dpkg-deb)
+find_program(LINTIAN lintian)
 if(DPKG_DEB)
   add_test(NAME docs.debian_package
            COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
+                   -DLINTIAN=${LINTIAN}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
                    ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
 endif()
