@@ -29,15 +29,41 @@ _kelvane_add_matching() {
   done
 }
 
+# A glob pattern for the paths that begin with $1, ignoring the case of ASCII letters in every
+# part of the path, as kelvane finds files.
+_kelvane_case_pattern() {
+  local text=$1 pattern="" c i
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1}
+    case $c in
+      [a-zA-Z]) pattern+="[${c,,}${c^^}]" ;;
+      [][*?\\]) pattern+="\\$c" ;;
+      *) pattern+=$c ;;
+    esac
+  done
+  printf '%s*' "$pattern"
+}
+
+# Adds the files and folders whose path begins with $1 in any case; a folder gets a "/".
 _kelvane_add_files() {
-  local path
-  while IFS= read -r path; do
+  local path paths=() restore
+  if [[ $1 == "~"* ]]; then
+    mapfile -t paths < <(compgen -f -- "$1")  # a home folder is the shell's to expand
+  else
+    restore=$(shopt -p nullglob)
+    shopt -s nullglob
+    local IFS=
+    # shellcheck disable=SC2206  # the pattern is meant to expand
+    paths=($(_kelvane_case_pattern "$1"))
+    eval "$restore"
+  fi
+  for path in "${paths[@]}"; do
     if [[ -d $path ]]; then
       COMPREPLY+=("$(printf '%q' "$path")/")
     else
       COMPREPLY+=("$(printf '%q' "$path") ")
     fi
-  done < <(compgen -f -- "$1")
+  done
 }
 
 _kelvane() {
@@ -54,15 +80,18 @@ _kelvane() {
     # Readline replaces only the text after the last word break.
     if [[ $COMP_WORDBREAKS != *=* ]]; then
       local i
-      for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]="$name=${COMPREPLY[i]}"; done
+      for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]="${name^^}=${COMPREPLY[i]}"; done
     fi
     return 0
   fi
 
   case "$word" in
-    -*) _kelvane_add_matching "$word" "-P= -V -Q" "" ;;
+    -*)
+      _kelvane_add_matching "$word" "-P= -V -Q -H --port= --verbose --quiet --byte-pause=
+        --message-pause= --help --version" ""
+      ;;
     /*/*) ;;  # an absolute path
-    /*) _kelvane_add_matching "$word" "/P= /V /Q" "" ;;
+    /*) _kelvane_add_matching "$word" "/P= /V /Q /H" "" ;;
     *) _kelvane_add_matching "$word" "$_kelvane_commands" "" ;;
   esac
   local i

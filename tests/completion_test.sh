@@ -8,8 +8,9 @@ complete -p kelvane >/dev/null || { echo "FAIL: no completion registered for kel
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch XG.CFG setup.cfg
+touch XG.CFG SETUP.CFG 'odd[1].cfg'
 mkdir scripts
+touch scripts/Hall.cfg
 
 failures=0
 
@@ -55,13 +56,21 @@ check "kelvane MODE=" "GM |GS |XG "
 check "kelvane AD_MODE=" "0 |1 "
 check "kelvane R_TIME=" ""
 check "kelvane BANK_MSB=9=" ""
-check "kelvane -" "-P=|-Q |-V "
+check "kelvane -" "--byte-pause=|--help |--message-pause=|--port=|--quiet |--verbose |--version |-H |-P=|-Q |-V "
+check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
 check_has "kelvane /" "/Q "
-check "kelvane se" "setup.cfg "
-check "kelvane scr" "scripts/"
-check "kelvane $PWD/X" "$PWD/XG.CFG "
+# Whatever case is typed, as kelvane ignores it.
+check "kelvane se" "SETUP.CFG "
+check "kelvane xg" "XG.CFG |XG_MASTERVOL=|XG_RESET "
+check "kelvane mode=x" "XG "
+check "kelvane mode=x" "MODE=XG " $' \t\n'
+check "kelvane SCR" "scripts/"
+check "kelvane SCRIPTS/h" "scripts/Hall.cfg "
+check "kelvane $PWD/x" "$PWD/XG.CFG "
+check "kelvane ODD[" 'odd\[1\].cfg '
+check "kelvane odd*" ""  # a "*" typed is a character of the name, not a wildcard
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"
