@@ -1,5 +1,6 @@
 // Measures the pacing of a device output: a sender writes bytes into a named pipe with a
-// 10 ms pause after each, and this program reads them, timestamping each byte.
+// pause after each (10 ms unless KELVANE_BYTE_PAUSE says otherwise), and this program reads
+// them, timestamping each byte.
 //
 //   pacing_bench KELVANE [RUNS] [BYTES]
 //
@@ -23,7 +24,12 @@
 
 namespace {
 
-constexpr double kPauseMs = 10.0;
+// The pause after each byte (milliseconds): KELVANE_BYTE_PAUSE, which the program run here
+// reads too, else its default of 10. The plain sender sleeps as long.
+const double kPauseMs = [] {
+  const char* pause = std::getenv("KELVANE_BYTE_PAUSE");
+  return pause != nullptr ? std::atof(pause) : 10.0;
+}();
 
 double NowMs() {
   timespec now;
@@ -48,7 +54,7 @@ double CpuMs(const rusage& usage) {
   for (int i = 0; i < bytes; ++i) {
     unsigned char byte = static_cast<unsigned char>(i & 0x7F);
     if (write(fd, &byte, 1) != 1) _exit(1);
-    usleep(10000);
+    usleep(static_cast<useconds_t>(kPauseMs * 1000));
   }
   _exit(0);
 }
@@ -155,7 +161,8 @@ int main(int argc, char** argv) {
   std::printf("%d bytes, minimum span %.0f ms\n", bytes, (bytes - 1) * kPauseMs);
   std::printf("%-8s %4s %6s %10s %9s %8s %9s %8s %8s %8s %8s\n", "sender", "run", "bytes",
               "span ms", "ratio", "cpu ms", "wall ms", "cpu", "late min", "median", "max");
-  std::printf("(late: how much each gap between two bytes exceeds 10 ms, in microseconds)\n");
+  std::printf("(late: how much each gap between two bytes exceeds %g ms, in microseconds)\n",
+              kPauseMs);
   for (int run = 1; run <= runs; ++run) {
     Report("usleep", run, Measure(kelvane, fifo, bytes, true), bytes);
     Report("kelvane", run, Measure(kelvane, fifo, bytes, false), bytes);
