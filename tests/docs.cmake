@@ -49,6 +49,8 @@ endif()
 add_executable(kelvane_docs_tests ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cc)
 target_link_libraries(kelvane_docs_tests PRIVATE kelvane_core GTest::gtest GTest::gtest_main)
 target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# ... and with the switch table.
+target_sources(kelvane_docs_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/switch_docs_test.cc)
 gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)
 # Both run the install scripts of the one build tree.
 set_tests_properties(docs.install PROPERTIES RESOURCE_LOCK kelvane_install)

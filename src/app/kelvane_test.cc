@@ -122,6 +122,12 @@ TEST(PortAddress, EnvironmentIsReadAsTheUserMeansIt) {
       {std::nullopt, "P0 P300", 0x330},  // the first P field decides
       {std::nullopt, "\tP 300", 0x330},
       {std::nullopt, std::nullopt, 0x330},
+      // Hex digits only, with 0x in front or H after: anything else tries the next source.
+      {"0x300", "P310", 0x300},
+      {"3 30", "A220 P2A0h", 0x2A0},
+      {"33O", "A220 P0X310", 0x310},
+      {"300", "P300", 0x300},
+      {std::nullopt, "A220 P33O T6", 0x330},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mpu.value_or("-") + " / " + c.blaster.value_or("-"));
