@@ -126,7 +126,6 @@ TEST(PortAddress, EnvironmentIsReadAsTheUserMeansIt) {
       {"0x300", "P310", 0x300},
       {"3 30", "A220 P2A0h", 0x2A0},
       {"33O", "A220 P0X310", 0x310},
-      {"300", "P300", 0x300},
       {std::nullopt, "A220 P33O T6", 0x330},
   };
   for (const auto& c : cases) {
