@@ -35,8 +35,12 @@ if(examples_named EQUAL -1)
   message(FATAL_ERROR "the packaged manual page does not name /usr/share/kelvane/examples")
 endif()
 
-# Debian's own checks: no error. (Its warnings and notes are not checked: it has none today
-# but the informational notes on hardening flags, which a Debian build would add.)
+# Debian's own checks: no error. Warnings and notes do not fail the test; today there is no
+# warning, and the notes (lintian -I) are hardening-no-bindnow and
+# hardening-no-fortify-functions (flags a Debian build adds through dpkg-buildflags),
+# binary-has-unneeded-section .comment (the compiler's version stamp, which strip keeps), and
+# a spelling-error-in-binary "acccess" that is no text of the program: the compiler stores a
+# message as overlapping immediate operands, which lintian's strings pass reads as one word.
 if(LINTIAN)
   execute_process(COMMAND ${LINTIAN} ${package} OUTPUT_VARIABLE report ERROR_VARIABLE err
                   RESULT_VARIABLE status)
