@@ -1,5 +1,5 @@
 # Builds the Debian package and checks its fields and contents.
-# Called by ctest: cmake -DBUILD=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack
+# Called by ctest: cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack
 # [-DLINTIAN=lintian] -P this
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CPACK} --config
@@ -27,8 +27,15 @@ foreach(path usr/bin/kelvane usr/share/man/man1/kelvane.1.gz usr/share/kelvane/e
   endif()
 endforeach()
 
-# The packaged manual page names the folder the package puts the sample scripts in.
 execute_process(COMMAND ${DPKG_DEB} --extract ${package} ${WORK}/root)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                        ${WORK}/root/usr/share/doc/kelvane/copyright ${SOURCE}/LICENSE
+                RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "the package's copyright file is not the LICENSE")
+endif()
+
+# The packaged manual page names the folder the package puts the sample scripts in.
 execute_process(COMMAND gzip -dc ${WORK}/root/usr/share/man/man1/kelvane.1.gz OUTPUT_VARIABLE page)
 string(FIND "${page}" "\ncd /usr/share/kelvane/examples && kelvane setup\n" examples_named)
 if(examples_named EQUAL -1)

@@ -60,6 +60,8 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             --message-pause=MS (0-10000, default 0) set the pauses\n"
       "             after each byte and after each message, as do the\n"
       "             variables KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE.\n"
+      "             A fragile receiver: --byte-pause=15 --message-pause=40;\n"
+      "             a USB interface taking a bulk dump: --byte-pause=0.\n"
       "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"
