@@ -17,11 +17,14 @@ struct RunState {
   uint16_t port_base = 0x330;  // data register; status and command register at + 1
   bool verbose_mode = false;
   bool quiet_mode = false;
-  uint32_t byte_pause_ms = 10;    // after every byte sent
-  uint32_t message_pause_ms = 0;  // after every message, once its last byte's pause is over
-  std::string pending_data;       // raw MIDI data waiting for the next message
-  int script_depth = 0;           // script files open right now
-  int refusals = 0;               // warnings about something given that was not sent
+  std::string pending_data;  // raw MIDI data waiting for the next message
+  int script_depth = 0;      // script files open right now
+  int refusals = 0;          // warnings about something given that was not sent
+
+  // Pacing (milliseconds): the pause after every byte sent, and the pause after every
+  // message, once its last byte's pause is over.
+  uint32_t byte_pause_ms = 10;
+  uint32_t message_pause_ms = 0;
 
   Console& console;
   Port* port = nullptr;    // set once the output is open
