@@ -15,11 +15,12 @@ namespace kelvane {
 
 // The environment variables the program reads.
 struct Environment {
-  std::optional<std::string> mpu;            // MPU: hex base address
-  std::optional<std::string> blaster;        // BLASTER: its P field gives the base address
-  std::optional<std::string> output;         // KELVANE_OUTPUT: where the bytes go
-  std::optional<std::string> byte_pause;     // KELVANE_BYTE_PAUSE: milliseconds
-  std::optional<std::string> message_pause;  // KELVANE_MESSAGE_PAUSE: milliseconds
+  std::optional<std::string> mpu;      // MPU: hex base address
+  std::optional<std::string> blaster;  // BLASTER: its P field gives the base address
+  std::optional<std::string> output;   // KELVANE_OUTPUT: where the bytes go
+  // KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE: milliseconds, when no switch sets them
+  std::optional<std::string> byte_pause;
+  std::optional<std::string> message_pause;
 };
 
 using OutputOpener = std::function<Output(std::string_view value, uint16_t port_base)>;
