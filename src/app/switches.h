@@ -19,8 +19,9 @@ enum class SwitchEnd { kNone, kHelp, kVersion, kUnknown };
 struct SwitchPass {
   RunState& run;
   std::string_view argument = {};  // as given
-  std::string_view value = {};     // as given: after the first "=" (for /P, the text after "/P"
-                                   // when there is no "="); empty when there is none
+  // As given: after the first "=", or for a short switch without one, after its letter (/P330);
+  // empty when there is none.
+  std::string_view value = {};
   bool byte_pause_given = false;
   bool message_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
@@ -43,6 +44,8 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
+// A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
+// invalid value throws its ERROR line with status 2.
 inline constexpr std::array kSwitches{
     Switch{.letter = 'H', .long_name = "help", .takes_value = false, .apply = ApplyHelp},
     Switch{.letter = '?', .long_name = "", .takes_value = false, .apply = ApplyHelp},
