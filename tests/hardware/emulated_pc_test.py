@@ -59,6 +59,10 @@ def port_line(base):
     return "Using port 0x%X.\n" % base
 
 
+# The verbose line after the port line.
+PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+
+
 def started(base=0x330):
     """What a run prints up to the ready line at `base`."""
     return BANNER + port_line(base) + READY
@@ -126,7 +130,8 @@ BOOTS = [
                     commands=RESET_COMMANDS),
             kelvane(
                 "/V", "F0", "7E", "7F", "09", "01", "F7",
-                out=started() + "Sending F07E7F0901F7... F0 7E 7F 09 01 F7\n\n",
+                out=BANNER + port_line(0x330) + PAUSES + READY
+                + "Sending F07E7F0901F7... F0 7E 7F 09 01 F7\n\n",
                 data=GM_ON,
             ),
             kelvane(
