@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "app/output_switches.h"
 #include "app/usage.h"
 #include "commands/interpreter.h"
 #include "common/hex.h"
@@ -17,15 +18,20 @@ namespace {
 // Pause before the ready check (milliseconds).
 constexpr uint32_t kStartPauseMs = 10;
 
+// The part before the first "=" tells a switch from an absolute path: /O=/dev/midi1 is a
+// switch, /home/me/SETUP an item.
 bool IsSwitch(const std::string& upper_argument) {
-  return (upper_argument[0] == '/' || upper_argument[0] == '-') && !IsAbsolutePath(upper_argument);
+  return (upper_argument[0] == '/' || upper_argument[0] == '-') &&
+         !IsAbsolutePath(std::string_view(upper_argument).substr(0, upper_argument.find('=')));
 }
 
 // All switches are read before the first item; only the second character counts.
-void ApplySwitches(RunState& run, const std::vector<std::string>& arguments) {
+void ApplySwitches(RunState& run, OutputChoice& output_choice,
+                   const std::vector<std::string>& arguments) {
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string upper = UpperCase(arguments[i]);
     if (upper.empty() || !IsSwitch(upper)) continue;
+    if (ApplyOutputSwitch(arguments[i], output_choice)) continue;
     const char letter = upper.size() > 1 ? upper[1] : '\0';
     if (letter == 'V') {
       run.verbose_mode = true;
@@ -52,15 +58,18 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   run.port_base = PortBaseFromEnvironment(environment);
   PrintBanner(run.console);
   if (arguments.size() <= 1) ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
-  ApplySwitches(run, arguments);
+  OutputChoice output_choice;
+  ApplySwitches(run, output_choice, arguments);
+  if (output_choice.list) return run.Print(ListOutputs(run.port_base));
 
-  const std::string output_value = environment.output.value_or("");
-  const OutputKind kind = ClassifyOutput(output_value);
+  const std::string output_name = ChosenOutput(output_choice, environment.output);
+  const OutputSpec spec = ParseOutputSpec(output_name);
   if (!run.quiet_mode) {
-    run.PrintLine(kind == OutputKind::kIoPorts ? "Using port 0x" + FormatHex(run.port_base) + "."
-                                               : "Using output " + output_value + ".");
+    run.PrintLine(spec.kind == OutputKind::kIoPorts
+                      ? "Using port 0x" + FormatHex(run.port_base) + "."
+                      : "Using output " + output_name + ".");
   }
-  output = open_output(output_value, run.port_base);
+  output = open_output(spec, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
   run.clock->DelayMs(kStartPauseMs);

@@ -20,7 +20,7 @@ struct Environment {
   std::optional<std::string> output;   // KELVANE_OUTPUT: where the bytes go
 };
 
-using OutputOpener = std::function<Output(std::string_view value, uint16_t port_base)>;
+using OutputOpener = std::function<Output(const OutputSpec& spec, uint16_t port_base)>;
 
 // The port address in `text` (upper case): one to four hex digits, neither 0 nor FFFF.
 std::optional<uint16_t> ParsePortAddress(std::string_view text);
