@@ -202,12 +202,19 @@ TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   }
 }
 
+constexpr bool kAlsaBuiltIn = KELVANE_ALSA_BUILT_IN;
+
 // The library's own reason follows the name; which one depends on the machine's sound cards.
 TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
   TempFolder folder;
   for (const std::string output : {"hw:99,0", "seq:99:0"}) {
     SCOPED_TRACE(output);
     const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, output, folder.path());
+    if (!kAlsaBuiltIn) {
+      EXPECT_EQ(finished.status, 2);
+      EXPECT_EQ(finished.err, "ERROR: ALSA outputs are not built in: " + output + "\n");
+      continue;
+    }
     EXPECT_EQ(finished.status, 1);
     const std::string start = "ERROR: cannot open output \"" + output + "\": ";
     EXPECT_EQ(finished.err.substr(0, start.size()), start);
@@ -258,9 +265,10 @@ TEST(OutputList, ListsWithoutOpeningAnyOutput) {
     if (!std::filesystem::exists("/dev/snd")) {
       EXPECT_EQ(finished.out, kBanner +
                                   "Outputs:\n"
-                                  "  port  MPU-401 at 0x300 through the I/O ports\n"
-                                  "  No raw MIDI devices.\n"
-                                  "  No sequencer (is snd-seq loaded?).\n");
+                                  "  port  MPU-401 at 0x300 through the I/O ports\n" +
+                                  (kAlsaBuiltIn ? "  No raw MIDI devices.\n"
+                                                  "  No sequencer (is snd-seq loaded?).\n"
+                                                : "  No MIDI device files.\n"));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "out.syx"));
   }
