@@ -97,6 +97,7 @@ class AlsaSequencerOutput : public ByteSink {
 
  private:
   void PutRealTime(uint8_t byte);
+  void FlushHeld();
   void SendAsIs(std::string_view bytes);
   void Send(snd_seq_event_t& event);
 
@@ -107,28 +108,36 @@ class AlsaSequencerOutput : public ByteSink {
   std::string held_;  // bytes sent since the last complete message, not yet gone out
 };
 
+// Calls that set the output up fail alike: the library's error, or 0 and on.
+void Check(int result, const std::string& name) {
+  if (result < 0) throw AlsaError("open", name, result);
+}
+
+// The port `address` names; its own lookup gives a clearer reason for one that is not there
+// than the connection would.
+snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const std::string& name) {
+  snd_seq_addr_t target;
+  Check(snd_seq_parse_address(sequencer, &target, address.c_str()), name);
+  snd_seq_port_info_t* info_data = nullptr;
+  Check(snd_seq_port_info_malloc(&info_data), name);
+  const PortInfo info(info_data);
+  Check(snd_seq_get_any_port_info(sequencer, target.client, target.port, info_data), name);
+  return target;
+}
+
 AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
   snd_seq_t* sequencer = nullptr;
-  if (int error = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0); error < 0) {
-    throw AlsaError("open", name_, error);
-  }
+  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0), name_);
   sequencer_.reset(sequencer);
-  snd_seq_set_client_name(sequencer, kClientName);
+  Check(snd_seq_set_client_name(sequencer, kClientName), name_);
   port_ = snd_seq_create_simple_port(
       sequencer, kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-  if (port_ < 0) throw AlsaError("open", name_, port_);
-  snd_seq_addr_t target;
-  if (int error = snd_seq_parse_address(sequencer, &target, address.c_str()); error < 0) {
-    throw AlsaError("open", name_, error);
-  }
-  if (int error = snd_seq_connect_to(sequencer, port_, target.client, target.port); error < 0) {
-    throw AlsaError("open", name_, error);
-  }
+  Check(port_, name_);
+  const snd_seq_addr_t target = FindPort(sequencer, address, name_);
+  Check(snd_seq_connect_to(sequencer, port_, target.client, target.port), name_);
   snd_midi_event_t* encoder = nullptr;
-  if (int error = snd_midi_event_new(kEncoderBytes, &encoder); error < 0) {
-    throw AlsaError("open", name_, error);
-  }
+  Check(snd_midi_event_new(kEncoderBytes, &encoder), name_);
   encoder_.reset(encoder);
 }
 
@@ -136,11 +145,7 @@ void AlsaSequencerOutput::Put(uint8_t byte) {
   if (byte >= 0xF8) return PutRealTime(byte);
   const bool ends_sysex = byte == 0xF7 && held_.starts_with('\xF0');
   // A status byte ends whatever message was in progress: its bytes go out as they are.
-  if (byte >= 0x80 && !ends_sysex && !held_.empty()) {
-    SendAsIs(held_);
-    held_.clear();
-    snd_midi_event_reset_encode(encoder_.get());
-  }
+  if (byte >= 0x80 && !ends_sysex) FlushHeld();
   held_.push_back(static_cast<char>(byte));
   snd_seq_event_t event;
   snd_seq_ev_clear(&event);
@@ -157,8 +162,10 @@ void AlsaSequencerOutput::Put(uint8_t byte) {
   held_.clear();
 }
 
-// A real-time byte may come between the bytes of any message and goes out on its own.
+// A real-time byte goes out on its own, at once. A message it interrupts goes out in parts,
+// as they are, so that the bytes leave in the order they were sent.
 void AlsaSequencerOutput::PutRealTime(uint8_t byte) {
+  FlushHeld();
   snd_seq_event_t event;
   snd_seq_ev_clear(&event);
   if (snd_midi_event_encode_byte(encoder_.get(), byte, &event) == 1 &&
@@ -167,6 +174,15 @@ void AlsaSequencerOutput::PutRealTime(uint8_t byte) {
   }
   const char as_is = static_cast<char>(byte);
   SendAsIs(std::string_view(&as_is, 1));
+}
+
+// Sends the bytes of a message left incomplete as they are, and starts afresh.
+void AlsaSequencerOutput::FlushHeld() {
+  if (held_.empty()) return;
+  const std::string bytes = std::move(held_);
+  held_.clear();
+  snd_midi_event_reset_encode(encoder_.get());
+  SendAsIs(bytes);
 }
 
 void AlsaSequencerOutput::SendAsIs(std::string_view bytes) {
@@ -197,11 +213,7 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
 
 void AlsaSequencerOutput::Finish() {
   if (!sequencer_) return;
-  if (!held_.empty()) {
-    const std::string rest = std::move(held_);
-    held_.clear();
-    SendAsIs(rest);
-  }
+  FlushHeld();
   sequencer_.reset();
 }
 
@@ -219,15 +231,20 @@ std::vector<ListedOutput> RawMidiOutputs() {
       snd_rawmidi_info_set_stream(info_data, SND_RAWMIDI_STREAM_OUTPUT);
       snd_rawmidi_info_set_subdevice(info_data, 0);
       if (snd_ctl_rawmidi_info(control_data, info_data) < 0) continue;  // no output side
+      const std::string device_name = "hw:" + std::to_string(card) + "," + std::to_string(device);
       const unsigned subdevices = snd_rawmidi_info_get_subdevices_count(info_data);
+      // Subdevices without names of their own are one output: ALSA opens a free one.
+      if (*snd_rawmidi_info_get_subdevice_name(info_data) == '\0') {
+        std::string description = snd_rawmidi_info_get_name(info_data);
+        if (subdevices > 1) description += " (" + std::to_string(subdevices) + " subdevices)";
+        outputs.push_back({device_name, description});
+        continue;
+      }
       for (unsigned sub = 0; sub < subdevices; ++sub) {
         snd_rawmidi_info_set_subdevice(info_data, sub);
         if (snd_ctl_rawmidi_info(control_data, info_data) < 0) continue;
-        std::string description = snd_rawmidi_info_get_subdevice_name(info_data);
-        if (description.empty()) description = snd_rawmidi_info_get_name(info_data);
-        outputs.push_back({"hw:" + std::to_string(card) + "," + std::to_string(device) + "," +
-                               std::to_string(sub),
-                           description});
+        outputs.push_back({device_name + "," + std::to_string(sub),
+                           snd_rawmidi_info_get_subdevice_name(info_data)});
       }
     }
   }
