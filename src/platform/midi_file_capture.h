@@ -8,7 +8,7 @@
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/fd_io.h"
-#include "platform/midi_stream.h"
+#include "common/midi_stream.h"
 
 namespace kelvane {
 
