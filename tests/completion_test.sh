@@ -55,13 +55,30 @@ check "kelvane MODE=" "GM |GS |XG "
 check "kelvane AD_MODE=" "0 |1 "
 check "kelvane R_TIME=" ""
 check "kelvane BANK_MSB=9=" ""
-check "kelvane -" "-P=|-Q |-V "
+check "kelvane -" "--list |--output=|-L |-O=|-P=|-Q |-V "
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
 check_has "kelvane /" "/Q "
 check "kelvane se" "setup.cfg "
 check "kelvane scr" "scripts/"
 check "kelvane $PWD/X" "$PWD/XG.CFG "
+
+# Output names come from the program's own list; a stand-in prints one.
+mkdir bin
+cat >bin/kelvane <<'LIST'
+#!/bin/sh
+[ "$1" = --list ] || exit 2
+printf '%s\n' '--- Kelvane --- ' 'Outputs:' '  port      MPU-401 at 0x330 through the I/O ports' \
+  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.'
+LIST
+chmod +x bin/kelvane
+PATH=$work/bin:$PATH
+check "kelvane /O=h" "hw:1,0,0 "
+check "kelvane /O=h" "/O=hw:1,0,0 " $' \t\n'
+check "kelvane --output=seq:" "20:0 "
+check "kelvane -o=P" "port "
+check "kelvane -O=s" "scripts/|seq:20:0 |setup.cfg "
+check "kelvane /O=No" ""
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"
