@@ -176,7 +176,7 @@ def case_script(case):
                + " ".join(shlex.quote(argument) for argument in case.arguments))
     if case.background_break:
         # Once the run sends, a break; the sequencer then holds it in no wait for long.
-        command = ("/bin/sh -c '%s >/tmp/break_out & pid=$!; "
+        command = ("/bin/sh -c ': >/tmp/break_out; %s >/tmp/break_out & pid=$!; "
                    "while ! grep -q \"MPU-401 ready\" /tmp/break_out; do usleep 10000; done; "
                    "usleep 300000; kill -INT $pid; wait $pid; status=$?; cat /tmp/break_out; "
                    "exit $status'" % command.replace("'", "'\\''"))
