@@ -19,7 +19,11 @@ LineReader::LineReader(const std::string& path) : path_(path) { throw SystemErro
 
 bool LineReader::Next(std::string&) { return false; }
 
-void LineReader::Close() {}
+void LineReader::Close() {
+  ended_ = true;
+  position_ = 0;
+  after_carriage_return_ = false;
+}
 
 bool LineReader::Fill() { return false; }
 
