@@ -246,8 +246,8 @@ def prepare_modules(packages):
     deb = find_package(packages, "linux-image-")
     found = deb_members(deb, lambda path: "/kernel/sound/" in path and path.endswith(".ko"))
     modules = {module_name(path): data for path, data in found.items()}
-    return {name: modules[name] for name in load_order(modules, MODULES)}, \
-        load_order(modules, MODULES)
+    order = load_order(modules, MODULES)
+    return {name: modules[name] for name in order}, order
 
 
 def prepare_alsa_utils(packages):
