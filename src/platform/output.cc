@@ -98,9 +98,12 @@ Output OpenOutput(const OutputSpec& spec, uint16_t port_base) {
 
 std::string ListOutputs(uint16_t port_base) {
   DropPrivileges();
-  char port[64];
-  std::snprintf(port, sizeof port, "MPU-401 at 0x%X through the I/O ports", port_base);
-  std::vector<ListedOutput> outputs{{"port", port}};
+  std::vector<ListedOutput> outputs;
+  if (IoPortsBuiltIn()) {
+    char port[64];
+    std::snprintf(port, sizeof port, "MPU-401 at 0x%X through the I/O ports", port_base);
+    outputs.push_back({"port", port});
+  }
   for (ListedOutput& output : ListAlsaOutputs()) outputs.push_back(std::move(output));
   size_t width = 0;
   for (const ListedOutput& output : outputs) width = std::max(width, output.name.size());

@@ -13,4 +13,7 @@ namespace kelvane {
 // privilege that access needs is the caller's to give up.
 std::unique_ptr<Port> OpenIoPorts(uint16_t base);
 
+// Whether this build can reach I/O ports at all, for the list of outputs.
+bool IoPortsBuiltIn();
+
 }  // namespace kelvane

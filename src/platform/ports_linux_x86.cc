@@ -20,6 +20,8 @@ class IoPorts : public Port {
 
 }  // namespace
 
+bool IoPortsBuiltIn() { return true; }
+
 std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
   if (ioperm(base, 2, 1) != 0) {
     int error = errno;

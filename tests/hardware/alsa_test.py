@@ -26,6 +26,7 @@ import sys
 import tarfile
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from emulated_pc_test import Cpio, Skip, compare, find_package, prepare_busybox, prepare_kernel  # noqa: E402
 
