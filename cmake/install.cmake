@@ -62,11 +62,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "send MIDI data and XG synthesizer commands through an MPU-401 interface")
 # Lines of at most 80 characters, as Debian's control files want them.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kelvane sends MIDI data through an MPU-401 interface in UART mode, or to a raw
-MIDI device or a capture file, and knows named commands of XG wavetable
-synthesizers: operating mode, bank select, master volume, the A/D input parts,
-reverb and chorus. Commands, raw hex data and script files are given on the
-command line; sample scripts are included.")
+    "Kelvane sends MIDI data through an MPU-401 interface in UART mode, or to an
+ALSA raw MIDI device or sequencer port, a device file or a capture file, and
+knows named commands of XG wavetable synthesizers: operating mode, bank select,
+master volume, the A/D input parts, reverb and chorus. Commands, raw hex data
+and script files are given on the command line; sample scripts are included.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -78,5 +78,8 @@ if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  if(KELVANE_ALSA)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2")
+  endif()
 endif()
 include(CPack)

@@ -1,4 +1,5 @@
-# Bash completion for kelvane: switches, command names, type values and script files.
+# Bash completion for kelvane: switches, command names, type values, script files, and the
+# outputs that `kelvane --list` names.
 
 _kelvane_commands="MPU_RESET MODE= BANK_MSB= BANK_LSB= DELAY= XG_RESET XG_MASTERVOL=
 AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY= AD_CHORUS= AD_REVERB= AD_VARIATION=
@@ -66,6 +67,33 @@ _kelvane_add_files() {
   done
 }
 
+# The output names in `kelvane --list`: each line of the list that names one is two spaces,
+# the name, and at least two spaces.
+_kelvane_outputs() {
+  "$1" --list 2>/dev/null | sed -n 's/^  \([^ ]\{1,\}\)  .*/\1/p'
+}
+
+# How much of the typed word $1 readline keeps: up to its last word-break character.
+_kelvane_kept() {
+  local i
+  for ((i = ${#1} - 1; i >= 0; i--)); do
+    [[ $COMP_WORDBREAKS == *"${1:i:1}"* ]] && break
+  done
+  echo $((i + 1))
+}
+
+# The value of /O=, -O= or --output=: a listed output or a file name.
+_kelvane_complete_output() {
+  local program=$1 name=$2 value=$3 kept i
+  _kelvane_add_matching "$value" "$(_kelvane_outputs "$program")" " "
+  _kelvane_add_files "$value"
+  kept=$(_kelvane_kept "$name=$value")
+  for i in "${!COMPREPLY[@]}"; do
+    COMPREPLY[i]="$name=${COMPREPLY[i]}"
+    COMPREPLY[i]=${COMPREPLY[i]:kept}
+  done
+}
+
 _kelvane() {
   # The word as typed: readline may have split it at "=", which kelvane does not.
   local line=${COMP_LINE:0:COMP_POINT}
@@ -75,6 +103,12 @@ _kelvane() {
 
   if [[ $word == *=* ]]; then
     local name=${word%%=*} value=${word#*=}
+    case "${name^^}" in
+      /O | -O | --OUTPUT)
+        _kelvane_complete_output "${COMP_WORDS[0]:-kelvane}" "$name" "$value"
+        return 0
+        ;;
+    esac
     [[ $value == *=* ]] && return 0  # a second value (a bank number) is a free hex number
     _kelvane_add_matching "$value" "$(_kelvane_values "${name^^}")" " "
     # Readline replaces only the text after the last word break.
@@ -87,11 +121,11 @@ _kelvane() {
 
   case "$word" in
     -*)
-      _kelvane_add_matching "$word" "-P= -V -Q -H --port= --verbose --quiet --byte-pause=
-        --message-pause= --help --version" ""
+      _kelvane_add_matching "$word" "-P= -V -Q -O= -L -H --port= --verbose --quiet --output=
+        --list --byte-pause= --message-pause= --help --version" ""
       ;;
     /*/*) ;;  # an absolute path
-    /*) _kelvane_add_matching "$word" "/P= /V /Q /H" "" ;;
+    /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /H" "" ;;
     *) _kelvane_add_matching "$word" "$_kelvane_commands" "" ;;
   esac
   local i

@@ -146,7 +146,10 @@ TEST_F(ProgramTest, UnknownOutput) {
   const ChildResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "out.txt"}});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, kBanner);
-  EXPECT_EQ(result.err, "ERROR: Unknown output: out.txt\n");
+  EXPECT_EQ(
+      result.err,
+      "ERROR: Unknown output: out.txt\n"
+      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n");
 }
 
 TEST_F(ProgramTest, CaptureInMissingDirectory) {

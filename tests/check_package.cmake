@@ -18,6 +18,14 @@ foreach(field "Package: kelvane" "Section: sound" "Maintainer: [^\n]+" "Descript
   endif()
 endforeach()
 
+# The ALSA outputs need the shared libasound.
+if(ALSA)
+  execute_process(COMMAND ${DPKG_DEB} --field ${package} Depends OUTPUT_VARIABLE depends)
+  if(NOT depends MATCHES "(^|, )libasound2( |,|\n)")
+    message(FATAL_ERROR "the package does not depend on libasound2: ${depends}")
+  endif()
+endif()
+
 execute_process(COMMAND ${DPKG_DEB} --contents ${package} OUTPUT_VARIABLE contents)
 foreach(path usr/bin/kelvane usr/share/man/man1/kelvane.1.gz usr/share/kelvane/examples/XG.CFG
              usr/share/bash-completion/completions/kelvane usr/share/doc/kelvane/copyright

@@ -56,7 +56,7 @@ check "kelvane MODE=" "GM |GS |XG "
 check "kelvane AD_MODE=" "0 |1 "
 check "kelvane R_TIME=" ""
 check "kelvane BANK_MSB=9=" ""
-check "kelvane -" "--byte-pause=|--help |--message-pause=|--port=|--quiet |--verbose |--version |-H |-P=|-Q |-V "
+check "kelvane -" "--byte-pause=|--help |--list |--message-pause=|--output=|--port=|--quiet |--verbose |--version |-H |-L |-O=|-P=|-Q |-V "
 check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
@@ -71,6 +71,23 @@ check "kelvane SCRIPTS/h" "scripts/Hall.cfg "
 check "kelvane $PWD/x" "$PWD/XG.CFG "
 check "kelvane ODD[" 'odd\[1\].cfg '
 check "kelvane odd*" ""  # a "*" typed is a character of the name, not a wildcard
+
+# Output names come from the program's own list; a stand-in prints one.
+mkdir bin
+cat >bin/kelvane <<'LIST'
+#!/bin/sh
+[ "$1" = --list ] || exit 2
+printf '%s\n' '--- Kelvane --- ' 'Outputs:' '  port      MPU-401 at 0x330 through the I/O ports' \
+  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.'
+LIST
+chmod +x bin/kelvane
+PATH=$work/bin:$PATH
+check "kelvane /O=h" "hw:1,0,0 "
+check "kelvane /O=h" "/O=hw:1,0,0 " $' \t\n'
+check "kelvane --output=seq:" "20:0 "
+check "kelvane -o=P" "port "
+check "kelvane -O=s" "SETUP.CFG |scripts/|seq:20:0 "
+check "kelvane /O=No" ""
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"

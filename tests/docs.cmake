@@ -39,7 +39,7 @@ find_program(LINTIAN lintian)
 if(DPKG_DEB)
   add_test(NAME docs.debian_package
            COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
-                   -DLINTIAN=${LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR}
+                   -DLINTIAN=${LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
                    ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
 endif()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -178,22 +179,98 @@ TEST(ConsoleRun, UserBreakEndsAWriteToAConsoleThatNobodyReads) {
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
   std::ofstream(folder / "notes.txt") << "not a device";
+  const std::string forms =
+      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n";
   const struct {
     std::string output;
     int status;
     std::string err;
   } kCases[] = {
-      {"hw:99,0", 1,
-       "ERROR: cannot open output \"/dev/snd/midiC99D0\": No such file or directory\n"},
-      {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n"},
-      {folder / "missing", 2, "ERROR: Unknown output: " + folder / "missing" + "\n"},
-      {"hw:1", 2, "ERROR: Unknown output: hw:1\n"},
+      // A cable unplugged: the path is named and the reason given.
+      {folder / "missing", 1,
+       "ERROR: cannot open output \"" + folder / "missing" + "\": No such file or directory\n"},
+      {folder / "notes.txt/x", 1,
+       "ERROR: cannot open output \"" + folder / "notes.txt/x" + "\": Not a directory\n"},
+      {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n" + forms},
+      {"midi", 2, "ERROR: Unknown output: midi\n" + forms},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.output);
     const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, c.output, folder.path());
     EXPECT_EQ(finished.status, c.status);
     EXPECT_EQ(finished.err, c.err);
+  }
+}
+
+constexpr bool kAlsaBuiltIn = KELVANE_ALSA_BUILT_IN;
+
+// The library's own reason follows the name; which one depends on the machine's sound cards.
+TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
+  TempFolder folder;
+  for (const std::string output : {"hw:99,0", "seq:99:0"}) {
+    SCOPED_TRACE(output);
+    const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, output, folder.path());
+    if (!kAlsaBuiltIn) {
+      EXPECT_EQ(finished.status, 2);
+      EXPECT_EQ(finished.err, "ERROR: ALSA outputs are not built in: " + output + "\n");
+      continue;
+    }
+    EXPECT_EQ(finished.status, 1);
+    const std::string start = "ERROR: cannot open output \"" + output + "\": ";
+    EXPECT_EQ(finished.err.substr(0, start.size()), start);
+    EXPECT_GT(finished.err.size(), start.size() + 1);
+    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line";
+  }
+}
+
+const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
+
+TEST(OutputSwitch, NamesTheOutputOverTheEnvironment) {
+  TempFolder folder;
+  const std::string sysex = Bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+  // An absolute path after "=" is still the switch's, and the item pass passes it over.
+  for (const std::string switch_text : {"/O=", "-o=", "--output=", "--OUTPUT="}) {
+    SCOPED_TRACE(switch_text);
+    const std::string capture = folder / "Out.syx";
+    const ChildResult finished =
+        RunChild({.arguments = {"F0 7E 7F 09 01 F7", switch_text + capture},
+                  .output = "env.syx",
+                  .directory = folder.path()});
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out.substr(0, kBanner.size() + capture.size() + 15),
+              kBanner + "Using output " + capture + ".\n");
+    EXPECT_EQ(ReadWholeFile(capture), sysex);
+    EXPECT_FALSE(std::filesystem::exists(folder / "env.syx"));
+    std::filesystem::remove(capture);
+  }
+  const ChildResult missing = RunKelvane({"MODE=XG", "/O"}, "", folder.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, kBanner);
+  EXPECT_EQ(missing.err, "ERROR: Missing output name: /O\n");
+}
+
+TEST(OutputList, ListsWithoutOpeningAnyOutput) {
+  TempFolder folder;
+  for (const char* list_switch : {"/L", "-l", "--list"}) {
+    SCOPED_TRACE(list_switch);
+    const ChildResult finished = RunChild({.arguments = {"MODE=XG", list_switch},
+                                           .output = "out.syx",
+                                           .environment = {{"MPU", "300"}},
+                                           .directory = folder.path()});
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.err, "");
+    const std::string start = kBanner + "Outputs:\n  port";
+    ASSERT_EQ(finished.out.substr(0, start.size()), start);
+    EXPECT_NE(finished.out.find("MPU-401 at 0x300 through the I/O ports\n"), std::string::npos);
+    if (!std::filesystem::exists("/dev/snd")) {
+      EXPECT_EQ(finished.out, kBanner +
+                                  "Outputs:\n"
+                                  "  port  MPU-401 at 0x300 through the I/O ports\n" +
+                                  (kAlsaBuiltIn ? "  No raw MIDI devices.\n"
+                                                  "  No sequencer (is snd-seq loaded?).\n"
+                                                : "  No MIDI device files.\n"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.syx"));
   }
 }
 

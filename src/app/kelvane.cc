@@ -31,8 +31,8 @@ void ReadPauseVariable(const std::optional<std::string>& value, std::string_view
 
 // The switches, then the pause variables that no switch overrides. Help, the version and an
 // unknown switch end the run here.
-void ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
-                   const Environment& environment) {
+SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
+                         const Environment& environment) {
   const SwitchPass pass = [&] {
     try {
       return ReadSwitches(run, arguments);
@@ -59,6 +59,7 @@ void ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
     ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
                       run.message_pause_ms);
   }
+  return pass;
 }
 
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
@@ -68,19 +69,22 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
     PrintBanner(run.console);
     ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
   }
-  ApplySwitches(run, arguments, environment);
+  const SwitchPass pass = ApplySwitches(run, arguments, environment);
+  if (pass.list) return run.Print(ListOutputs(run.port_base));
 
-  const std::string output_value = environment.output.value_or("");
-  const OutputKind kind = ClassifyOutput(output_value);
+  // A switch wins over the variable; neither means the I/O ports.
+  const std::string output_name = pass.output.value_or(environment.output.value_or(""));
+  const OutputSpec spec = ParseOutputSpec(output_name);
   if (!run.quiet_mode) {
-    run.PrintLine(kind == OutputKind::kIoPorts ? "Using port 0x" + FormatHex(run.port_base) + "."
-                                               : "Using output " + output_value + ".");
+    run.PrintLine(spec.kind == OutputKind::kIoPorts
+                      ? "Using port 0x" + FormatHex(run.port_base) + "."
+                      : "Using output " + output_name + ".");
     if (run.verbose_mode) {
       run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
                     std::to_string(run.message_pause_ms) + " ms after each message.");
     }
   }
-  output = open_output(output_value, run.port_base);
+  output = open_output(spec, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
   run.clock->DelayMs(kStartPauseMs);

@@ -35,7 +35,7 @@ class RunTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments, Environment environment = {}) {
     arguments.insert(arguments.begin(), "/usr/bin/kelvane");
-    return RunKelvane(arguments, environment, console, [this](std::string_view, uint16_t base) {
+    return RunKelvane(arguments, environment, console, [this](const OutputSpec&, uint16_t base) {
       opened_base = base;
       mpu.emplace(base, clock);
       mpu->busy_forever = busy;

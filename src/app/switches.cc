@@ -82,9 +82,19 @@ void ApplyMessagePause(SwitchPass& pass) {
   pass.message_pause_given = true;
 }
 
+void ApplyOutput(SwitchPass& pass) {
+  // The name is taken as written, case and all, everything after the first "=".
+  if (pass.argument.find('=') == std::string_view::npos) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing output name: " + std::string(pass.argument));
+  }
+  pass.output = std::string(pass.value);
+}
+
+void ApplyList(SwitchPass& pass) { pass.list = true; }
+
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
-         !IsAbsolutePath(argument);
+         !IsAbsolutePath(argument.substr(0, argument.find('=')));
 }
 
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments) {

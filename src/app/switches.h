@@ -26,6 +26,8 @@ struct SwitchPass {
   bool message_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};  // the unknown switch, as given
+  std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
+  bool list = false;                       // list the outputs instead of sending
 };
 
 struct Switch {
@@ -42,6 +44,8 @@ void ApplyQuiet(SwitchPass& pass);
 void ApplyPort(SwitchPass& pass);
 void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
+void ApplyOutput(SwitchPass& pass);
+void ApplyList(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -53,6 +57,8 @@ inline constexpr std::array kSwitches{
     Switch{.letter = 'V', .long_name = "verbose", .takes_value = false, .apply = ApplyVerbose},
     Switch{.letter = 'Q', .long_name = "quiet", .takes_value = false, .apply = ApplyQuiet},
     Switch{.letter = 'P', .long_name = "port", .takes_value = true, .apply = ApplyPort},
+    Switch{.letter = 'O', .long_name = "output", .takes_value = true, .apply = ApplyOutput},
+    Switch{.letter = 'L', .long_name = "list", .takes_value = false, .apply = ApplyList},
     Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
     Switch{.letter = '\0',
            .long_name = "message-pause",
@@ -60,7 +66,8 @@ inline constexpr std::array kSwitches{
            .apply = ApplyMessagePause},
 };
 
-// True for an argument that is a switch: it begins with "/" or "-" and is no absolute path.
+// True for an argument that is a switch: it begins with "/" or "-" and the part before its
+// first "=" is no absolute path (/O=/dev/midi1 is a switch, /home/me/SETUP an item).
 bool IsSwitch(std::string_view argument);
 
 // Reads the switches in order and applies them to `run`, up to the first one that ends the

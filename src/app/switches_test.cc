@@ -59,6 +59,38 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
   }
 }
 
+TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> output;
+    bool list;
+  } cases[] = {
+      {{"/O=/dev/midi1"}, "/dev/midi1", false},
+      {{"-o=Setup.SYX"}, "Setup.SYX", false},  // the name keeps its case
+      {{"/OUTPUT=hw:1,0"}, "hw:1,0", false},   // only the letter counts
+      {{"--output=seq:FLUID Synth:0"}, "seq:FLUID Synth:0", false},
+      {{"--OUTPUT=a=b"}, "a=b", false},  // everything after the first "="
+      {{"/O=first.syx", "-O=second.syx"}, "second.syx", false},
+      {{"/O="}, "", false},
+      {{"/L"}, std::nullopt, true},
+      {{"-l", "/P=220"}, std::nullopt, true},  // the list reads every switch
+      {{"/LIST"}, std::nullopt, true},
+      {{"--list"}, std::nullopt, true},
+      {{"/home/me/out.syx"}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    MemoryConsole console;
+    RunState run(console);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "kelvane");
+    const SwitchPass pass = ReadSwitches(run, arguments);
+    EXPECT_EQ(pass.output, c.output);
+    EXPECT_EQ(pass.list, c.list);
+    EXPECT_EQ(pass.end, SwitchEnd::kNone);
+  }
+}
+
 TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
   const struct {
     const char* argument;
@@ -68,6 +100,9 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       {"--port", "ERROR: Invalid port address: --port"},
       {"--byte-pause=1001", "ERROR: Invalid pause: --byte-pause=1001"},
       {"--Message-Pause=", "ERROR: Invalid pause: --Message-Pause="},
+      {"/O", "ERROR: Missing output name: /O"},
+      {"--output", "ERROR: Missing output name: --output"},
+      {"-OUT", "ERROR: Missing output name: -OUT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);

@@ -17,10 +17,11 @@ std::string Normalise(std::string_view item) {
 }
 
 // Ignored: empty lines, switches on the command line, "/" and "-" comment lines in scripts.
+// As for the switches, the part before the first "=" tells a switch from an absolute path.
 bool IsIgnored(const std::string& text) {
   if (text.empty()) return true;
   if (text[0] == '-') return true;
-  return text[0] == '/' && !IsAbsolutePath(text);
+  return text[0] == '/' && !IsAbsolutePath(std::string_view(text).substr(0, text.find('=')));
 }
 
 CommandCall Split(std::string text) {

@@ -7,22 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 #include "common/stop.h"
 #include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
-
-// A decimal number of one or more digits that makes up all of `text`.
-std::optional<unsigned> DecimalNumber(std::string_view text) {
-  unsigned value = 0;
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 // Opens `path` for writing; a named pipe waits here for its reader, and a user break ends
 // the wait.
@@ -43,18 +33,6 @@ int MakeRaw(int fd) {
 }
 
 }  // namespace
-
-std::optional<std::string> AlsaRawMidiPath(std::string_view value) {
-  constexpr std::string_view kPrefix = "hw:";
-  if (!value.starts_with(kPrefix)) return std::nullopt;
-  value.remove_prefix(kPrefix.size());
-  const size_t comma = value.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  std::optional<unsigned> card = DecimalNumber(value.substr(0, comma));
-  std::optional<unsigned> device = DecimalNumber(value.substr(comma + 1));
-  if (!card || !device) return std::nullopt;
-  return "/dev/snd/midiC" + std::to_string(*card) + "D" + std::to_string(*device);
-}
 
 bool IsDeviceFile(const std::string& path) {
   struct stat status;

@@ -11,10 +11,6 @@
 
 namespace kelvane {
 
-// The device file that an ALSA name "hw:C,D" (decimal card and device numbers) stands for,
-// or nothing when `value` is not such a name.
-std::optional<std::string> AlsaRawMidiPath(std::string_view value);
-
 // Whether `path` names an existing character device or named pipe.
 bool IsDeviceFile(const std::string& path);
 

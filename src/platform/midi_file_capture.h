@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/midi_stream.h"
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
 #include "platform/fd_io.h"
-#include "platform/midi_stream.h"
 
 namespace kelvane {
 

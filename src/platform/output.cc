@@ -1,8 +1,16 @@
-// Opening the output that KELVANE_OUTPUT names.
+// Opening outputs from one table of kinds, and listing them.
 #include "platform/output.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
 #include "common/stop.h"
-#include "common/text.h"
+#include "platform/alsa_output.h"
 #include "platform/device_output.h"
 #include "platform/midi_file_capture.h"
 #include "platform/ports.h"
@@ -12,44 +20,103 @@
 #include "platform/virtual_mpu.h"
 
 namespace kelvane {
+namespace {
 
-OutputKind ClassifyOutput(std::string_view value) {
-  if (value.empty() || EqualsIgnoringCase(value, "port")) return OutputKind::kIoPorts;
-  if (EndsWithIgnoringCase(value, ".syx")) return OutputKind::kSyxCapture;
-  if (EndsWithIgnoringCase(value, ".mid") || EndsWithIgnoringCase(value, ".midi")) {
-    return OutputKind::kMidiFile;
-  }
-  if (AlsaRawMidiPath(value) || IsDeviceFile(std::string(value))) return OutputKind::kDevice;
-  throw RunStop(kExitBadUsage, "ERROR: Unknown output: " + std::string(value));
+// Each kind's opener, called with the user's own rights; the I/O ports are open already.
+using Opener = void (*)(Output& output, const OutputSpec& spec);
+
+// Bytes that reach a sink in real time, with real pauses.
+void OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
+  output.clock = std::make_unique<RealClock>();
+  output.sink = std::move(sink);
 }
 
-Output OpenOutput(std::string_view value, uint16_t port_base) {
-  const OutputKind kind = ClassifyOutput(value);
-  if (kind != OutputKind::kIoPorts) DropPrivileges();  // the ports drop once they are open
+void OpenIoPortsClock(Output& output, const OutputSpec&) {
+  output.clock = std::make_unique<RealClock>();
+}
+
+void OpenSyxCapture(Output& output, const OutputSpec& spec) {
+  output.clock = std::make_unique<VirtualClock>();
+  output.sink = std::make_unique<SyxCapture>(spec.name);
+}
+
+void OpenMidiFile(Output& output, const OutputSpec& spec) {
+  output.clock = std::make_unique<VirtualClock>();
+  output.sink = std::make_unique<MidiFileCapture>(spec.name, *output.clock);
+}
+
+void OpenRawMidi(Output& output, const OutputSpec& spec) {
+  OpenLive(output, OpenAlsaRawMidi(spec.name));
+}
+
+void OpenSequencer(Output& output, const OutputSpec& spec) {
+  OpenLive(output, OpenAlsaSequencer(spec.name));
+}
+
+// A path is looked at only here, with the user's rights, so that every answer is one the
+// user could have had from `ls`.
+void OpenDevicePath(Output& output, const OutputSpec& spec) {
+  struct stat status;
+  if (::stat(spec.name.c_str(), &status) != 0) throw OutputError("open", spec.name, errno);
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(spec.name);
+  OpenLive(output, std::make_unique<DeviceOutput>(spec.name));
+}
+
+struct OutputKindRow {
+  OutputKind kind;
+  Opener open;
+};
+
+constexpr std::array kOutputKinds{
+    OutputKindRow{OutputKind::kIoPorts, OpenIoPortsClock},
+    OutputKindRow{OutputKind::kSyxCapture, OpenSyxCapture},
+    OutputKindRow{OutputKind::kMidiFile, OpenMidiFile},
+    OutputKindRow{OutputKind::kAlsaRawMidi, OpenRawMidi},
+    OutputKindRow{OutputKind::kAlsaSequencer, OpenSequencer},
+    OutputKindRow{OutputKind::kDevicePath, OpenDevicePath},
+};
+
+Opener FindOpener(OutputKind kind) {
+  return std::find_if(kOutputKinds.begin(), kOutputKinds.end(),
+                      [kind](const OutputKindRow& row) { return row.kind == kind; })
+      ->open;
+}
+
+}  // namespace
+
+Output OpenOutput(const OutputSpec& spec, uint16_t port_base) {
   Output output;
-  switch (kind) {
-    case OutputKind::kIoPorts:
-      output.clock = std::make_unique<RealClock>();
-      output.port = OpenIoPorts(port_base);
-      break;
-    case OutputKind::kSyxCapture:
-      output.clock = std::make_unique<VirtualClock>();
-      output.sink = std::make_unique<SyxCapture>(std::string(value));
-      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
-      break;
-    case OutputKind::kMidiFile:
-      output.clock = std::make_unique<VirtualClock>();
-      output.sink = std::make_unique<MidiFileCapture>(std::string(value), *output.clock);
-      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
-      break;
-    case OutputKind::kDevice:
-      output.clock = std::make_unique<RealClock>();
-      output.sink =
-          std::make_unique<DeviceOutput>(AlsaRawMidiPath(value).value_or(std::string(value)));
-      output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
-      break;
-  }
+  std::unique_ptr<Port> io_ports;
+  // The permission ioperm gives belongs to the task and outlives the drop.
+  if (spec.kind == OutputKind::kIoPorts) io_ports = OpenIoPorts(port_base);
+  DropPrivileges();
+  FindOpener(spec.kind)(output, spec);
+  output.port =
+      io_ports ? std::move(io_ports) : std::make_unique<VirtualMpu>(port_base, *output.sink);
   return output;
+}
+
+std::string ListOutputs(uint16_t port_base) {
+  DropPrivileges();
+  std::vector<ListedOutput> outputs;
+  if (IoPortsBuiltIn()) {
+    char port[64];
+    std::snprintf(port, sizeof port, "MPU-401 at 0x%X through the I/O ports", port_base);
+    outputs.push_back({"port", port});
+  }
+  for (ListedOutput& output : ListAlsaOutputs()) outputs.push_back(std::move(output));
+  size_t width = 0;
+  for (const ListedOutput& output : outputs) width = std::max(width, output.name.size());
+  std::string list = "Outputs:\n";
+  for (const ListedOutput& output : outputs) {
+    if (output.name.empty()) {
+      list += "  " + output.description + "\n";
+    } else {
+      list += "  " + output.name + std::string(width + 2 - output.name.size(), ' ') +
+              output.description + "\n";
+    }
+  }
+  return list;
 }
 
 }  // namespace kelvane

@@ -1,27 +1,16 @@
-// The choice of output (KELVANE_OUTPUT) and everything that stands behind the registers.
+// Opening the output that KELVANE_OUTPUT or /O names, and the list of outputs.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
+#include "platform/output_spec.h"
 #include "platform/port.h"
 
 namespace kelvane {
-
-enum class OutputKind {
-  kIoPorts,     // unset, empty or "port": the MPU-401 itself
-  kSyxCapture,  // "*.syx": the bytes sent, as they are
-  kMidiFile,    // "*.mid", "*.midi": a Standard MIDI File timed on the capture's clock
-  kDevice,      // a character device or named pipe, or "hw:C,D": bytes in real time
-};
-
-// Tells which output `value` names; an unknown value ends the run with
-// "ERROR: Unknown output: " + value (exit status 2).
-OutputKind ClassifyOutput(std::string_view value);
 
 // An opened output. Members are declared so that the port goes first and the clock last.
 struct Output {
@@ -35,8 +24,16 @@ struct Output {
   }
 };
 
-// Opens the output that `value` names for an interface at `port_base`; a failure ends the
-// run with an "ERROR: " line (exit status 1).
-Output OpenOutput(std::string_view value, uint16_t port_base);
+// Opens the output `spec` names for an interface at `port_base`. The I/O ports are the one
+// thing opened with the privilege an install may lend; the process then gives it up, and
+// every other output is opened, and a device path looked at, with the user's own rights.
+// A failure ends the run with an "ERROR: " line (exit status 1; 2 for a path that names
+// something other than a device or named pipe).
+Output OpenOutput(const OutputSpec& spec, uint16_t port_base);
+
+// The list of outputs that can be written, one line each after the line "Outputs:": the
+// name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it
+// is. Gives up any privilege first, so that the list shows what the user may reach.
+std::string ListOutputs(uint16_t port_base);
 
 }  // namespace kelvane

@@ -1,68 +1,71 @@
-// Tests for telling which output KELVANE_OUTPUT names.
+// Tests for opening outputs: a setuid install looks at a user's path only with the user's
+// rights, so that it answers only what the user could learn with `ls`.
 #include "platform/output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <vector>
+#include <string>
 
 #include "common/stop.h"
-#include "platform/device_output.h"
 
 namespace kelvane {
 namespace {
 
-TEST(ClassifyOutput, KnownKinds) {
-  const std::string fifo = ::testing::TempDir() + "classify_" + std::to_string(::getpid());
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const struct {
-    std::string value;
-    OutputKind kind;
-  } kCases[] = {
-      {"", OutputKind::kIoPorts},
-      {"Port", OutputKind::kIoPorts},
-      {"setup.SYX", OutputKind::kSyxCapture},
-      {"setup.mid", OutputKind::kMidiFile},
-      {"/no/such/folder/SETUP.MIDI", OutputKind::kMidiFile},
-      {"hw:1,0", OutputKind::kDevice},
-      {"hw:12,3", OutputKind::kDevice},
-      {"/dev/null", OutputKind::kDevice},
-      {fifo, OutputKind::kDevice},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(ClassifyOutput(c.value), c.kind);
-  }
-  ::unlink(fifo.c_str());
-}
+constexpr uid_t kUser = 1000;
+constexpr gid_t kGroup = 1000;
 
-TEST(ClassifyOutput, AnythingElseIsUnknown) {
-  const std::string regular = ::testing::TempDir() + "classify_" + std::to_string(::getpid());
-  std::ofstream(regular) << "text";
-  const std::vector<std::string> kValues = {
-      regular,  "/no/such/device",  "/dev",    "setup.mid.txt", "hw:1",
-      "hw:a,0", "hw:1,0,0",         "hw:-1,0", "hw:+1,0",       "hw: 1,0",
-      "hw:1,",  "hw:99999999999,0", "HW:1,0"};
-  for (const std::string& value : kValues) {
-    SCOPED_TRACE(value);
-    try {
-      ClassifyOutput(value);
-      ADD_FAILURE() << "classified";
-    } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.status(), kExitBadUsage);
-      EXPECT_EQ(stop.report(), "ERROR: Unknown output: " + value);
+// What a run as user 1000 of a setuid-root install reports for `path`, from a child process
+// that starts as the program would find itself.
+std::string SetuidReportFor(const std::string& path) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    std::string report = "opened";
+    if (::setresgid(kGroup, 0, 0) != 0 || ::setresuid(kUser, 0, 0) != 0) {
+      report = "set-up failed";
+    } else {
+      try {
+        const OutputSpec spec = ParseOutputSpec(path);  // while still privileged
+        OpenOutput(spec, 0x330);
+      } catch (const RunStop& stop) {
+        report = std::to_string(stop.status()) + " " + stop.report();
+      }
     }
+    (void)!::write(pipe_fds[1], report.data(), report.size());
+    ::_exit(0);
   }
-  ::unlink(regular.c_str());
+  ::close(pipe_fds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return report;
 }
 
-TEST(AlsaRawMidiPath, CardAndDeviceNumbers) {
-  EXPECT_EQ(AlsaRawMidiPath("hw:1,0"), "/dev/snd/midiC1D0");
-  EXPECT_EQ(AlsaRawMidiPath("hw:10,2"), "/dev/snd/midiC10D2");
-  EXPECT_EQ(AlsaRawMidiPath("hw:01,00"), "/dev/snd/midiC1D0");
-  EXPECT_EQ(AlsaRawMidiPath("/dev/snd/midiC1D0"), std::nullopt);
+TEST(OpenOutput, SetuidInstallAnswersForAHiddenPathAsTheUserWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting up a setuid child needs root";
+  char pattern[] = "/tmp/kelvane_hidden_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string hidden = pattern;  // mode 700, root's own
+  const std::string pipe = hidden + "/pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  // A pipe that exists and a name that does not get the same answer: the user may not look.
+  for (const std::string& path : {pipe, hidden + "/missing"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(SetuidReportFor(path),
+              "1 ERROR: cannot open output \"" + path + "\": Permission denied");
+  }
+  ::unlink(pipe.c_str());
+  ::rmdir(hidden.c_str());
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 namespace kelvane {
 
 // Gains access to exactly `base` and `base` + 1. When that cannot be had, ends the run with
-// a line "ERROR: ..." naming both ports and the system's reason (exit status 1).
+// a line "ERROR: ..." naming both ports and the system's reason (exit status 1). The
+// privilege that access needs is the caller's to give up.
 std::unique_ptr<Port> OpenIoPorts(uint16_t base);
+
+// Whether this build can reach I/O ports at all, for the list of outputs.
+bool IoPortsBuiltIn();
 
 }  // namespace kelvane

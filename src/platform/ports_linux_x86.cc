@@ -8,7 +8,6 @@
 
 #include "common/stop.h"
 #include "platform/ports.h"
-#include "platform/privileges.h"
 
 namespace kelvane {
 namespace {
@@ -21,6 +20,8 @@ class IoPorts : public Port {
 
 }  // namespace
 
+bool IoPortsBuiltIn() { return true; }
+
 std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
   if (ioperm(base, 2, 1) != 0) {
     int error = errno;
@@ -29,8 +30,6 @@ std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
     throw RunStop(kExitInterfaceFailure, std::string("ERROR: cannot access I/O ports ") + ports +
                                              ": " + std::strerror(error));
   }
-  // The permission belongs to the task and outlives the drop to the user's own ids.
-  DropPrivileges();
   return std::make_unique<IoPorts>();
 }
 

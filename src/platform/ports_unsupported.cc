@@ -7,6 +7,8 @@
 
 namespace kelvane {
 
+bool IoPortsBuiltIn() { return false; }
+
 std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
   char ports[64];
   std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base, base + 1u);

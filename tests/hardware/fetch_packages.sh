@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fetches, without installing them, the Debian packages that the emulated PC of the hardware
-# test boots from: the stock kernel that linux-image-amd64 stands for, and a static busybox.
+# Fetches, without installing them, the Debian packages that the emulated PCs of the hardware
+# and ALSA tests boot from: the stock kernel that linux-image-amd64 stands for (its sound
+# modules included), a static busybox, and alsa-utils (amidi and aconnect for the ALSA test).
 # A package already in DIR is kept, so repeated runs fetch nothing.
 set -euo pipefail
 dir=${1:?usage: fetch_packages.sh DIR}
@@ -17,7 +18,7 @@ fi
 for old in linux-image-*.deb; do
   case "$old" in "${kernel}_"*) ;; *) rm -f -- "$old" ;; esac
 done
-for package in "$kernel" busybox-static; do
+for package in "$kernel" busybox-static alsa-utils; do
   if ! compgen -G "${package}_*.deb" >/dev/null; then
     apt-get download -q=2 -o APT::Sandbox::User="$(id -un)" "$package"
   fi

@@ -2,6 +2,9 @@
 // way to start a program as another user:
 //   guest_tool setcap FILE CAPABILITY...        gives FILE these capabilities (numbers), +ep
 //   guest_tool run-as UID GID PROGRAM [ARG...]  runs PROGRAM as that user, without groups
+//   guest_tool read DEVICE COUNT SECONDS        copies COUNT bytes from DEVICE to standard
+//                                               output; fails when they have not come in time
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <sys/xattr.h>
@@ -43,12 +46,32 @@ int RunAs(char** arguments) {
   return Fail(arguments[2]);
 }
 
+// A virtual raw MIDI device keeps only what arrives while a read waits on it, so one read
+// call, made at once, is kept waiting until everything has come.
+int Read(char** arguments) {
+  const int fd = open(arguments[0], O_RDONLY);
+  if (fd < 0) return Fail(arguments[0]);
+  size_t count = std::strtoul(arguments[1], nullptr, 10);
+  alarm(static_cast<unsigned>(std::strtoul(arguments[2], nullptr, 10)));  // ends the process
+  std::string received;
+  while (received.size() < count) {
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return Fail("read");
+    received.append(buffer, static_cast<size_t>(got));
+  }
+  return fwrite(received.data(), 1, received.size(), stdout) == received.size() ? 0 : 125;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "setcap" && argc >= 4) return SetCapabilities(argc - 2, argv + 2);
   if (command == "run-as" && argc >= 5) return RunAs(argv + 2);
-  std::fprintf(stderr, "usage: guest_tool setcap FILE CAP... | run-as UID GID PROGRAM [ARG...]\n");
+  if (command == "read" && argc == 5) return Read(argv + 2);
+  std::fprintf(stderr,
+               "usage: guest_tool setcap FILE CAP... | run-as UID GID PROGRAM [ARG...] |"
+               " read DEVICE COUNT SECONDS\n");
   return 2;
 }

@@ -1,5 +1,5 @@
 // Tests for splitting the sent bytes into MIDI file events.
-#include "platform/midi_stream.h"
+#include "common/midi_stream.h"
 
 #include <gtest/gtest.h>
 

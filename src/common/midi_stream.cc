@@ -1,5 +1,5 @@
 // The MIDI byte stream parser behind the MIDI file capture.
-#include "platform/midi_stream.h"
+#include "common/midi_stream.h"
 
 namespace kelvane {
 namespace {

@@ -1,6 +1,4 @@
 // Dropping to the real user and group, and giving up every capability, on Linux.
-#include "platform/privileges.h"
-
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "common/stop.h"
+#include "platform/privileges.h"
 
 namespace kelvane {
 namespace {

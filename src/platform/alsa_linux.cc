@@ -1,0 +1,318 @@
+// ALSA outputs through libasound: raw MIDI devices, sequencer ports and their list.
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/stop.h"
+#include "platform/alsa_output.h"
+#include "platform/user_break.h"
+
+namespace kelvane {
+namespace {
+
+// What the encoder holds of one message before it hands on a part (bytes); a longer SysEx
+// is still sent whole, from the bytes this file keeps itself.
+constexpr size_t kEncoderBytes = 256;
+constexpr const char* kClientName = "Kelvane";
+
+// The library reports some failures on standard error by itself; every failure the program
+// meets is reported once, in its own words.
+extern "C" void IgnoreLibraryError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietLibrary() { snd_lib_error_set_handler(IgnoreLibraryError); }
+
+RunStop AlsaError(const char* what, const std::string& name, int alsa_error) {
+  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + name +
+                                            "\": " + snd_strerror(alsa_error));
+}
+
+// Whether a call that returned `result` was cut short by a signal and may be repeated; a
+// user break ends the run here.
+bool Interrupted(long result) {
+  if (result != -EINTR && result != -EAGAIN) return false;
+  CheckUserBreak();
+  return true;
+}
+
+template <typename T, auto Release>
+struct Releaser {
+  void operator()(T* handle) const { Release(handle); }
+};
+template <typename T, auto Release>
+using Handle = std::unique_ptr<T, Releaser<T, Release>>;
+
+using RawMidiHandle = Handle<snd_rawmidi_t, snd_rawmidi_close>;
+using SequencerHandle = Handle<snd_seq_t, snd_seq_close>;
+using EncoderHandle = Handle<snd_midi_event_t, snd_midi_event_free>;
+using ControlHandle = Handle<snd_ctl_t, snd_ctl_close>;
+using RawMidiInfo = Handle<snd_rawmidi_info_t, snd_rawmidi_info_free>;
+using ClientInfo = Handle<snd_seq_client_info_t, snd_seq_client_info_free>;
+using PortInfo = Handle<snd_seq_port_info_t, snd_seq_port_info_free>;
+
+class AlsaRawMidiOutput : public ByteSink {
+ public:
+  explicit AlsaRawMidiOutput(const std::string& name) : name_(name) {
+    snd_rawmidi_t* output = nullptr;
+    // SYNC: a write returns once the byte has left the driver's buffer.
+    if (int error = snd_rawmidi_open(nullptr, &output, name.c_str(), SND_RAWMIDI_SYNC); error < 0) {
+      throw AlsaError("open", name_, error);
+    }
+    output_.reset(output);
+  }
+
+  void Put(uint8_t byte) override {
+    for (;;) {
+      const ssize_t written = snd_rawmidi_write(output_.get(), &byte, 1);
+      if (written == 1) return;
+      if (Interrupted(written)) continue;
+      output_.reset();
+      throw AlsaError("write", name_, written < 0 ? static_cast<int>(written) : -EIO);
+    }
+  }
+
+  void Finish() override {
+    if (!output_) return;
+    if (int error = snd_rawmidi_close(output_.release()); error < 0) {
+      throw AlsaError("write", name_, error);
+    }
+  }
+
+ private:
+  std::string name_;
+  RawMidiHandle output_;
+};
+
+// Bytes to MIDI messages for a sequencer port: the encoder finds each complete message,
+// and what makes no message goes out as it is, in a SysEx-type event, which the kernel's
+// raw MIDI ports pass on unchanged.
+class AlsaSequencerOutput : public ByteSink {
+ public:
+  explicit AlsaSequencerOutput(const std::string& address);
+
+  void Put(uint8_t byte) override;
+  void Finish() override;
+
+ private:
+  void PutRealTime(uint8_t byte);
+  void FlushHeld();
+  void SendAsIs(std::string_view bytes);
+  void Send(snd_seq_event_t& event);
+
+  std::string name_;
+  SequencerHandle sequencer_;
+  EncoderHandle encoder_;
+  int port_ = -1;
+  std::string held_;  // bytes sent since the last complete message, not yet gone out
+};
+
+// Calls that set the output up fail alike: the library's error, or 0 and on.
+void Check(int result, const std::string& name) {
+  if (result < 0) throw AlsaError("open", name, result);
+}
+
+// The port `address` names; its own lookup gives a clearer reason for one that is not there
+// than the connection would.
+snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const std::string& name) {
+  snd_seq_addr_t target;
+  Check(snd_seq_parse_address(sequencer, &target, address.c_str()), name);
+  snd_seq_port_info_t* info_data = nullptr;
+  Check(snd_seq_port_info_malloc(&info_data), name);
+  const PortInfo info(info_data);
+  Check(snd_seq_get_any_port_info(sequencer, target.client, target.port, info_data), name);
+  return target;
+}
+
+AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
+  snd_seq_t* sequencer = nullptr;
+  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0), name_);
+  sequencer_.reset(sequencer);
+  Check(snd_seq_set_client_name(sequencer, kClientName), name_);
+  port_ = snd_seq_create_simple_port(
+      sequencer, kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  Check(port_, name_);
+  const snd_seq_addr_t target = FindPort(sequencer, address, name_);
+  Check(snd_seq_connect_to(sequencer, port_, target.client, target.port), name_);
+  snd_midi_event_t* encoder = nullptr;
+  Check(snd_midi_event_new(kEncoderBytes, &encoder), name_);
+  encoder_.reset(encoder);
+}
+
+void AlsaSequencerOutput::Put(uint8_t byte) {
+  if (byte >= 0xF8) return PutRealTime(byte);
+  const bool ends_sysex = byte == 0xF7 && held_.starts_with('\xF0');
+  // A status byte ends whatever message was in progress: its bytes go out as they are.
+  if (byte >= 0x80 && !ends_sysex) FlushHeld();
+  held_.push_back(static_cast<char>(byte));
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  if (snd_midi_event_encode_byte(encoder_.get(), byte, &event) != 1) return;
+  if (event.type == SND_SEQ_EVENT_SYSEX) {
+    // The encoder hands on a long SysEx in parts; it goes out whole when its F7 is sent.
+    if (!ends_sysex) return;
+    SendAsIs(held_);
+  } else if (event.type != SND_SEQ_EVENT_NONE) {
+    Send(event);
+  } else {
+    return;
+  }
+  held_.clear();
+}
+
+// A real-time byte goes out on its own, at once. A message it interrupts goes out in parts,
+// as they are, so that the bytes leave in the order they were sent.
+void AlsaSequencerOutput::PutRealTime(uint8_t byte) {
+  FlushHeld();
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  if (snd_midi_event_encode_byte(encoder_.get(), byte, &event) == 1 &&
+      event.type != SND_SEQ_EVENT_NONE) {
+    return Send(event);
+  }
+  const char as_is = static_cast<char>(byte);
+  SendAsIs(std::string_view(&as_is, 1));
+}
+
+// Sends the bytes of a message left incomplete as they are, and starts afresh.
+void AlsaSequencerOutput::FlushHeld() {
+  if (held_.empty()) return;
+  const std::string bytes = std::move(held_);
+  held_.clear();
+  snd_midi_event_reset_encode(encoder_.get());
+  SendAsIs(bytes);
+}
+
+void AlsaSequencerOutput::SendAsIs(std::string_view bytes) {
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  snd_seq_ev_set_sysex(&event, bytes.size(), const_cast<char*>(bytes.data()));
+  Send(event);
+}
+
+void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
+  snd_seq_ev_set_source(&event, port_);
+  snd_seq_ev_set_subs(&event);
+  snd_seq_ev_set_direct(&event);
+  snd_seq_t* sequencer = sequencer_.get();
+  // A long SysEx needs room for the whole event in the library's output buffer.
+  const size_t length = static_cast<size_t>(snd_seq_event_length(&event));
+  if (length >= snd_seq_get_output_buffer_size(sequencer)) {
+    snd_seq_set_output_buffer_size(sequencer, length + 1);
+  }
+  for (int result; (result = snd_seq_event_output(sequencer, &event)) < 0;) {
+    if (!Interrupted(result)) throw AlsaError("write", name_, result);
+  }
+  for (int result; (result = snd_seq_drain_output(sequencer)) != 0;) {
+    if (result > 0 || Interrupted(result)) continue;
+    throw AlsaError("write", name_, result);
+  }
+}
+
+void AlsaSequencerOutput::Finish() {
+  if (!sequencer_) return;
+  FlushHeld();
+  sequencer_.reset();
+}
+
+std::vector<ListedOutput> RawMidiOutputs() {
+  std::vector<ListedOutput> outputs;
+  snd_rawmidi_info_t* info_data = nullptr;
+  if (snd_rawmidi_info_malloc(&info_data) < 0) return outputs;
+  const RawMidiInfo info(info_data);
+  for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
+    snd_ctl_t* control_data = nullptr;
+    if (snd_ctl_open(&control_data, ("hw:" + std::to_string(card)).c_str(), 0) < 0) continue;
+    const ControlHandle control(control_data);
+    for (int device = -1; snd_ctl_rawmidi_next_device(control_data, &device) == 0 && device >= 0;) {
+      snd_rawmidi_info_set_device(info_data, device);
+      snd_rawmidi_info_set_stream(info_data, SND_RAWMIDI_STREAM_OUTPUT);
+      snd_rawmidi_info_set_subdevice(info_data, 0);
+      if (snd_ctl_rawmidi_info(control_data, info_data) < 0) continue;  // no output side
+      const std::string device_name = "hw:" + std::to_string(card) + "," + std::to_string(device);
+      const unsigned subdevices = snd_rawmidi_info_get_subdevices_count(info_data);
+      // Subdevices without names of their own are one output: ALSA opens a free one.
+      if (*snd_rawmidi_info_get_subdevice_name(info_data) == '\0') {
+        std::string description = snd_rawmidi_info_get_name(info_data);
+        if (subdevices > 1) description += " (" + std::to_string(subdevices) + " subdevices)";
+        outputs.push_back({device_name, description});
+        continue;
+      }
+      for (unsigned sub = 0; sub < subdevices; ++sub) {
+        snd_rawmidi_info_set_subdevice(info_data, sub);
+        if (snd_ctl_rawmidi_info(control_data, info_data) < 0) continue;
+        outputs.push_back({device_name + "," + std::to_string(sub),
+                           snd_rawmidi_info_get_subdevice_name(info_data)});
+      }
+    }
+  }
+  if (outputs.empty()) outputs.push_back({"", "No raw MIDI devices."});
+  return outputs;
+}
+
+std::string WithoutTrailingSpaces(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Ports that take events from a subscriber, other than the system's and this client's own.
+std::vector<ListedOutput> SequencerOutputs() {
+  std::vector<ListedOutput> outputs;
+  snd_seq_t* sequencer_data = nullptr;
+  snd_seq_client_info_t* client_data = nullptr;
+  snd_seq_port_info_t* port_data = nullptr;
+  if (snd_seq_open(&sequencer_data, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
+    return {{"", "No sequencer (is snd-seq loaded?)."}};
+  }
+  const SequencerHandle sequencer(sequencer_data);
+  if (snd_seq_client_info_malloc(&client_data) < 0) return outputs;
+  const ClientInfo client(client_data);
+  if (snd_seq_port_info_malloc(&port_data) < 0) return outputs;
+  const PortInfo port(port_data);
+  snd_seq_set_client_name(sequencer_data, kClientName);
+  const int own = snd_seq_client_id(sequencer_data);
+  constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+  snd_seq_client_info_set_client(client_data, -1);
+  while (snd_seq_query_next_client(sequencer_data, client_data) >= 0) {
+    const int number = snd_seq_client_info_get_client(client_data);
+    if (number == SND_SEQ_CLIENT_SYSTEM || number == own) continue;
+    snd_seq_port_info_set_client(port_data, number);
+    snd_seq_port_info_set_port(port_data, -1);
+    while (snd_seq_query_next_port(sequencer_data, port_data) >= 0) {
+      const unsigned capabilities = snd_seq_port_info_get_capability(port_data);
+      if ((capabilities & kWritable) != kWritable) continue;
+      if (capabilities & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
+      outputs.push_back({"seq:" + std::to_string(number) + ":" +
+                             std::to_string(snd_seq_port_info_get_port(port_data)),
+                         WithoutTrailingSpaces(snd_seq_client_info_get_name(client_data)) + " / " +
+                             WithoutTrailingSpaces(snd_seq_port_info_get_name(port_data))});
+    }
+  }
+  if (outputs.empty()) outputs.push_back({"", "No sequencer ports."});
+  return outputs;
+}
+
+}  // namespace
+
+bool AlsaOutputsBuiltIn() { return true; }
+
+std::unique_ptr<ByteSink> OpenAlsaRawMidi(const std::string& name) {
+  QuietLibrary();
+  return std::make_unique<AlsaRawMidiOutput>(name);
+}
+
+std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address) {
+  QuietLibrary();
+  return std::make_unique<AlsaSequencerOutput>(address);
+}
+
+std::vector<ListedOutput> ListAlsaOutputs() {
+  QuietLibrary();
+  std::vector<ListedOutput> outputs = RawMidiOutputs();
+  for (ListedOutput& output : SequencerOutputs()) outputs.push_back(std::move(output));
+  return outputs;
+}
+
+}  // namespace kelvane

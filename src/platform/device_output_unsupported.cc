@@ -1,0 +1,18 @@
+// Device files where the system's own device output is not written yet: none is known.
+#include "common/stop.h"
+#include "platform/device_output.h"
+
+namespace kelvane {
+
+bool IsDeviceFile(const std::string&) { return false; }
+
+DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
+  throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +
+                                           "\": device files are not supported on this platform");
+}
+
+void DeviceOutput::Put(uint8_t) {}
+
+void DeviceOutput::Finish() {}
+
+}  // namespace kelvane

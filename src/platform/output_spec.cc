@@ -1,0 +1,46 @@
+// Telling outputs apart by their names.
+#include "platform/output_spec.h"
+
+#include "common/stop.h"
+#include "common/text.h"
+#include "platform/alsa_output.h"
+
+namespace kelvane {
+namespace {
+
+constexpr std::string_view kRawMidiPrefix = "hw:";
+constexpr std::string_view kSequencerPrefix = "seq:";
+
+OutputSpec AlsaSpec(OutputKind kind, std::string_view value, std::string_view name) {
+  if (!AlsaOutputsBuiltIn()) {
+    throw RunStop(kExitBadUsage, "ERROR: ALSA outputs are not built in: " + std::string(value));
+  }
+  return {kind, std::string(name)};
+}
+
+}  // namespace
+
+void ThrowUnknownOutput(std::string_view value) {
+  throw RunStop(kExitBadUsage,
+                "ERROR: Unknown output: " + std::string(value) + "\n" + std::string(kOutputForms));
+}
+
+OutputSpec ParseOutputSpec(std::string_view value) {
+  if (value.empty() || EqualsIgnoringCase(value, "port")) return {OutputKind::kIoPorts, ""};
+  if (value.starts_with(kRawMidiPrefix) && value.size() > kRawMidiPrefix.size()) {
+    return AlsaSpec(OutputKind::kAlsaRawMidi, value, value);
+  }
+  if (value.starts_with(kSequencerPrefix) && value.size() > kSequencerPrefix.size()) {
+    return AlsaSpec(OutputKind::kAlsaSequencer, value, value.substr(kSequencerPrefix.size()));
+  }
+  if (EndsWithIgnoringCase(value, ".syx")) return {OutputKind::kSyxCapture, std::string(value)};
+  if (EndsWithIgnoringCase(value, ".mid") || EndsWithIgnoringCase(value, ".midi")) {
+    return {OutputKind::kMidiFile, std::string(value)};
+  }
+  if (value.find('/') != std::string_view::npos) {
+    return {OutputKind::kDevicePath, std::string(value)};
+  }
+  ThrowUnknownOutput(value);
+}
+
+}  // namespace kelvane

@@ -1,0 +1,38 @@
+// Real time through the C++ library's steady clock, where the system's own is not written
+// yet: pauses in steps, so that a user break ends one within a step.
+#include <chrono>
+#include <thread>
+
+#include "platform/real_clock.h"
+#include "platform/user_break.h"
+
+namespace kelvane {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr auto kStep = std::chrono::milliseconds(1);
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+RealClock::RealClock() : start_ns_(NowNs()) {}
+
+void RealClock::DelayMs(uint32_t ms) {
+  const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    CheckUserBreak();
+    const auto now = Steady::now();
+    if (now >= deadline) return;
+    std::this_thread::sleep_for(std::min<Steady::duration>(deadline - now, kStep));
+  }
+}
+
+uint64_t RealClock::NowMs() const {
+  return static_cast<uint64_t>((NowNs() - start_ns_) / 1'000'000);
+}
+
+}  // namespace kelvane

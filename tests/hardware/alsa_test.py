@@ -1,0 +1,482 @@
+#!/usr/bin/env python3
+"""The ALSA outputs on a real kernel: boots Debian's stock kernel under QEMU (software
+emulation), loads its own sound modules (a virtual raw MIDI card and the sequencer), and runs
+the dynamically linked kelvane there with its shared libraries copied in.
+
+snd-virmidi's card 0 has raw MIDI devices midiC0D0 to midiC0D3, each one side of a sequencer
+client ("Virtual Raw MIDI 0-0" to "0-3"): bytes written to a device leave its client as
+events, events sent to the client come out of the device as bytes. snd-seq-dummy adds the
+client "Midi Through". The guest looks clients up by name and reports their numbers first;
+every run then reports exit status, standard output and standard error, and every reader
+the bytes it received, on the second serial port.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no QEMU or a package missing), unless
+KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
+"""
+
+import argparse
+import base64
+import dataclasses
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from emulated_pc_test import Cpio, Skip, compare, find_package, prepare_busybox, prepare_kernel  # noqa: E402
+
+SKIP = 77
+BOOT_TIMEOUT_S = 240
+RUN_TIMEOUT_S = 60  # inside the guest, for each run
+READ_TIMEOUT_S = 30  # inside the guest, for each reader
+GUEST_DONE = 0x10
+
+# Sound modules wanted in the guest; what they depend on is loaded before them.
+MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
+
+BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
+READY = "MPU-401 ready.\n"
+PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"  # verbose runs
+
+
+def h(text):
+    return bytes.fromhex(text)
+
+
+GM_ON = h("F0 7E 7F 09 01 F7")
+XG_ON = h("F0 43 10 4C 00 00 7E 00 F7")
+BANK_ALL = b"".join(bytes([0xB0 + channel, 0x00, 0x7F]) for channel in range(16))
+RUNNING_STATUS = h("90 3C 40 3E 40 40 40 80 3C 00 3E 00")
+# More than 256 bytes: beyond what the library's encoder holds of one message.
+LONG_SYSEX = bytes([0xF0, 0x43, 0x10, 0x4C]) + bytes(i % 128 for i in range(300)) + bytes([0xF7])
+
+
+def hex_text(data):
+    return data.hex().upper()
+
+
+@dataclasses.dataclass
+class Case:
+    """One run of kelvane in the guest, with the bytes a reader must receive meanwhile."""
+
+    name: str
+    arguments: list
+    output: str  # KELVANE_OUTPUT; "{name}" parts are the guest's client numbers
+    out: str = None  # None: standard output is not compared
+    err: str = ""
+    status: int = 0
+    reader: str = None  # the device that must receive `received`
+    received: bytes = b""
+    setup: str = ""  # shell lines before the run
+    background_break: bool = False  # the run is sent SIGINT once it sends
+
+
+def sending(description, count):
+    return "Sending " + description + "..." + "." * count + "\n"
+
+
+CASES = [
+    Case("raw MIDI hw:0,0", ["MODE=XG", "BANK_MSB=*=7F", "/V", hex_text(RUNNING_STATUS)],
+         "hw:0,0",
+         out=BANNER + "Using output hw:0,0.\n" + PAUSES + READY
+         + "Sending XG SYSTEM ON... " + XG_ON.hex(" ").upper() + "\n"
+         + "Sending C=* BANK_MSB=7F... " + BANK_ALL.hex(" ").upper() + "\n"
+         + "Sending " + hex_text(RUNNING_STATUS) + "... " + RUNNING_STATUS.hex(" ").upper()
+         + "\n\n",
+         reader="/dev/snd/midiC0D1", received=XG_ON + BANK_ALL + RUNNING_STATUS,
+         setup="aconnect $VIRMIDI_0_0:0 $VIRMIDI_0_1:0"),
+    Case("raw MIDI hw:0,0,0", ["/Q", hex_text(GM_ON)], "hw:0,0,0",
+         out=BANNER + ".\n", reader="/dev/snd/midiC0D1", received=GM_ON),
+    Case("sequencer by number", ["/Q", "MODE=XG", hex_text(LONG_SYSEX), "BANK_MSB=*=7F"],
+         "seq:{VIRMIDI_0_0}:0", out=BANNER + "...\n", reader="/dev/snd/midiC0D0",
+         received=XG_ON + LONG_SYSEX + BANK_ALL),
+    Case("sequencer by client name", ["/Q", hex_text(RUNNING_STATUS), "F0 7E 7F 09 01 F7"],
+         "seq:Virtual Raw MIDI 0-0:0", out=BANNER + "..\n", reader="/dev/snd/midiC0D0",
+         received=RUNNING_STATUS + GM_ON),
+    # Bytes that make no message go out as they are, in their place.
+    Case("sequencer, bytes outside messages", ["/Q", "3C F8 90 3C 40 F0 43 F7 B0"],
+         "seq:{VIRMIDI_0_0}:0", out=BANNER + ".\n", reader="/dev/snd/midiC0D0",
+         received=h("3C F8 90 3C 40 F0 43 F7 B0")),
+    Case("raw MIDI device that is not there", ["MODE=XG"], "hw:5,0",
+         out=BANNER + "Using output hw:5,0.\n", status=1,
+         err='ERROR: cannot open output "hw:5,0": No such file or directory\n'),
+    Case("sequencer port that is not there", ["MODE=XG"], "seq:99:0",
+         out=BANNER + "Using output seq:99:0.\n", status=1,
+         err='ERROR: cannot open output "seq:99:0": No such device or address\n'),
+    Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
+         "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
+]
+
+LIST_COMMAND = "/bin/kelvane /L"
+
+INIT = r"""#!/bin/busybox sh
+# The emulated PC's init: loads the sound modules, finds the sequencer clients by name, runs
+# the cases and reports each on the second serial port, then ends the machine.
+/bin/busybox --install -s /bin
+export PATH=/bin:/usr/bin
+mount -t devtmpfs dev /dev
+mount -t proc proc /proc
+exec 3>/dev/ttyS1
+for module in $(cat /modules.order); do
+  insmod /modules/$module.ko || echo "insmod $module failed" >&3
+done
+report() {  # name file
+  echo "$1 $(base64 -w 0 $2)" >&3
+}
+run() {
+  timeout %(timeout)d "$@" </dev/null >/tmp/out 2>/tmp/err
+  echo "run $?" >&3
+  report out /tmp/out
+  report err /tmp/err
+}
+client() {  # the number of the sequencer client of that name
+  aconnect -l | sed -n "s/^client \([0-9]*\): '$1' .*/\1/p"
+}
+# The reader must sleep in its read before anything is sent.
+start_reader() {  # device count
+  /bin/guest_tool read $1 $2 %(read_timeout)d >/tmp/received 2>/tmp/reader_err &
+  reader=$!
+  while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
+  usleep 200000
+}
+finish_reader() {
+  wait $reader
+  echo "reader $?" >&3
+  report bytes /tmp/received
+  report reader_err /tmp/reader_err
+}
+VIRMIDI_0_0=$(client 'Virtual Raw MIDI 0-0')
+VIRMIDI_0_1=$(client 'Virtual Raw MIDI 0-1')
+MIDI_THROUGH=$(client 'Midi Through')
+export VIRMIDI_0_0 VIRMIDI_0_1 MIDI_THROUGH
+echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 MIDI_THROUGH=$MIDI_THROUGH" >&3
+. /runs.sh
+echo done >&3
+printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
+poweroff -f
+""" % {"timeout": RUN_TIMEOUT_S, "read_timeout": READ_TIMEOUT_S, "done": GUEST_DONE,
+       "exit_port": 0xF4}
+
+
+def shell_output(case):
+    """KELVANE_OUTPUT in the guest: "{NAME}" becomes the client number found there."""
+    return re.sub(r"\{(\w+)\}", r"${\1}", case.output)
+
+
+def case_script(case):
+    lines = []
+    if case.setup:
+        lines.append(case.setup)
+    if case.reader:
+        lines.append("start_reader %s %d" % (case.reader, len(case.received)))
+    command = ("env -i KELVANE_OUTPUT=\"%s\" /bin/kelvane " % shell_output(case)
+               + " ".join(shlex.quote(argument) for argument in case.arguments))
+    if case.background_break:
+        # Once the run sends, a break; the sequencer then holds it in no wait for long.
+        command = ("/bin/sh -c ': >/tmp/break_out; %s >/tmp/break_out & pid=$!; "
+                   "while ! grep -q \"MPU-401 ready\" /tmp/break_out; do usleep 10000; done; "
+                   "usleep 300000; kill -INT $pid; wait $pid; status=$?; cat /tmp/break_out; "
+                   "exit $status'" % command.replace("'", "'\\''"))
+    lines.append("run " + command)
+    if case.reader:
+        lines.append("finish_reader")
+    return "\n".join(lines) + "\n"
+
+
+def runs_script():
+    return "".join(case_script(case) for case in CASES) + "run " + LIST_COMMAND + "\n" + \
+        "run aconnect -l\nrun amidi -l\n"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def deb_members(deb, wanted):
+    """{path: bytes} of the package's files whose path `wanted` accepts."""
+    found = {}
+    with tempfile.TemporaryFile() as errors:
+        dpkg = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", deb], stdout=subprocess.PIPE,
+                                stderr=errors)
+        with tarfile.open(fileobj=dpkg.stdout, mode="r|") as archive:
+            for member in archive:
+                if member.isfile() and wanted(member.name):
+                    found[member.name] = archive.extractfile(member).read()
+        dpkg.stdout.close()
+        if dpkg.wait() != 0:
+            errors.seek(0)
+            raise RuntimeError("dpkg-deb %s: %s" % (deb, errors.read().decode().strip()))
+    return found
+
+
+def module_name(path):
+    return os.path.basename(path)[: -len(".ko")].replace("-", "_")
+
+
+def module_depends(data):
+    match = re.search(rb"(?:^|\0)depends=([^\0]*)\0", data)
+    names = match.group(1).decode().split(",") if match else []
+    return [name.replace("-", "_") for name in names if name]
+
+
+def load_order(modules, wanted):
+    """The modules `wanted` needs, each after what its depends= names."""
+    order, visiting = [], set()
+
+    def visit(name):
+        if name in order:
+            return
+        if name in visiting or name not in modules:
+            raise RuntimeError("module %s: missing or in a cycle" % name)
+        visiting.add(name)
+        for dependency in module_depends(modules[name]):
+            visit(dependency)
+        order.append(name)
+
+    for name in wanted:
+        visit(name)
+    return order
+
+
+def prepare_modules(packages):
+    deb = find_package(packages, "linux-image-")
+    found = deb_members(deb, lambda path: "/kernel/sound/" in path and path.endswith(".ko"))
+    modules = {module_name(path): data for path, data in found.items()}
+    order = load_order(modules, MODULES)
+    return {name: modules[name] for name in order}, order
+
+
+def prepare_alsa_utils(packages):
+    deb = find_package(packages, "alsa-utils_")
+    found = deb_members(deb, lambda path: path in ("./usr/bin/amidi", "./usr/bin/aconnect"))
+    if len(found) != 2:
+        raise RuntimeError("%s lacks amidi or aconnect" % deb)
+    return {os.path.basename(path): data for path, data in found.items()}
+
+
+def shared_libraries(program):
+    """The paths of the loader and of every library `program` loads, as the host has them."""
+    listed = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+    paths = []
+    for line in listed.splitlines():
+        match = re.search(r"(?:=> )?(/\S+) \(0x", line)
+        if match:
+            paths.append(match.group(1))
+    return paths
+
+
+def add_file(archive, directories, path, mode, content):
+    """Adds `path` (absolute) with every folder above it."""
+    parts = path.strip("/").split("/")
+    for i in range(1, len(parts)):
+        folder = "/".join(parts[:i])
+        if folder not in directories:
+            directories.add(folder)
+            archive.add(folder, 0o40755)
+    archive.add("/".join(parts), mode, content)
+
+
+def initramfs(busybox, kelvane, guest_tool, modules, order, alsa_utils):
+    archive = Cpio()
+    directories = set()
+    for directory in ["bin", "dev", "proc", "tmp", "modules", "usr", "usr/bin"]:
+        directories.add(directory)
+        archive.add(directory, 0o41777 if directory == "tmp" else 0o40755)
+    archive.add("dev/console", 0o20600, device=(5, 1))
+    archive.add("bin/busybox", 0o100755, read(busybox))
+    archive.add("bin/kelvane", 0o100755, read(kelvane))
+    archive.add("bin/guest_tool", 0o100755, read(guest_tool))
+    with tempfile.TemporaryDirectory() as folder:
+        libraries = set(shared_libraries(kelvane))
+        for name, data in alsa_utils.items():
+            archive.add("usr/bin/" + name, 0o100755, data)
+            path = os.path.join(folder, name)
+            with open(path, "wb") as out:
+                out.write(data)
+            os.chmod(path, 0o755)
+            libraries.update(shared_libraries(path))
+    for library in sorted(libraries):
+        add_file(archive, directories, library, 0o100755, read(library))
+    # Without it the library knows no "default" sequencer and no "hw" control.
+    add_file(archive, directories, "/usr/share/alsa/alsa.conf", 0o100644,
+             read("/usr/share/alsa/alsa.conf"))
+    for name in order:
+        archive.add("modules/%s.ko" % name, 0o100644, modules[name])
+    archive.add("modules.order", 0o100644, ("\n".join(order) + "\n").encode())
+    archive.add("init", 0o100755, INIT.encode())
+    archive.add("runs.sh", 0o100644, runs_script().encode())
+    return archive.finish()
+
+
+def parse_report(text):
+    """[(kind, fields)] from the guest's report, and whether it reached its end."""
+    entries, done = [], False
+    for line in text.splitlines():
+        kind, _, rest = line.partition(" ")
+        if kind == "done":
+            done = True
+        elif kind in ("out", "err", "bytes", "reader_err"):
+            entries.append((kind, base64.b64decode(rest)))
+        elif kind in ("run", "reader"):
+            entries.append((kind, int(rest)))
+        elif kind == "clients":
+            entries.append((kind, dict(field.split("=", 1) for field in rest.split())))
+        else:
+            entries.append(("note", line))
+    return entries, done
+
+
+class Report:
+    def __init__(self, entries):
+        self.entries = entries
+        self.position = 0
+
+    def take(self, kind):
+        while self.position < len(self.entries):
+            entry = self.entries[self.position]
+            self.position += 1
+            if entry[0] == kind:
+                return entry[1]
+            if entry[0] != "note":
+                raise RuntimeError("report: %s where %s was due" % (entry[0], kind))
+        raise RuntimeError("report ends where %s was due" % kind)
+
+    def run(self):
+        return self.take("run"), self.take("out").decode(errors="replace"), \
+            self.take("err").decode(errors="replace")
+
+
+def expected_list(aconnect, amidi, clients):
+    """The list of outputs as amidi -l and aconnect -l show them, in kelvane's form."""
+    entries = [("port", "MPU-401 at 0x330 through the I/O ports")]
+    raw = []
+    for line in amidi.splitlines()[1:]:
+        match = re.match(r"^(\S+)\s+(hw:\S+)\s+(.*)$", line)
+        if match and "O" in match.group(1):
+            raw.append((match.group(2), match.group(3).strip()))
+    entries += raw or [("", "No raw MIDI devices.")]
+    sequencer, client = [], None
+    for line in aconnect.splitlines():
+        match = re.match(r"^client (\d+): '(.*)' \[", line)
+        if match:
+            client = (int(match.group(1)), match.group(2))
+            continue
+        match = re.match(r"^    (\d+) '(.*)'$", line)
+        if match and client and client[0] != 0:
+            sequencer.append(("seq:%d:%s" % (client[0], match.group(1)),
+                              "%s / %s" % (client[1].rstrip(), match.group(2).rstrip())))
+    entries += sequencer or [("", "No sequencer ports.")]
+    width = max(len(name) for name, _ in entries)
+    lines = ["  " + (name.ljust(width + 2) if name else "") + text for name, text in entries]
+    return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines)
+
+
+def check(entries, failures):
+    report = Report(entries)
+    clients = report.take("clients")
+    for name in ("VIRMIDI_0_0", "VIRMIDI_0_1", "MIDI_THROUGH"):
+        if not clients.get(name):
+            failures.append("no sequencer client %s in the guest: %r" % (name, clients))
+            return
+    for case in CASES:
+        what = "%s (KELVANE_OUTPUT=%s): " % (case.name, case.output.format(**clients))
+        status, out, err = report.run()
+        compare(failures, what + "exit status", case.status, status)
+        if case.out is not None:
+            compare(failures, what + "standard output", case.out.format(**clients), out)
+        elif case.background_break:
+            start = BANNER + "Using output %s.\n" % case.output.format(**clients) + READY
+            compare(failures, what + "standard output begins", start, out[:len(start)])
+        compare(failures, what + "standard error", case.err, err)
+        if case.reader:
+            reader_status = report.take("reader")
+            received = report.take("bytes")
+            reader_err = report.take("reader_err").decode(errors="replace")
+            compare(failures, what + "reader's status", 0, reader_status)
+            compare(failures, what + "reader's errors", "", reader_err)
+            compare(failures, what + "bytes out of " + case.reader, case.received.hex(" "),
+                    received.hex(" "))
+    listed = report.run()
+    aconnect = report.run()
+    amidi = report.run()
+    compare(failures, "list of outputs: exit status", 0, listed[0])
+    compare(failures, "list of outputs", expected_list(aconnect[1], amidi[1], clients), listed[1])
+    compare(failures, "list of outputs: standard error", "", listed[2])
+
+
+def qemu_command(qemu, vmlinux, initrd, directory):
+    return [
+        qemu, "-machine", "pc", "-accel", "tcg", "-m", "512M", "-smp", "1",
+        "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
+        "-kernel", vmlinux, "-initrd", initrd,
+        "-append", "console=ttyS0 quiet panic=-1",
+        "-serial", "file:" + os.path.join(directory, "kernel.log"),
+        "-serial", "file:" + os.path.join(directory, "report.log"),
+        "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
+    ]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--kelvane", required=True, help="dynamically linked kelvane")
+    parser.add_argument("--guest-tool", required=True, help="statically linked guest_tool")
+    parser.add_argument("--packages", required=True, help="folder of the fetched .deb files")
+    parser.add_argument("--work", required=True, help="folder for unpacked and boot files")
+    options = parser.parse_args()
+    required = os.environ.get("KELVANE_REQUIRE_HARDWARE_TEST") == "1"
+    try:
+        qemu = shutil.which("qemu-system-x86_64")
+        if qemu is None:
+            raise Skip("qemu-system-x86_64 is not installed (Debian package qemu-system-x86)")
+        if not os.path.exists("/usr/share/alsa/alsa.conf"):
+            raise Skip("/usr/share/alsa/alsa.conf is missing (Debian package libasound2-data)")
+        os.makedirs(options.work, exist_ok=True)
+        vmlinux = prepare_kernel(options.packages, options.work)
+        busybox = prepare_busybox(options.packages, options.work)
+        alsa_utils = prepare_alsa_utils(options.packages)
+        modules, order = prepare_modules(options.packages)
+    except Skip as skip:
+        print(("FAILED: " if required else "SKIPPED: ") + str(skip))
+        return 1 if required else SKIP
+    directory = os.path.join(options.work, "alsa")
+    shutil.rmtree(directory, ignore_errors=True)
+    os.makedirs(directory)
+    initrd = os.path.join(directory, "initramfs.cpio")
+    with open(initrd, "wb") as out:
+        out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
+                            alsa_utils))
+    failures = []
+    try:
+        finished = subprocess.run(qemu_command(qemu, vmlinux, initrd, directory),
+                                  stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=BOOT_TIMEOUT_S)
+        qemu_status, qemu_output = finished.returncode, finished.stdout + finished.stderr
+    except subprocess.TimeoutExpired:
+        qemu_status, qemu_output = None, b"(killed after %d s)" % BOOT_TIMEOUT_S
+    entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
+    if qemu_status != (GUEST_DONE << 1) | 1 or not done:
+        log = read(os.path.join(directory, "kernel.log")).decode(errors="replace")
+        failures.append("the guest did not finish (QEMU status %s): %s\n  kernel log ends:\n%s"
+                        % (qemu_status, qemu_output.decode(errors="replace").strip(),
+                           "".join("    " + line + "\n" for line in log.splitlines()[-25:])))
+    for kind, note in entries:
+        if kind == "note":
+            failures.append("guest: " + note)
+    try:
+        check(entries, failures)
+    except RuntimeError as error:
+        failures.append(str(error))
+    for failure in failures:
+        print("  " + failure.replace("\n", "\n  "))
+    print("alsa test: %d cases and the list, %s" % (len(CASES), "FAILED" if failures else "ok"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
