@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/effects.h"
-#include "commands/system.h"
+#include "commands/command_table.h"
+#include "commands/interpreter.h"
 #include "common/text.h"
 
 namespace kelvane {
@@ -35,26 +35,10 @@ std::vector<std::filesystem::path> ExampleScripts() {
   return scripts;
 }
 
-// Every command name: the table-driven ones and those handled on their own.
 std::vector<std::string> CommandNames() {
-  std::vector<std::string> names = {"MPU_RESET", "MODE",   "DELAY", "XG_RESET",
-                                    "AD_MODE",   "R_TYPE", "C_TYPE"};
-  for (const auto& row : kBankSelects) names.emplace_back(row.name);
-  for (const auto& row : kSystemValueMessages) names.emplace_back(row.name);
-  for (const auto& row : kAdPartParameters) names.emplace_back(row.name);
-  for (const auto& row : kEffectParameters) names.emplace_back(row.name);
+  std::vector<std::string> names;
+  for (const Command& command : kCommands) names.emplace_back(command.name);
   return names;
-}
-
-// The commands that take a value by name, with the names they know.
-struct NamedValues {
-  std::string command;
-  std::span<const NamedMessage> table;
-};
-
-std::vector<NamedValues> ValueTables() {
-  return {
-      {"MODE", kModes}, {"AD_MODE", kAdModes}, {"R_TYPE", kReverbTypes}, {"C_TYPE", kChorusTypes}};
 }
 
 struct Item {
@@ -69,15 +53,10 @@ std::vector<Item> ExampleItems() {
     std::istringstream lines(ReadFile(script));
     std::string line;
     while (std::getline(lines, line)) {
-      std::string text = UpperCase(line);
-      if (size_t comment = text.find("//"); comment != std::string::npos) text.erase(comment);
-      std::erase(text, ' ');
-      std::erase(text, '\r');
-      if (text.empty() || text[0] == '-' || text[0] == '/') continue;
-      const size_t equals = text.find('=');
-      std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
-      value = ZeroFill(value.substr(0, value.find('=')));
-      items.push_back({text.substr(0, equals), value});
+      if (line.ends_with('\r')) line.pop_back();  // the examples end their lines in CR LF
+      if (std::optional<CommandCall> call = ParseItem(line)) {
+        items.push_back({call->name, call->value1});
+      }
     }
   }
   return items;
@@ -113,10 +92,10 @@ TEST(Examples, UseEveryCommand) {
 
 TEST(Examples, UseEveryModeAndTypeName) {
   const std::vector<Item> items = ExampleItems();
-  for (const NamedValues& values : ValueTables()) {
-    for (const NamedMessage& row : values.table) {
-      EXPECT_TRUE(Uses(items, values.command, row.name))
-          << "no example uses " << values.command << "=" << row.name;
+  for (const Command& command : kCommands) {
+    for (const NamedMessage& row : command.names) {
+      EXPECT_TRUE(Uses(items, command.name, row.name))
+          << "no example uses " << command.name << "=" << row.name;
     }
   }
 }
@@ -142,10 +121,9 @@ TEST(UserDocs, NameEveryCommandAndTypeName) {
     for (const std::string& name : CommandNames()) {
       EXPECT_TRUE(HoldsWord(text, name)) << name << " is missing";
     }
-    for (const auto& table :
-         {std::span<const NamedMessage>(kModes), std::span<const NamedMessage>(kReverbTypes),
-          std::span<const NamedMessage>(kChorusTypes)}) {
-      for (const NamedMessage& row : table)
+    for (const Command& command : kCommands) {
+      if (command.name == "AD_MODE") continue;  // its names are the digits 0 and 1
+      for (const NamedMessage& row : command.names)
         EXPECT_TRUE(HoldsWord(text, row.name)) << row.name << " is missing";
     }
   }

@@ -43,16 +43,27 @@ std::string FormatHex(uint16_t value) {
   return text;
 }
 
-bool IsMidiDataValue(std::string_view value) {
-  size_t digits = 0;
-  for (char c : value) {
-    int digit = HexDigitValue(c);
+std::optional<uint8_t> ParseDataByte(std::string_view value) {
+  const HexPairs pairs = PairHexDigits(value);
+  if (pairs.bytes.size() != 1 || pairs.lone_digit || pairs.bytes[0] > 0x7F) return std::nullopt;
+  return pairs.bytes[0];
+}
+
+HexPairs PairHexDigits(std::string_view text) {
+  HexPairs pairs;
+  int high = -1;
+  for (char c : text) {
+    const int digit = HexDigitValue(c);
     if (digit < 0) continue;
-    // A high nibble of 8 or more makes a status byte, not data.
-    if (digits % 2 == 0 && digit > 7) return false;
-    ++digits;
+    if (high < 0) {
+      high = digit;
+    } else {
+      pairs.bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
+      high = -1;
+    }
   }
-  return digits >= 2 && digits % 2 == 0;
+  if (high >= 0) pairs.lone_digit = "0123456789ABCDEF"[high];
+  return pairs;
 }
 
 }  // namespace kelvane
