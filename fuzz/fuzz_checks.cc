@@ -53,11 +53,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 // False for an item that the interpreter could take as a path (a name holding "/"): such a
 // name could reach any file of the machine. Lines that it ignores are fine.
 bool StaysInDirectory(std::string_view line) {
-  std::string text(line.substr(0, line.find("//")));
-  std::erase(text, ' ');
-  if (text.starts_with('-') || (text.starts_with('/') && !IsAbsolutePath(text))) return true;
-  text.erase(std::min(text.find('='), text.size()));
-  return text.find('/') == std::string::npos;
+  const std::optional<CommandCall> call = ParseItem(line);
+  return !call || call->name.find('/') == std::string::npos;
 }
 
 bool IsPlainName(std::string_view name) {
