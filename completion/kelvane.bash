@@ -1,4 +1,4 @@
-# Bash completion for kelvane: switches, command names, type values and script files.
+# Bash completion for kelvane: switches, command names, type values, script and SysEx files.
 
 _kelvane_commands="MPU_RESET MODE= BANK_MSB= BANK_LSB= DELAY= XG_RESET XG_MASTERVOL=
 AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY= AD_CHORUS= AD_REVERB= AD_VARIATION=

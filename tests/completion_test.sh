@@ -8,7 +8,7 @@ complete -p kelvane >/dev/null || { echo "FAIL: no completion registered for kel
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch XG.CFG setup.cfg
+touch XG.CFG setup.cfg preset.syx
 mkdir scripts
 
 failures=0
@@ -60,6 +60,7 @@ check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
 check_has "kelvane /" "/Q "
 check "kelvane se" "setup.cfg "
+check "kelvane pre" "preset.syx "
 check "kelvane scr" "scripts/"
 check "kelvane $PWD/X" "$PWD/XG.CFG "
 
