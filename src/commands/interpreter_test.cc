@@ -12,6 +12,20 @@ using Bytes = std::vector<uint8_t>;
 
 class InterpreterTest : public testing::RunFixture {};
 
+TEST(ParseItem, NormalisesSplitsOrIgnores) {
+  const std::optional<CommandCall> call = ParseItem("bank_msb = 9 = 7f=1 // drums");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "BANK_MSB");
+  EXPECT_EQ(call->value1, "09");  // zero-filled
+  EXPECT_EQ(call->value2, "7F=1");
+  EXPECT_EQ(ParseItem("R_TIME")->value1, "00");
+  for (const char* ignored : {"", "  // note", "-Q", "/Q", "/ comment"}) {
+    EXPECT_EQ(ParseItem(ignored), std::nullopt) << ignored;
+  }
+  // A path is no switch: in a script, whether it names a file decides.
+  EXPECT_EQ(ParseItem("/ A/D input")->name, "/A/DINPUT");
+}
+
 TEST_F(InterpreterTest, CommentsCaseAndBlanksNormaliseAnItem) {
   ProcessItem(run, "mode = xg // choose XG");
   EXPECT_EQ(Out(), "Sending XG SYSTEM ON" + std::string(3 + 9, '.') + "\n");
