@@ -34,9 +34,18 @@ TEST(ParseDataByte, TakesExactlyOneByteOfZeroToSeventyF) {
     const char* value;
     std::optional<uint8_t> byte;
   } cases[] = {
-      {"00", 0x00},          {"7F", 0x7F},         {"40H", 0x40},         {"4 0", 0x40},
-      {"4041", std::nullopt}, {"7F7F", std::nullopt}, {"007B00", std::nullopt}, {"0Z", std::nullopt},
-      {"80", std::nullopt},  {"100", std::nullopt}, {"ZZ", std::nullopt},  {"", std::nullopt},
+      {"00", 0x00},
+      {"7F", 0x7F},
+      {"40H", 0x40},
+      {"4 0", 0x40},
+      {"4041", std::nullopt},
+      {"7F7F", std::nullopt},
+      {"007B00", std::nullopt},
+      {"0Z", std::nullopt},
+      {"80", std::nullopt},
+      {"100", std::nullopt},
+      {"ZZ", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
