@@ -49,20 +49,30 @@ std::optional<uint8_t> ParseDataByte(std::string_view value) {
   return pairs.bytes[0];
 }
 
+std::optional<uint8_t> HexPairer::Add(char c) {
+  const int digit = HexDigitValue(c);
+  if (digit < 0) return std::nullopt;
+  if (high_ < 0) {
+    high_ = digit;
+    return std::nullopt;
+  }
+  const auto byte = static_cast<uint8_t>(high_ * 16 + digit);
+  high_ = -1;
+  return byte;
+}
+
+std::optional<char> HexPairer::lone_digit() const {
+  if (high_ < 0) return std::nullopt;
+  return "0123456789ABCDEF"[high_];
+}
+
 HexPairs PairHexDigits(std::string_view text) {
   HexPairs pairs;
-  int high = -1;
+  HexPairer pairer;
   for (char c : text) {
-    const int digit = HexDigitValue(c);
-    if (digit < 0) continue;
-    if (high < 0) {
-      high = digit;
-    } else {
-      pairs.bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
-      high = -1;
-    }
+    if (std::optional<uint8_t> byte = pairer.Add(c)) pairs.bytes.push_back(*byte);
   }
-  if (high >= 0) pairs.lone_digit = "0123456789ABCDEF"[high];
+  pairs.lone_digit = pairer.lone_digit();
   return pairs;
 }
 

@@ -30,6 +30,19 @@ std::string FormatHex(uint16_t value);
 // data byte of 00 to 7F; other characters are skipped. Nothing when the rule fails.
 std::optional<uint8_t> ParseDataByte(std::string_view value);
 
+// Pairs hex digits one character at a time, high digit first, skipping every other
+// character: for text too long to turn into bytes all at once.
+class HexPairer {
+ public:
+  // The byte that `c` completes, if it does.
+  std::optional<uint8_t> Add(char c);
+  // A high digit still waiting for its partner.
+  std::optional<char> lone_digit() const;
+
+ private:
+  int high_ = -1;
+};
+
 // The bytes that hex message text spells: consecutive digits pair up, high digit first,
 // across every other character. A last high digit without its partner is `lone_digit`.
 struct HexPairs {

@@ -77,10 +77,15 @@ void WaitOutputReady(RunState& run) {
 }
 
 void SendHexText(RunState& run, std::string_view text) {
-  const HexPairs pairs = PairHexDigits(text);
-  SendByteRun(run, pairs.bytes);
+  // Byte by byte as the digits pair: raw data may be long.
+  HexPairer pairer;
+  for (char c : text) {
+    if (std::optional<uint8_t> byte = pairer.Add(c)) SendByte(run, *byte);
+  }
   EndLine(run);
-  if (pairs.lone_digit) run.Warn("Incomplete byte not sent: " + std::string(1, *pairs.lone_digit));
+  if (std::optional<char> digit = pairer.lone_digit()) {
+    run.Warn("Incomplete byte not sent: " + std::string(1, *digit));
+  }
 }
 
 void SendMessage(RunState& run, std::string_view data, std::string_view description) {
