@@ -1,5 +1,5 @@
-# Bash completion for kelvane: switches, command names, type values, script files, and the
-# outputs that `kelvane --list` names.
+# Bash completion for kelvane: switches, command names, type values, script and SysEx files,
+# and the outputs that `kelvane --list` names.
 
 _kelvane_commands="MPU_RESET MODE= BANK_MSB= BANK_LSB= DELAY= XG_RESET XG_MASTERVOL=
 AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY= AD_CHORUS= AD_REVERB= AD_VARIATION=

@@ -1,9 +1,9 @@
 // The fuzz harness: decoding an input, the run's private directory, and the checks.
 //
-// Every message leaves through SendMessage, which sends pending raw data (as the user typed
-// it) ahead of the command's own message. To tell the two apart the harness stands between
-// the commands and SendMessage: the link wraps the symbol (-Wl,--wrap, see CMakeLists.txt),
-// so each call is seen with the pending text and the command's text it was given.
+// Every message leaves through the sender (SendMessage and its byte forms), which sends
+// pending raw data (as the user typed it) ahead of the command's own message. To tell the two
+// apart the harness is the run's message observer, so each message is seen with the pending
+// text and the command's bytes it was given.
 #include "fuzz/fuzz_checks.h"
 
 #include <dirent.h>
@@ -25,15 +25,6 @@
 #include "platform/fd_io.h"
 #include "testing/hex_bytes.h"
 #include "testing/simulated_mpu.h"
-
-namespace kelvane {
-// The real SendMessage, and the wrapper the link puts in its place.
-void RealSendMessage(RunState& run, std::string_view data, std::string_view description) __asm__(
-    "__real__ZN7kelvane11SendMessageERNS_8RunStateESt17basic_string_viewIcSt11char_traitsIcEES5_");
-void WrappedSendMessage(RunState& run, std::string_view data, std::string_view description) __asm__(
-    "__wrap__ZN7kelvane11SendMessageERNS_8RunStateESt17basic_string_viewIcSt11char_traitsIcE"
-    "ES5_");
-}  // namespace kelvane
 
 namespace kelvane::fuzzing {
 namespace {
@@ -62,11 +53,8 @@ std::vector<std::string> Split(std::string_view text, std::string_view separator
 // False for an item that the interpreter could take as a path (a name holding "/"): such a
 // name could reach any file of the machine. Lines that it ignores are fine.
 bool StaysInDirectory(std::string_view line) {
-  std::string text(line.substr(0, line.find("//")));
-  std::erase(text, ' ');
-  if (text.starts_with('-') || (text.starts_with('/') && !IsAbsolutePath(text))) return true;
-  text.erase(std::min(text.find('='), text.size()));
-  return text.find('/') == std::string::npos;
+  const std::optional<CommandCall> call = ParseItem(line);
+  return !call || call->name.find('/') == std::string::npos;
 }
 
 bool IsPlainName(std::string_view name) {
@@ -205,7 +193,7 @@ bool IsWellFormed(const Bytes& bytes) {
   return true;
 }
 
-class Checker {
+class Checker : public MessageObserver {
  public:
   void Fail(const std::string& what) {
     if (failures_.size() < 8) failures_.push_back(what);
@@ -221,8 +209,9 @@ class Checker {
   void MarkStopped() { stopped_ = true; }
 
   void OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint64_t now_ms);
-  void BeginMessage(const RunState& run, std::string_view data);
-  void EndMessage(const RunState& run, bool completed);
+  void MessageBegins(const RunState& run, std::string_view text) override;
+  void MessageBytes(std::span<const uint8_t> bytes) override;
+  void MessageEnds(const RunState& run, bool completed) override;
 
  private:
   struct Message {
@@ -255,14 +244,19 @@ void Checker::OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint6
   data_bytes_.push_back(value);
 }
 
-void Checker::BeginMessage(const RunState& run, std::string_view data) {
+void Checker::MessageBegins(const RunState& run, std::string_view text) {
   if (message_) Fail("SendMessage entered twice");
   ++messages_;
   message_ =
-      Message{testing::HexBytes(run.pending_data), testing::HexBytes(data), std::string(data), data_bytes_.size()};
+      Message{testing::HexBytes(run.pending_data), {}, std::string(text), data_bytes_.size()};
 }
 
-void Checker::EndMessage(const RunState& run, bool completed) {
+void Checker::MessageBytes(std::span<const uint8_t> bytes) {
+  if (!message_) return Fail("message bytes outside a message");
+  message_->command.insert(message_->command.end(), bytes.begin(), bytes.end());
+}
+
+void Checker::MessageEnds(const RunState& run, bool completed) {
   const Message message = std::move(*message_);
   message_.reset();
   const Bytes sent(data_bytes_.begin() + static_cast<ptrdiff_t>(message.first_byte),
@@ -276,13 +270,12 @@ void Checker::EndMessage(const RunState& run, bool completed) {
          Hex(expected) + "]");
   }
   if (completed && !run.pending_data.empty()) Fail("pending data left after SendMessage");
-  if (message.data.empty()) return;
-  if (CountHexDigits(message.data) % 2 != 0)
+  if (message.command.empty()) return;
+  if (CountHexDigits(message.data) % 2 != 0) {
     Fail("odd number of digits in \"" + message.data + "\"");
+  }
   if (!IsWellFormed(message.command)) Fail("malformed message [" + Hex(message.command) + "]");
 }
-
-Checker* active_checker = nullptr;  // the link-time wrapper has no other way to reach it
 
 // ---- The run's surroundings --------------------------------------------------------------
 
@@ -424,27 +417,9 @@ CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
   run.port = &port;
   run.clock = &clock;
 
-  active_checker = &checker;
+  run.observer = &checker;
   Run(run, checker, fuzz_case);
-  active_checker = nullptr;
   return {checker.Failures(), checker.messages()};
 }
 
 }  // namespace kelvane::fuzzing
-
-namespace kelvane {
-
-void WrappedSendMessage(RunState& run, std::string_view data, std::string_view description) {
-  fuzzing::Checker* checker = fuzzing::active_checker;
-  if (checker == nullptr) return RealSendMessage(run, data, description);
-  checker->BeginMessage(run, data);
-  try {
-    RealSendMessage(run, data, description);
-  } catch (...) {
-    checker->EndMessage(run, false);
-    throw;
-  }
-  checker->EndMessage(run, true);
-}
-
-}  // namespace kelvane

@@ -8,7 +8,7 @@ complete -p kelvane >/dev/null || { echo "FAIL: no completion registered for kel
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch XG.CFG SETUP.CFG 'odd[1].cfg'
+touch XG.CFG SETUP.CFG 'odd[1].cfg' preset.syx
 mkdir scripts
 touch scripts/Hall.cfg
 
@@ -63,6 +63,7 @@ check_has "kelvane MODE=XG /" "/P="
 check_has "kelvane /" "/Q "
 # Whatever case is typed, as kelvane ignores it.
 check "kelvane se" "SETUP.CFG "
+check "kelvane PRE" "preset.syx "
 check "kelvane xg" "XG.CFG |XG_MASTERVOL=|XG_RESET "
 check "kelvane mode=x" "XG "
 check "kelvane mode=x" "MODE=XG " $' \t\n'
@@ -85,7 +86,7 @@ PATH=$work/bin:$PATH
 check "kelvane /O=h" "hw:1,0,0 "
 check "kelvane /O=h" "/O=hw:1,0,0 " $' \t\n'
 check "kelvane --output=seq:" "20:0 "
-check "kelvane -o=P" "port "
+check "kelvane -o=P" "port |preset.syx "
 check "kelvane -O=s" "SETUP.CFG |scripts/|seq:20:0 "
 check "kelvane /O=No" ""
 

@@ -5,14 +5,19 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "commands/effects.h"
-#include "commands/system.h"
+#include "commands/command_table.h"
+#include "commands/interpreter.h"
 #include "common/text.h"
+#include "testing/expected_messages.h"
+#include "testing/hex_bytes.h"
 
 namespace kelvane {
 namespace {
@@ -35,26 +40,10 @@ std::vector<std::filesystem::path> ExampleScripts() {
   return scripts;
 }
 
-// Every command name: the table-driven ones and those handled on their own.
 std::vector<std::string> CommandNames() {
-  std::vector<std::string> names = {"MPU_RESET", "MODE",   "DELAY", "XG_RESET",
-                                    "AD_MODE",   "R_TYPE", "C_TYPE"};
-  for (const auto& row : kBankSelects) names.emplace_back(row.name);
-  for (const auto& row : kSystemValueMessages) names.emplace_back(row.name);
-  for (const auto& row : kAdPartParameters) names.emplace_back(row.name);
-  for (const auto& row : kEffectParameters) names.emplace_back(row.name);
+  std::vector<std::string> names;
+  for (const Command& command : kCommands) names.emplace_back(command.name);
   return names;
-}
-
-// The commands that take a value by name, with the names they know.
-struct NamedValues {
-  std::string command;
-  std::span<const NamedMessage> table;
-};
-
-std::vector<NamedValues> ValueTables() {
-  return {
-      {"MODE", kModes}, {"AD_MODE", kAdModes}, {"R_TYPE", kReverbTypes}, {"C_TYPE", kChorusTypes}};
 }
 
 struct Item {
@@ -69,15 +58,10 @@ std::vector<Item> ExampleItems() {
     std::istringstream lines(ReadFile(script));
     std::string line;
     while (std::getline(lines, line)) {
-      std::string text = UpperCase(line);
-      if (size_t comment = text.find("//"); comment != std::string::npos) text.erase(comment);
-      std::erase(text, ' ');
-      std::erase(text, '\r');
-      if (text.empty() || text[0] == '-' || text[0] == '/') continue;
-      const size_t equals = text.find('=');
-      std::string value = equals == std::string::npos ? "" : text.substr(equals + 1);
-      value = ZeroFill(value.substr(0, value.find('=')));
-      items.push_back({text.substr(0, equals), value});
+      if (line.ends_with('\r')) line.pop_back();  // the examples end their lines in CR LF
+      if (std::optional<CommandCall> call = ParseItem(line)) {
+        items.push_back({call->name, call->value1});
+      }
     }
   }
   return items;
@@ -113,10 +97,10 @@ TEST(Examples, UseEveryCommand) {
 
 TEST(Examples, UseEveryModeAndTypeName) {
   const std::vector<Item> items = ExampleItems();
-  for (const NamedValues& values : ValueTables()) {
-    for (const NamedMessage& row : values.table) {
-      EXPECT_TRUE(Uses(items, values.command, row.name))
-          << "no example uses " << values.command << "=" << row.name;
+  for (const Command& command : kCommands) {
+    for (const NamedMessage& row : command.names) {
+      EXPECT_TRUE(Uses(items, command.name, row.name))
+          << "no example uses " << command.name << "=" << row.name;
     }
   }
 }
@@ -142,10 +126,9 @@ TEST(UserDocs, NameEveryCommandAndTypeName) {
     for (const std::string& name : CommandNames()) {
       EXPECT_TRUE(HoldsWord(text, name)) << name << " is missing";
     }
-    for (const auto& table :
-         {std::span<const NamedMessage>(kModes), std::span<const NamedMessage>(kReverbTypes),
-          std::span<const NamedMessage>(kChorusTypes)}) {
-      for (const NamedMessage& row : table)
+    for (const Command& command : kCommands) {
+      if (command.name == "AD_MODE") continue;  // its names are the digits 0 and 1
+      for (const NamedMessage& row : command.names)
         EXPECT_TRUE(HoldsWord(text, row.name)) << row.name << " is missing";
     }
   }
@@ -161,6 +144,135 @@ TEST(UserDocs, ManualPageHasItsSections) {
   }
   for (const char* variable : {"MPU", "BLASTER", "KELVANE_OUTPUT"}) {
     EXPECT_TRUE(HoldsWord(page, variable)) << variable;
+  }
+}
+
+// The text of `text` from `start` to the next line that begins with `next`.
+std::string Section(const std::string& text, const std::string& start, const std::string& next) {
+  const size_t begin = text.find(start);
+  EXPECT_NE(begin, std::string::npos) << "no " << start;
+  if (begin == std::string::npos) return "";
+  const size_t end = text.find(next, begin + start.size());
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The words of `text` that look like command names (upper case, holding "_").
+std::set<std::string> CommandLikeWords(const std::string& text) {
+  std::set<std::string> words;
+  const std::regex word(R"(\b[A-Z][A-Z0-9]*(_[A-Z0-9]+)+\b)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
+       ++it) {
+    words.insert(it->str());
+  }
+  return words;
+}
+
+TEST(UserDocs, CommandListsNameNoCommandThatIsNotInTheTable) {
+  const std::string page = ReadFile(kSourceDir / "doc/kelvane.1");
+  const std::string readme = ReadFile(kSourceDir / "README.md");
+  for (const std::string& list : {Section(page, "\n.SH COMMANDS\n", "\n.SH "),
+                                  Section(readme, "\n## Command reference\n", "\n## ")}) {
+    for (const std::string& word : CommandLikeWords(list)) {
+      EXPECT_NE(FindCommand(word), nullptr) << word << " is listed but is no command";
+    }
+    for (const Command& command : kCommands) {
+      EXPECT_TRUE(HoldsWord(list, command.name)) << command.name << " is not listed";
+    }
+  }
+}
+
+// The words of the completion's quoted list or case branch that begins with `start`.
+std::vector<std::string> CompletionWords(const std::string& script, const std::string& start,
+                                         const std::string& end) {
+  std::string text = Section(script, start, end).substr(start.size());
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '"' || c == '\\') {
+      if (!word.empty() && word != "echo") words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
+  const std::string script = ReadFile(kSourceDir / "completion/kelvane.bash");
+  std::vector<std::string> expected;
+  for (const Command& command : kCommands) {
+    expected.push_back(std::string(command.name) + (command.takes == Takes::kNothing ? "" : "="));
+  }
+  EXPECT_EQ(CompletionWords(script, "_kelvane_commands=\"", "\"\n"), expected);
+  for (const Command& command : kCommands) {
+    if (command.takes != Takes::kName) continue;
+    SCOPED_TRACE(command.name);
+    std::vector<std::string> names;
+    for (const NamedMessage& row : command.names) names.emplace_back(row.name);
+    std::vector<std::string> offered =
+        CompletionWords(script, "    " + std::string(command.name) + ")", ";;");
+    for (std::string& name : offered) name = ZeroFill(name);  // AD_MODE offers 0 and 1
+    EXPECT_EQ(offered, names);
+  }
+}
+
+// What a sample script must send, by the oracle of expected messages: each command's
+// message, raw data where it stands, the scripts it names in their place.
+std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
+  EXPECT_LT(depth, 16);
+  std::map<std::string, const testing::ExpectedMessage*> by_item;
+  for (const auto& expected : testing::kExpectedMessages)
+    by_item[std::string(expected.item)] = &expected;
+  testing::Bytes bytes;
+  auto add = [&bytes](std::string_view hex) {
+    const testing::Bytes more = testing::HexBytes(hex);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  };
+  std::istringstream lines(ReadFile(script));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.ends_with('\r')) line.pop_back();
+    const std::optional<CommandCall> call = ParseItem(line);
+    if (!call) continue;
+    std::string value = call->value1;
+    std::erase_if(value, [](char c) { return HexDigitValue(c) < 0; });
+    const std::string name = call->name;
+    if (auto it = by_item.find(name + "=" + call->value1); it != by_item.end()) {
+      add(it->second->bytes);
+    } else if (auto it = by_item.find(name); it != by_item.end()) {
+      std::string text(it->second->bytes);
+      for (size_t at = text.find("vv"); at != std::string::npos; at = text.find("vv")) {
+        text.replace(at, 2, value);
+      }
+      add(text);
+    } else if (name == "BANK_MSB" || name == "BANK_LSB") {
+      const std::string controller = name == "BANK_MSB" ? " 00 " : " 20 ";
+      const std::string channel = call->value1.substr(call->value1.size() - 1);
+      const bool one =
+          call->value1.size() == 2 && call->value1[0] == '0' && HexDigitValue(channel[0]) >= 0;
+      for (char c : std::string_view("0123456789ABCDEF")) {
+        if (!one || c == channel[0]) add("B" + std::string(1, c) + controller + call->value2);
+      }
+    } else if (name == "DELAY" || name == "MPU_RESET") {
+    } else if (const auto named =
+                   script.parent_path() / (name.ends_with(".CFG") ? name : name + ".CFG");
+               std::filesystem::exists(named)) {
+      const std::string more = OracleBytes(named, depth + 1);
+      bytes.insert(bytes.end(), more.begin(), more.end());
+    } else {
+      add(name);  // raw data
+    }
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Examples, ExpectedFilesHoldWhatTheOracleSays) {
+  for (const auto& script : ExampleScripts()) {
+    SCOPED_TRACE(script.filename().string());
+    const std::filesystem::path expected =
+        kSourceDir / "examples/expected" / (script.stem().string() + ".syx");
+    EXPECT_EQ(ReadFile(expected), OracleBytes(script));
   }
 }
 

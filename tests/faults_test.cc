@@ -113,7 +113,7 @@ constexpr size_t kLongValueBytes = 1'000'000;
 std::string WriteLongMessageScript(const TempFolder& dir) {
   std::string value;
   for (size_t i = 0; i < kLongValueBytes; ++i) value += "7F";
-  dir.Write("long.cfg", "XG_MASTERVOL=" + value + "\r\n");
+  dir.Write("long.cfg", "F07F7F040100" + value + "F7\r\n");  // raw data, one long message
   return value;
 }
 
@@ -127,7 +127,7 @@ std::string LongMessageBytes() {
 // What the console shows before the first byte's dot.
 std::string LongMessageAnnouncement(const std::string& value, const std::string& output) {
   return kBanner + "Using output " + output + ".\nMPU-401 ready.\nReading file long.cfg.\n" +
-         "Sending MASTER VOLUME=" + value + "...";
+         "Sending F07F7F040100" + value + "F7...";
 }
 
 // The process state letter of /proc/PID/stat: R running, S sleeping, Z ended...
@@ -229,14 +229,16 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   const ChildExit exit = child.Wait();
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 3);
-  // A path names no script either, so it warns like a .CFG name.
+  // A path names no script either, so it warns like a .CFG name; names that read as no
+  // MIDI data are refused.
   EXPECT_EQ(out, kBanner + "......\n");
   EXPECT_EQ(err,
             "WARNING: File not found: PIPE.CFG\n"
+            "WARNING: Unknown command or file: PIPE\n"
+            "WARNING: Unknown command or file: PIPE2\n"
             "WARNING: File not found: NULL.CFG\n"
             "WARNING: File not found: /DEV/NULL\n");
-  // PIPE and PIPE2 were raw data: E, E2; with F7 that pairs to EE 2F 7.
-  EXPECT_EQ(Capture(), "\xEE\x2F");
+  EXPECT_EQ(Capture(), "\xF7");
 }
 
 TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {

@@ -91,11 +91,11 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
 }
 
 TEST_F(ScriptFaultTest, NameWithNulBytesIsRawDataNotTheFileBeforeIt) {
-  std::ofstream("nul") << "XG_RESET\n";
+  std::ofstream("bad") << "XG_RESET\n";
   // A script line may hold NUL bytes; a file name never does.
-  ProcessItem(run, "nul\0junk"sv);
+  ProcessItem(run, "bad\0ad"sv);
   EXPECT_EQ(Out(), "");
-  EXPECT_EQ(run.pending_data, "NUL\0JUNK"sv);
+  EXPECT_EQ(run.pending_data, "BAD\0AD"sv);
   EXPECT_TRUE(mpu.writes.empty());
 }
 

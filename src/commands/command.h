@@ -1,6 +1,9 @@
-// What the interpreter hands to a command, and the dispatch over all command tables.
+// What the interpreter hands to a command, the shape of a command's table row, and what the
+// commands share.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,29 +18,29 @@ struct CommandCall {
   std::string value2;  // Value2, likewise
 };
 
-// Runs the command that `call.name` names; false when no command has that name.
-bool RunCommand(RunState& run, const CommandCall& call);
-
-// Runs the script file that `name` names; false when it names none and is raw data.
-bool RunScriptItem(RunState& run, const std::string& name);
-
-// The value rule for every value put into a message: true when `value` may go out; else
-// the warning "Invalid value for NAME: VALUE" and false.
-bool CheckMidiValue(RunState& run, std::string_view name, std::string_view value);
-
-// A message that carries the command's Value1: prefix + Value1 + " F7", described as
-// description + Value1.
-struct ValueMessage {
-  std::string_view name;
-  std::string_view prefix;
-  std::string_view description;
-};
-
 // A fixed message chosen by Value1 (a mode or a type name).
 struct NamedMessage {
   std::string_view name;
   std::string_view data;
   std::string_view description;
+};
+
+// What a command takes after its name (the completion and the manual page show it).
+enum class Takes {
+  kNothing,          // MPU_RESET, XG_RESET
+  kValue,            // NAME=vv, hex
+  kName,             // NAME=name, one of `names`
+  kChannelAndValue,  // NAME=c=bb
+};
+
+// One command: its name, what runs it, what it takes, and the row's own data.
+struct Command {
+  std::string_view name;
+  void (*run)(RunState& run, const Command& command, const CommandCall& call);
+  Takes takes = Takes::kNothing;
+  std::span<const NamedMessage> names = {};  // the names a kName command takes
+  uint8_t address = 0;                       // the parameter's address byte, or the controller
+  std::string_view text = {};  // the description before the value; for kName the warning
 };
 
 // The table row whose `name` equals `name`, or null.
@@ -49,12 +52,12 @@ const Row* FindByName(std::span<const Row> table, std::string_view name) {
   return nullptr;
 }
 
-// Sends `message` with call.value1 once the value rule holds.
-void SendValueMessage(RunState& run, const ValueMessage& message, const CommandCall& call);
+// The value rule for every value put into a message: exactly one data byte of 00 to 7F (see
+// ParseDataByte); else the warning "Invalid value for NAME: VALUE" and nothing.
+std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name, std::string_view value);
 
-// Sends the row of `table` named by call.value1; else the warning `warning` + value1 and
-// false.
-bool SendNamedMessage(RunState& run, std::span<const NamedMessage> table, const CommandCall& call,
-                      std::string_view warning);
+// Sends the row of command.names named by call.value1; else the warning command.text +
+// value1 and false.
+bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

@@ -1,20 +1,21 @@
 // Reverb and chorus commands.
 #include "commands/effects.h"
 
+#include "common/hex.h"
+#include "mpu/sender.h"
+
 namespace kelvane {
 
-bool RunEffectCommand(RunState& run, const CommandCall& call) {
-  if (call.name == "R_TYPE") {
-    SendNamedMessage(run, kReverbTypes, call, "Unknown reverb type: ");
-  } else if (call.name == "C_TYPE") {
-    SendNamedMessage(run, kChorusTypes, call, "Unknown chorus type: ");
-  } else if (const ValueMessage* parameter =
-                 FindByName(std::span<const ValueMessage>(kEffectParameters), call.name)) {
-    SendValueMessage(run, *parameter, call);
-  } else {
-    return false;
-  }
-  return true;
+void SetEffectType(RunState& run, const Command& command, const CommandCall& call) {
+  SendNamedMessage(run, command, call);
+}
+
+void SetEffectParameter(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<uint8_t> value = DataByteOrWarn(run, call.name, call.value1);
+  if (!value) return;
+  SendMessage(run,
+              "F0 43 10 4C 02 01 " + FormatHex(command.address) + " " + FormatHex(*value) + " F7",
+              std::string(command.text) + call.value1);
 }
 
 }  // namespace kelvane

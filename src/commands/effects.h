@@ -8,7 +8,7 @@
 namespace kelvane {
 
 // XG parameter changes in the effect block (address 02 01 xx); the type messages carry the
-// two-byte effect type number.
+// two-byte effect type number, the parameter messages one data byte.
 inline constexpr std::array kReverbTypes{
     NamedMessage{"OFF", "F0 43 10 4C 02 01 00 00 00 F7", "REVERB TYPE=OFF"},
     NamedMessage{"HALL1", "F0 43 10 4C 02 01 00 01 00 F7", "REVERB TYPE=HALL1"},
@@ -39,40 +39,8 @@ inline constexpr std::array kChorusTypes{
     NamedMessage{"FLANGER3", "F0 43 10 4C 02 01 20 43 08 F7", "CHORUS TYPE=FLANGER3"},
 };
 
-inline constexpr std::array kEffectParameters{
-    ValueMessage{"R_TIME", "F0 43 10 4C 02 01 02 ", "REVERB TIME="},
-    ValueMessage{"R_DIFFUSION", "F0 43 10 4C 02 01 03 ", "REVERB DIFFUSION="},
-    ValueMessage{"R_INITDELAY", "F0 43 10 4C 02 01 04 ", "REVERB INITIAL DELAY="},
-    ValueMessage{"R_HPF_CUTOFF", "F0 43 10 4C 02 01 05 ", "REVERB HIGH FILTER CUTOFF="},
-    ValueMessage{"R_LPF_CUTOFF", "F0 43 10 4C 02 01 06 ", "REVERB LOW FILTER CUTOFF="},
-    ValueMessage{"R_WIDTH", "F0 43 10 4C 02 01 07 ", "REVERB ROOM WIDTH="},
-    ValueMessage{"R_HEIGHT", "F0 43 10 4C 02 01 08 ", "REVERB ROOM HEIGHT="},
-    ValueMessage{"R_DEPTH", "F0 43 10 4C 02 01 09 ", "REVERB ROOM DEPTH="},
-    ValueMessage{"R_WALL", "F0 43 10 4C 02 01 0A ", "REVERB WALL VARIATION="},
-    ValueMessage{"R_DRYWET", "F0 43 10 4C 02 01 0B ", "REVERB DRY/WET BALANCE="},
-    ValueMessage{"R_RETURN", "F0 43 10 4C 02 01 0C ", "REVERB RETURN LEVEL="},
-    ValueMessage{"R_PAN", "F0 43 10 4C 02 01 0D ", "REVERB PAN="},
-    ValueMessage{"R_DELAY", "F0 43 10 4C 02 01 10 ", "REVERB DELAY="},
-    ValueMessage{"R_DENSITY", "F0 43 10 4C 02 01 11 ", "REVERB DENSITY="},
-    ValueMessage{"R_REFLECTION", "F0 43 10 4C 02 01 12 ", "REVERB REFLECTION="},
-    ValueMessage{"R_FEEDBACK", "F0 43 10 4C 02 01 14 ", "REVERB FEEDBACK="},
-    ValueMessage{"C_LFOFREQ", "F0 43 10 4C 02 01 22 ", "CHORUS LFO FREQ="},
-    ValueMessage{"C_LFODEPTH", "F0 43 10 4C 02 01 23 ", "CHORUS LFO DEPTH="},
-    ValueMessage{"C_FEEDBACK", "F0 43 10 4C 02 01 24 ", "CHORUS FEEDBACK="},
-    ValueMessage{"C_DELAY", "F0 43 10 4C 02 01 25 ", "CHORUS DELAY="},
-    ValueMessage{"C_EQLOWFREQ", "F0 43 10 4C 02 01 27 ", "CHORUS EQ LOW FREQ="},
-    ValueMessage{"C_EQLOWGAIN", "F0 43 10 4C 02 01 28 ", "CHORUS EQ LOW GAIN="},
-    ValueMessage{"C_EQHIGHFREQ", "F0 43 10 4C 02 01 29 ", "CHORUS EQ HIGH FREQ="},
-    ValueMessage{"C_EQHIGHGAIN", "F0 43 10 4C 02 01 2A ", "CHORUS EQ HIGH GAIN="},
-    ValueMessage{"C_DRYWET", "F0 43 10 4C 02 01 2B ", "CHORUS DRY/WET BALANCE="},
-    ValueMessage{"C_RETURN", "F0 43 10 4C 02 01 2C ", "CHORUS RETURN LEVEL="},
-    ValueMessage{"C_PAN", "F0 43 10 4C 02 01 2D ", "CHORUS PAN="},
-    ValueMessage{"C_TOREVERB", "F0 43 10 4C 02 01 2E ", "CHORUS TO REVERB="},
-    ValueMessage{"C_LFOPHASE", "F0 43 10 4C 02 01 33 ", "FLANGER LFO PHASE="},
-    ValueMessage{"C_INPUTMODE", "F0 43 10 4C 02 01 34 ", "CHORUS INPUT MODE="},
-};
-
-// Runs R_TYPE, C_TYPE or an effect parameter; false for any other name.
-bool RunEffectCommand(RunState& run, const CommandCall& call);
+// The handlers of the reverb and chorus rows of kCommands (commands/command_table.h).
+void SetEffectType(RunState& run, const Command& command, const CommandCall& call);
+void SetEffectParameter(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "commands/interpreter.h"
+#include "testing/expected_messages.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
 
@@ -17,33 +18,21 @@ using testing::HexBytes;
 
 class EffectCommandTest : public testing::RunFixture {};
 
-TEST_F(EffectCommandTest, EveryTypeNameSendsItsTypeNumber) {
-  const struct {
-    const char* command;
-    std::span<const NamedMessage> table;
-    uint8_t address_low;
-    const char* description;
-  } blocks[] = {{"R_TYPE", kReverbTypes, 0x00, "REVERB TYPE="},
-                {"C_TYPE", kChorusTypes, 0x20, "CHORUS TYPE="}};
-  for (const auto& block : blocks) {
-    EXPECT_EQ(block.table.size(), 12u);
-    std::set<Bytes> seen;
-    for (const NamedMessage& type : block.table) {
-      SCOPED_TRACE(type.name);
-      // Lower case works too: the interpreter upper-cases the item.
-      std::string item = std::string(block.command) + "=" + std::string(type.name);
-      for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      const Bytes sent = Send(item);
-      ASSERT_EQ(sent.size(), 10u);
-      EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 7),
-                (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, block.address_low}));
-      EXPECT_EQ(sent.back(), 0xF7);
-      EXPECT_EQ(Out(), "Sending " + std::string(block.description) + std::string(type.name) +
-                           "..." + std::string(10, '.') + "\n");
-      seen.insert(sent);
-    }
-    EXPECT_EQ(seen.size(), 12u);  // no two names send the same type
+TEST_F(EffectCommandTest, EveryTypeNameInLowerCaseSendsWhatTheOracleSays) {
+  size_t types = 0;
+  for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
+    const std::string item(expected.item);
+    if (!item.starts_with("R_TYPE=") && !item.starts_with("C_TYPE=")) continue;
+    SCOPED_TRACE(item);
+    ++types;
+    // Lower case works too: the interpreter upper-cases the item.
+    std::string lower = item;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Send(lower), HexBytes(expected.bytes));
+    EXPECT_EQ(Out(),
+              "Sending " + std::string(expected.description) + "..." + std::string(10, '.') + "\n");
   }
+  EXPECT_EQ(types, kReverbTypes.size() + kChorusTypes.size());
 }
 
 TEST_F(EffectCommandTest, TypeNumbersOfSomeNames) {
@@ -81,24 +70,6 @@ TEST_F(EffectCommandTest, WarningInQuietModeContinuesTheLineOfDots) {
   EXPECT_EQ(Out(), ".WARNING: Unknown reverb type: HALL3\n..");
 }
 
-TEST_F(EffectCommandTest, EveryParameterSendsItsAddressAndValue) {
-  ASSERT_EQ(kEffectParameters.size(), 30u);
-  std::set<uint8_t> addresses;
-  for (const ValueMessage& parameter : kEffectParameters) {
-    SCOPED_TRACE(parameter.name);
-    const Bytes prefix = HexBytes(parameter.prefix);
-    ASSERT_EQ(prefix.size(), 7u);
-    EXPECT_EQ(Bytes(prefix.begin(), prefix.begin() + 6), HexBytes("F0 43 10 4C 02 01"));
-    addresses.insert(prefix[6]);
-    Bytes expected = prefix;
-    expected.insert(expected.end(), {0x40, 0xF7});
-    EXPECT_EQ(Send(std::string(parameter.name) + "=40"), expected);
-    EXPECT_EQ(Out(), "Sending " + std::string(parameter.description) + "40" +
-                         std::string(3 + 9, '.') + "\n");
-  }
-  EXPECT_EQ(addresses.size(), 30u);
-}
-
 TEST_F(EffectCommandTest, ParameterAddressesAndDescriptions) {
   const struct {
     const char* item;
@@ -121,7 +92,7 @@ TEST_F(EffectCommandTest, ParameterAddressesAndDescriptions) {
 }
 
 TEST_F(EffectCommandTest, ParameterValuesFollowTheValueRule) {
-  for (const char* value : {"100", "80", "ZZ", "7"}) {
+  for (const char* value : {"100", "80", "ZZ", "7", "4041"}) {
     SCOPED_TRACE(value);
     EXPECT_EQ(Send(std::string("R_TIME=") + value).empty(), value != std::string("7"));
   }

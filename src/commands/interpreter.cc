@@ -1,9 +1,12 @@
-// The item interpreter: normalise, split at "=", dispatch.
+// The item interpreter: normalise, split at "=", then the item kinds in order.
 #include "commands/interpreter.h"
 
 #include <string>
 
-#include "commands/command.h"
+#include "commands/command_table.h"
+#include "commands/scripts.h"
+#include "commands/sysex_file.h"
+#include "common/hex.h"
 #include "common/text.h"
 
 namespace kelvane {
@@ -40,14 +43,104 @@ CommandCall Split(std::string text) {
   return call;
 }
 
+// An item on its way through the kinds; the file it names is looked up once, when first
+// asked for.
+class Item {
+ public:
+  explicit Item(const CommandCall& call) : call_(call) {}
+  const CommandCall& call() const { return call_; }
+  const std::optional<std::string>& File(const RunState& run) {
+    if (!looked_up_) file_ = FindItemFile(run, call_.name);
+    looked_up_ = true;
+    return file_;
+  }
+
+ private:
+  const CommandCall& call_;
+  bool looked_up_ = false;
+  std::optional<std::string> file_;
+};
+
+// A name meant as a file: its letters must never reach the synthesizer as data.
+bool NamesAFile(const std::string& name) {
+  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsAbsolutePath(name);
+}
+
+bool TakeCommand(RunState& run, Item& item) {
+  const Command* command = FindCommand(item.call().name);
+  if (command == nullptr) return false;
+  command->run(run, *command, item.call());
+  return true;
+}
+
+bool TakeScriptFile(RunState& run, Item& item) {
+  const std::optional<std::string>& file = item.File(run);
+  if (!file || IsSysExFileName(*file)) return false;
+  RunScriptFile(run, *file);
+  return true;
+}
+
+bool TakeSysExFile(RunState& run, Item& item) {
+  const std::optional<std::string>& file = item.File(run);
+  if (!file || !IsSysExFileName(*file)) return false;
+  RunSysExFile(run, *file);
+  return true;
+}
+
+bool TakeRawData(RunState& run, Item& item) {
+  const std::string& name = item.call().name;
+  if (NamesAFile(name) || !ReadsAsMidiData(name)) return false;
+  run.pending_data += name;  // raw data leaves with the next message
+  return true;
+}
+
+bool Refuse(RunState& run, Item& item) {
+  const std::string& name = item.call().name;
+  if (NamesAFile(name)) {
+    run.Warn("File not found: " + name);
+  } else if (std::optional<std::string_view> meant = SuggestCommand(name)) {
+    run.Warn("Unknown command or file: " + name + " (did you mean " + std::string(*meant) + "?)");
+  } else {
+    run.Warn("Unknown command or file: " + name);
+  }
+  return true;
+}
+
+constexpr struct {
+  ItemKind kind;
+  bool (*take)(RunState& run, Item& item);
+} kItemKinds[] = {
+    {ItemKind::kCommand, TakeCommand},     {ItemKind::kScriptFile, TakeScriptFile},
+    {ItemKind::kSysExFile, TakeSysExFile}, {ItemKind::kRawData, TakeRawData},
+    {ItemKind::kRefused, Refuse},
+};
+
 }  // namespace
 
-void ProcessItem(RunState& run, std::string_view item) {
+std::optional<CommandCall> ParseItem(std::string_view item) {
   std::string text = Normalise(item);
-  if (IsIgnored(text)) return;
-  const CommandCall call = Split(std::move(text));
-  if (!RunCommand(run, call) && !RunScriptItem(run, call.name)) {
-    run.pending_data += call.name;  // raw data leaves with the next message
+  if (IsIgnored(text)) return std::nullopt;
+  return Split(std::move(text));
+}
+
+bool ReadsAsMidiData(std::string_view name) {
+  bool after_digit = false;
+  for (char c : name) {
+    const bool letter = c >= 'A' && c <= 'Z';
+    if (letter && HexDigitValue(c) < 0 && !(c == 'H' && after_digit)) return false;
+    after_digit = HexDigitValue(c) >= 0;
+  }
+  return true;
+}
+
+void ProcessItem(RunState& run, std::string_view text) {
+  const std::optional<CommandCall> call = ParseItem(text);
+  if (!call) return;
+  Item item(*call);
+  // In a script, a "/" line is an old-style comment unless it names a file.
+  if (run.script_depth > 0 && call->name[0] == '/' && !item.File(run)) return;
+  for (const auto& kind : kItemKinds) {
+    if (kind.take(run, item)) break;
   }
   if (run.quiet_mode) run.Print(".");
 }

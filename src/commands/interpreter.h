@@ -1,13 +1,33 @@
 // The one interpreter for every argument and script line.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "commands/command.h"
 #include "common/run_state.h"
 
 namespace kelvane {
 
-// Normalises an item and runs it as a command, a script file or raw MIDI data.
+// What an item is, tried in this order: the first kind that takes it wins.
+enum class ItemKind {
+  kCommand,     // a name of the command table
+  kScriptFile,  // names a file of items (NAME.CFG or NAME)
+  kSysExFile,   // names a file whose name ends in ".syx": system-exclusive messages
+  kRawData,     // reads as hex MIDI data: sent with the next message
+  kRefused,     // none of these: a warning, and nothing is sent
+};
+
+// The item as the interpreter reads it: upper-cased, cut at "//", blanks removed, split at
+// its first two "=" into the name and two zero-filled values. Nothing for an item that is
+// ignored (empty, a switch, a "-" line, a "/" line that is no path).
+std::optional<CommandCall> ParseItem(std::string_view item);
+
+// True when `name` reads as hex MIDI data as people write it: hex digits with any
+// characters that are not letters between them, and an "H" only right after a hex digit.
+bool ReadsAsMidiData(std::string_view name);
+
+// Parses an item and runs it as the first kind that takes it.
 void ProcessItem(RunState& run, std::string_view item);
 
 }  // namespace kelvane

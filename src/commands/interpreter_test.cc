@@ -12,6 +12,20 @@ using Bytes = std::vector<uint8_t>;
 
 class InterpreterTest : public testing::RunFixture {};
 
+TEST(ParseItem, NormalisesSplitsOrIgnores) {
+  const std::optional<CommandCall> call = ParseItem("bank_msb = 9 = 7f=1 // drums");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "BANK_MSB");
+  EXPECT_EQ(call->value1, "09");  // zero-filled
+  EXPECT_EQ(call->value2, "7F=1");
+  EXPECT_EQ(ParseItem("R_TIME")->value1, "00");
+  for (const char* ignored : {"", "  // note", "-Q", "/Q", "/ comment"}) {
+    EXPECT_EQ(ParseItem(ignored), std::nullopt) << ignored;
+  }
+  // A path is no switch: in a script, whether it names a file decides.
+  EXPECT_EQ(ParseItem("/ A/D input")->name, "/A/DINPUT");
+}
+
 TEST_F(InterpreterTest, CommentsCaseAndBlanksNormaliseAnItem) {
   ProcessItem(run, "mode = xg // choose XG");
   EXPECT_EQ(Out(), "Sending XG SYSTEM ON" + std::string(3 + 9, '.') + "\n");
@@ -39,10 +53,12 @@ TEST_F(InterpreterTest, RawDataIsCollectedWithoutSeparators) {
     const char* pending;
   } cases[] = {
       {"f0 7e 7f 09 01 f7", "F07E7F0901F7"},
-      {"#SET REVERB", "#SETREVERB"},
-      {"F0=7E", "F0"},                             // the part after "=" is cut off
-      {"\tMODE=XG", "\tMODE"},                     // a tab keeps the name from matching
-      {"=7F", ""},                                 // an empty name adds nothing
+      {"f0,7e", "F0,7E"},
+      {"F0H", "F0H"},    // an "H" right after a hex digit
+      {"330h", "330H"},  //
+      {"F0=7E", "F0"},   // the part after "=" is cut off
+      {"FADE", "FADE"},  // hex letters only: cannot be told from data
+      {"=7F", ""},       // an empty name adds nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -52,6 +68,32 @@ TEST_F(InterpreterTest, RawDataIsCollectedWithoutSeparators) {
   }
   EXPECT_EQ(Out(), "");
   EXPECT_TRUE(mpu.writes.empty());
+}
+
+TEST_F(InterpreterTest, ItemsThatReadAsNoMidiDataAreRefused) {
+  const struct {
+    const char* item;
+    const char* warning;
+  } cases[] = {
+      {"#SET REVERB", "Unknown command or file: #SETREVERB"},
+      {"XYZ", "Unknown command or file: XYZ"},
+      {"0X7F", "Unknown command or file: 0X7F"},
+      {"hall", "Unknown command or file: HALL"},
+      {"FADES", "Unknown command or file: FADES"},
+      {"H0", "Unknown command or file: H0"},  // an "H" must follow a digit
+      {"\tMODE=XG", "Unknown command or file: \tMODE (did you mean MODE?)"},
+      {"RTYPE=HALL1", "Unknown command or file: RTYPE (did you mean R_TYPE?)"},
+      {"XGMASTERVOL=7F", "Unknown command or file: XGMASTERVOL (did you mean XG_MASTERVOL?)"},
+      {"r_tiem=40", "Unknown command or file: R_TIEM (did you mean R_TIME?)"},
+  };
+  run.pending_data = "F7";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_TRUE(Send(c.item).empty());
+    EXPECT_EQ(console.err(), "WARNING: " + std::string(c.warning) + "\n");
+    EXPECT_EQ(run.pending_data, "F7");  // adds nothing, and what waits stays waiting
+  }
+  EXPECT_EQ(run.refusals, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(InterpreterTest, RawDataIsNeverCut) {
@@ -67,7 +109,9 @@ TEST_F(InterpreterTest, EveryProcessedItemEarnsOneQuietDot) {
   ProcessItem(run, "=X");
   ProcessItem(run, "MODE=ZZ");
   ProcessItem(run, "R_TIME=40");
-  EXPECT_EQ(Out(), "..WARNING: Unknown operating mode: ZZ\n..");
+  ProcessItem(run, "XYZ");
+  EXPECT_EQ(Out(),
+            "..WARNING: Unknown operating mode: ZZ\n..WARNING: Unknown command or file: XYZ\n.");
 }
 
 TEST_F(InterpreterTest, ValuesAreSplitAtTheFirstTwoEqualsSignsAndZeroFilled) {

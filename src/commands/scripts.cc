@@ -1,25 +1,33 @@
 // Running script files.
 #include "commands/scripts.h"
 
-#include "commands/command.h"
+#include <utility>
+
 #include "commands/interpreter.h"
 #include "common/stop.h"
-#include "common/text.h"
 #include "platform/files.h"
 
 namespace kelvane {
 namespace {
 
-// Counts one open script for as long as it is open.
-class DepthGuard {
+// Counts one open script, and makes its folder the one names are looked up in, for as long
+// as it is open.
+class ScriptGuard {
  public:
-  explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
+  ScriptGuard(RunState& run, std::string folder)
+      : run_(run), outer_folder_(std::exchange(run.script_folder, std::move(folder))) {
+    ++run_.script_depth;
+  }
+  ~ScriptGuard() {
+    --run_.script_depth;
+    run_.script_folder = std::move(outer_folder_);
+  }
+  ScriptGuard(const ScriptGuard&) = delete;
+  ScriptGuard& operator=(const ScriptGuard&) = delete;
 
  private:
-  int& depth_;
+  RunState& run_;
+  std::string outer_folder_;
 };
 
 }  // namespace
@@ -27,6 +35,19 @@ class DepthGuard {
 std::optional<std::string> FindScript(const std::string& name) {
   if (std::optional<std::string> path = FindFile(name + ".CFG")) return path;
   return FindFile(name);
+}
+
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name) {
+  if (std::optional<std::string> path = FindScript(name)) return path;
+  if (run.script_folder.empty() || name.empty() || name[0] == '/') return std::nullopt;
+  const std::string& folder = run.script_folder;
+  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void RunScriptFile(RunState& run, const std::string& path) {
@@ -37,25 +58,11 @@ void RunScriptFile(RunState& run, const std::string& path) {
   run.Print("Reading file " + path + ".");
   if (!run.quiet_mode) run.PrintLine();
 
-  DepthGuard depth(run.script_depth);
+  ScriptGuard guard(run, FolderOf(path));
   LineReader reader(path);
   std::string line;
   while (reader.Next(line)) ProcessItem(run, line);
   reader.Close();
-}
-
-bool RunScriptItem(RunState& run, const std::string& name) {
-  if (std::optional<std::string> path = FindScript(name)) {
-    RunScriptFile(run, *path);
-    return true;
-  }
-  // A name meant as a script is not raw data: its letters would reach the synthesizer. That
-  // includes an old-style comment line such as "/ A/D input", which reads as a path.
-  if (name.ends_with(".CFG") || IsAbsolutePath(name)) {
-    run.Warn("File not found: " + name);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace kelvane

@@ -16,6 +16,13 @@ inline constexpr int kNestingError = 202;
 // `name` itself, each found as the file system holds it.
 std::optional<std::string> FindScript(const std::string& name);
 
+// The file an item names: FindScript in the current directory, then, for a relative name
+// inside a script, FindScript in the folder of that script, shown with the folder in front.
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name);
+
+// The folder part of `path` ("" for a name without one, "/" for a file at the root).
+std::string FolderOf(const std::string& path);
+
 // Reads the file at `path` and hands every line to the interpreter.
 void RunScriptFile(RunState& run, const std::string& path);
 

@@ -145,10 +145,50 @@ TEST_F(ScriptTest, ScriptNameThatNamesNoFileWarnsInsteadOfBecomingData) {
   ProcessItem(run, "missing.cfg");
   ProcessItem(run, "/nowhere/setup");
   ProcessItem(run, "/ A/D input");  // a comment line of old scripts reads as a path
-  EXPECT_EQ(Out(), "WARNING: File not found: MISSING.CFG\n."
-                   "WARNING: File not found: /NOWHERE/SETUP\n."
-                   "WARNING: File not found: /A/DINPUT\n.");
+  EXPECT_EQ(Out(),
+            "WARNING: File not found: MISSING.CFG\n."
+            "WARNING: File not found: /NOWHERE/SETUP\n."
+            "WARNING: File not found: /A/DINPUT\n.");
   EXPECT_TRUE(run.pending_data.empty());
+}
+
+TEST_F(ScriptTest, NamesInAScriptAreThenLookedUpInItsOwnFolder) {
+  const Bytes kGmOn{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  dir.Write("far/Examples/SETUP.CFG", "xg\r\nsub/hall\r\n");
+  dir.Write("far/Examples/xg.cfg", "MODE=XG\r\n");
+  dir.Write("far/Examples/Sub/HALL.CFG", "ROOM\r\n");
+  dir.Write("far/Examples/Sub/room", "R_TYPE=HALL1\r\n");  // beside HALL.CFG, not beside SETUP
+  run.quiet_mode = true;
+  ProcessItem(run, "far/examples/setup");
+  EXPECT_EQ(mpu.DataBytes(), Join(kXgOn, kHall1));
+  EXPECT_EQ(Out(),
+            "\nReading file far/Examples/SETUP.CFG."
+            "\nReading file far/Examples/xg.cfg..."  // its line's dot, then the naming item's
+            "\nReading file far/Examples/Sub/HALL.CFG."
+            "\nReading file far/Examples/Sub/room.....");
+
+  // The current directory keeps first place.
+  dir.Write("XG.CFG", "MODE=GM\r\n");
+  mpu.writes.clear();
+  console.Clear();
+  ProcessItem(run, "far/examples/setup");
+  EXPECT_EQ(mpu.DataBytes(), Join(kGmOn, kHall1));
+  EXPECT_EQ(Out().substr(0, 60), "\nReading file far/Examples/SETUP.CFG.\nReading file XG.CFG...");
+
+  // On the command line there is no script folder.
+  EXPECT_EQ(Send("ROOM"), Bytes{});
+  EXPECT_EQ(console.err(), "WARNING: Unknown command or file: ROOM\n");
+}
+
+TEST_F(ScriptTest, SlashLinesInAScriptAreCommentsUnlessTheyNameAFile) {
+  dir.Write("sub/xg.cfg", "MODE=XG\r\n");
+  const std::string path = (dir.path() / "sub/xg.cfg").string();
+  dir.Write("OLD.CFG", "/ A/D input\r\n/* setup */\r\n/Q\r\n" + path + "\r\n");
+  run.quiet_mode = true;
+  ProcessItem(run, "OLD");
+  EXPECT_EQ(mpu.DataBytes(), kXgOn);
+  EXPECT_EQ(Out(), "\nReading file OLD.CFG.\nReading file " + path + "....");
+  EXPECT_EQ(run.refusals, 0);
 }
 
 TEST_F(ScriptTest, CommandNamesWinOverScriptNames) {

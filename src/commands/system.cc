@@ -12,11 +12,24 @@ namespace {
 
 constexpr std::string_view kChannelDigits = "0123456789ABCDEF";
 
+}  // namespace
+
+void ResetInterface(RunState& run, const Command&, const CommandCall&) {
+  SendMessage(run, "", "");  // raw data given before the reset leaves before it
+  ResetToUartMode(run);
+}
+
+void SetMode(RunState& run, const Command& command, const CommandCall& call) {
+  SendNamedMessage(run, command, call);
+  run.clock->DelayMs(kModeSettleMs);
+}
+
 // Value1 names the channel, Value2 the bank. A value of 0 to F written in hex digits only is
 // one channel; anything else means all sixteen.
-void SelectBank(RunState& run, const BankSelect& bank, const CommandCall& call) {
-  if (!CheckMidiValue(run, call.name, call.value2)) return;
-  const std::string group_tail = " " + std::string(bank.controller) + " " + call.value2;
+void SelectBank(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<uint8_t> bank = DataByteOrWarn(run, call.name, call.value2);
+  if (!bank) return;
+  const std::string group_tail = " " + FormatHex(command.address) + " " + FormatHex(*bank);
   const std::optional<uint16_t> channel = ParseHexValue(call.value1);
   std::string data;
   std::string channel_text;
@@ -30,51 +43,51 @@ void SelectBank(RunState& run, const BankSelect& bank, const CommandCall& call) 
   SendMessage(run, data, "C=" + channel_text + " " + call.name + "=" + call.value2);
 }
 
-void Delay(RunState& run, const CommandCall& call) {
-  if (std::optional<uint16_t> ms = ParseHexValue(call.value1)) {
-    run.clock->DelayMs(*ms);
-  } else {
+// A refused value pauses not at all and leaves pending raw data waiting; otherwise pending
+// raw data leaves first, so that the pause stands where it was given.
+void Delay(RunState& run, const Command&, const CommandCall& call) {
+  const std::optional<uint16_t> ms = ParseHexValue(call.value1);
+  if (!ms) {
     run.Warn("Invalid value for DELAY: " + call.value1);
+    return;
+  }
+  SendMessage(run, "", "");
+  run.clock->DelayMs(*ms);
+}
+
+void ResetXgParameters(RunState& run, const Command&, const CommandCall&) {
+  SendMessage(run, "F0 43 10 4C 00 00 7F 00 F7", "PARAMETER RESET");
+}
+
+void SetMasterVolume(RunState& run, const Command&, const CommandCall& call) {
+  if (std::optional<uint8_t> volume = DataByteOrWarn(run, call.name, call.value1)) {
+    SendMessage(run, "F0 7F 7F 04 01 00 " + FormatHex(*volume) + " F7",
+                "MASTER VOLUME=" + call.value1);
   }
 }
 
-void SetAdParts(RunState& run, const AdPartParameter& parameter, const CommandCall& call) {
-  if (!CheckMidiValue(run, call.name, call.value1)) return;
+void EnableAdInput(RunState& run, const Command&, const CommandCall& call) {
+  if (std::optional<uint8_t> enable = DataByteOrWarn(run, call.name, call.value1)) {
+    SendMessage(run, "F0 43 10 49 01 00 00 " + FormatHex(*enable) + " F7",
+                "A/D ENABLE=" + call.value1);
+  }
+}
+
+void SetAdMode(RunState& run, const Command& command, const CommandCall& call) {
+  SendNamedMessage(run, command, call);
+}
+
+// Both A/D parts (XG address 10 0n aa), part 1 first.
+void SetAdParts(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<uint8_t> value = DataByteOrWarn(run, call.name, call.value1);
+  if (!value) return;
   for (char part : {'0', '1'}) {
     SendMessage(run,
-                "F0 43 10 4C 10 0" + std::string(1, part) + " " +
-                    std::string(parameter.address_low) + " " + call.value1 + " F7",
+                "F0 43 10 4C 10 0" + std::string(1, part) + " " + FormatHex(command.address) + " " +
+                    FormatHex(*value) + " F7",
                 "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
-                    std::string(parameter.description) + call.value1);
+                    std::string(command.text) + call.value1);
   }
-}
-
-}  // namespace
-
-bool RunSystemCommand(RunState& run, const CommandCall& call) {
-  if (call.name == "MPU_RESET") {
-    ResetToUartMode(run);
-  } else if (call.name == "MODE") {
-    SendNamedMessage(run, kModes, call, "Unknown operating mode: ");
-    run.clock->DelayMs(kModeSettleMs);
-  } else if (call.name == "AD_MODE") {
-    SendNamedMessage(run, kAdModes, call, "Unknown AD mode: ");
-  } else if (call.name == "DELAY") {
-    Delay(run, call);
-  } else if (call.name == "XG_RESET") {
-    SendMessage(run, "F0 43 10 4C 00 00 7F 00 F7", "PARAMETER RESET");
-  } else if (const auto* bank = FindByName(std::span<const BankSelect>(kBankSelects), call.name)) {
-    SelectBank(run, *bank, call);
-  } else if (const auto* message =
-                 FindByName(std::span<const ValueMessage>(kSystemValueMessages), call.name)) {
-    SendValueMessage(run, *message, call);
-  } else if (const auto* parameter =
-                 FindByName(std::span<const AdPartParameter>(kAdPartParameters), call.name)) {
-    SetAdParts(run, *parameter, call);
-  } else {
-    return false;
-  }
-  return true;
 }
 
 }  // namespace kelvane

@@ -23,38 +23,15 @@ inline constexpr std::array kAdModes{
     NamedMessage{"01", "F0 43 10 4C 11 00 00 01 F7", "A/D MODE=STEREO"},
 };
 
-inline constexpr std::array kSystemValueMessages{
-    ValueMessage{"XG_MASTERVOL", "F0 7F 7F 04 01 00 ", "MASTER VOLUME="},
-    ValueMessage{"AD_INPUT", "F0 43 10 49 01 00 00 ", "A/D ENABLE="},
-};
-
-// Each sets one parameter of both A/D parts (XG address 10 0n xx), part 1 first.
-struct AdPartParameter {
-  std::string_view name;
-  std::string_view address_low;
-  std::string_view description;  // follows "A/D PART n "
-};
-
-inline constexpr std::array kAdPartParameters{
-    AdPartParameter{"AD_VOLUME", "0B", "VOLUME="},
-    AdPartParameter{"AD_DRY", "11", "DRY="},
-    AdPartParameter{"AD_CHORUS", "12", "CHORUS="},
-    AdPartParameter{"AD_REVERB", "13", "REVERB="},
-    AdPartParameter{"AD_VARIATION", "14", "VARIATION="},
-};
-
-// Bank select control changes: controller 00 (MSB) or 20 (LSB).
-struct BankSelect {
-  std::string_view name;
-  std::string_view controller;
-};
-
-inline constexpr std::array kBankSelects{
-    BankSelect{"BANK_MSB", "00"},
-    BankSelect{"BANK_LSB", "20"},
-};
-
-// Runs one of the commands above, or MPU_RESET; false for any other name.
-bool RunSystemCommand(RunState& run, const CommandCall& call);
+// The handlers of the system, bank and A/D rows of kCommands (commands/command_table.h).
+void ResetInterface(RunState& run, const Command& command, const CommandCall& call);
+void SetMode(RunState& run, const Command& command, const CommandCall& call);
+void SelectBank(RunState& run, const Command& command, const CommandCall& call);
+void Delay(RunState& run, const Command& command, const CommandCall& call);
+void ResetXgParameters(RunState& run, const Command& command, const CommandCall& call);
+void SetMasterVolume(RunState& run, const Command& command, const CommandCall& call);
+void EnableAdInput(RunState& run, const Command& command, const CommandCall& call);
+void SetAdMode(RunState& run, const Command& command, const CommandCall& call);
+void SetAdParts(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

@@ -78,8 +78,17 @@ TEST_F(SystemCommandTest, ValuesThatWouldMakeAMalformedMessageAreRefused) {
     const char* item;
     const char* shown;  // the offending value, after the zero fill
   } cases[] = {
-      {"XG_MASTERVOL=100", "100"}, {"XG_MASTERVOL=80", "80"}, {"AD_INPUT=ZZ", "ZZ"},
-      {"AD_DRY=123", "123"},       {"BANK_MSB=0=80", "80"},   {"BANK_LSB=0=X", "0X"},
+      {"XG_MASTERVOL=100", "100"},
+      {"XG_MASTERVOL=80", "80"},
+      {"AD_INPUT=ZZ", "ZZ"},
+      {"AD_DRY=123", "123"},
+      {"BANK_MSB=0=80", "80"},
+      {"BANK_LSB=0=X", "0X"},
+      // One value is one data byte: no second message hides in it.
+      {"BANK_MSB=0=007B00", "007B00"},
+      {"BANK_LSB=*=7F7F", "7F7F"},
+      {"XG_MASTERVOL=7F7F", "7F7F"},
+      {"AD_VOLUME=4041", "4041"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -99,25 +108,9 @@ TEST_F(SystemCommandTest, ValueMessages) {
   EXPECT_EQ(Out(), "Sending A/D ENABLE=01..." + std::string(9, '.') + "\n");
   EXPECT_EQ(Send("XG_RESET"), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}));
   EXPECT_EQ(Out(), "Sending PARAMETER RESET..." + std::string(9, '.') + "\n");
-  // Several bytes in one value stay allowed; other characters are skipped.
-  EXPECT_EQ(Send("XG_MASTERVOL=40H41"),
-            (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x40, 0x41, 0xF7}));
-}
-
-TEST_F(SystemCommandTest, AdPartParametersSetBothParts) {
-  for (const AdPartParameter& parameter : kAdPartParameters) {
-    SCOPED_TRACE(parameter.name);
-    const uint8_t address = HexBytes(parameter.address_low)[0];
-    EXPECT_EQ(Send(std::string(parameter.name) + "=64"),
-              (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x10, 0x00, address, 0x64, 0xF7,  //
-                     0xF0, 0x43, 0x10, 0x4C, 0x10, 0x01, address, 0x64, 0xF7}));
-    const std::string dots(3 + 9, '.');
-    EXPECT_EQ(Out(), "Sending A/D PART 1 " + std::string(parameter.description) + "64" + dots +
-                         "\nSending A/D PART 2 " + std::string(parameter.description) + "64" +
-                         dots + "\n");
-  }
-  EXPECT_EQ(kAdPartParameters[0].address_low, "0B");
-  EXPECT_EQ(kAdPartParameters[4].address_low, "14");
+  // Other characters in a value are skipped.
+  EXPECT_EQ(Send("XG_MASTERVOL=4 0H"), (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x40, 0xF7}));
+  EXPECT_EQ(Out(), "Sending MASTER VOLUME=40H..." + std::string(8, '.') + "\n");
 }
 
 TEST_F(SystemCommandTest, AdModeTakesZeroOrOne) {
@@ -138,11 +131,30 @@ TEST_F(SystemCommandTest, DelayPausesForItsHexValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     clock.delays.clear();
-    run.pending_data = "F7";
-    EXPECT_TRUE(Send(c.item).empty());  // pending data is not sent first
+    EXPECT_TRUE(Send(c.item).empty());
     EXPECT_EQ(clock.delays, std::vector<uint32_t>{c.ms});
     EXPECT_EQ(Out(), "");
   }
+}
+
+TEST_F(SystemCommandTest, DelayAndResetSendPendingRawDataFirst) {
+  run.pending_data = "903C40";
+  clock.delays.clear();
+  EXPECT_EQ(Send("DELAY=1F4"), (Bytes{0x90, 0x3C, 0x40}));
+  EXPECT_EQ(Out(), "Sending 903C40......\n");
+  EXPECT_EQ(clock.delays, (std::vector<uint32_t>{10, 10, 10, 500}));  // after the bytes
+
+  run.pending_data = "F7";
+  EXPECT_EQ(Send("MPU_RESET"), Bytes{0xF7});
+  EXPECT_EQ(Out(), "Sending F7....\nResetting MPU-401...\nEnabling UART mode...\n");
+  ASSERT_EQ(mpu.writes.size(), 3u);
+  EXPECT_EQ(mpu.writes[0].value, 0xF7);  // before the reset command
+  EXPECT_EQ(mpu.writes[1].value, 0xFF);
+
+  // A refused delay sends nothing and leaves the data waiting.
+  run.pending_data = "F7";
+  EXPECT_TRUE(Send("DELAY=ZZ").empty());
+  EXPECT_EQ(run.pending_data, "F7");
 }
 
 TEST_F(SystemCommandTest, DelayWithoutDigitOrBeyondSixteenBitsIsRefused) {
@@ -156,7 +168,6 @@ TEST_F(SystemCommandTest, DelayWithoutDigitOrBeyondSixteenBitsIsRefused) {
 }
 
 TEST_F(SystemCommandTest, MpuResetResetsTheInterface) {
-  run.pending_data = "F7";
   EXPECT_TRUE(Send("mpu_reset").empty());
   EXPECT_EQ(mpu.Commands(), (Bytes{0xFF, 0x3F}));
   EXPECT_EQ(Out(), "Resetting MPU-401...\nEnabling UART mode...\n");

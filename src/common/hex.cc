@@ -43,16 +43,37 @@ std::string FormatHex(uint16_t value) {
   return text;
 }
 
-bool IsMidiDataValue(std::string_view value) {
-  size_t digits = 0;
-  for (char c : value) {
-    int digit = HexDigitValue(c);
-    if (digit < 0) continue;
-    // A high nibble of 8 or more makes a status byte, not data.
-    if (digits % 2 == 0 && digit > 7) return false;
-    ++digits;
+std::optional<uint8_t> ParseDataByte(std::string_view value) {
+  const HexPairs pairs = PairHexDigits(value);
+  if (pairs.bytes.size() != 1 || pairs.lone_digit || pairs.bytes[0] > 0x7F) return std::nullopt;
+  return pairs.bytes[0];
+}
+
+std::optional<uint8_t> HexPairer::Add(char c) {
+  const int digit = HexDigitValue(c);
+  if (digit < 0) return std::nullopt;
+  if (high_ < 0) {
+    high_ = digit;
+    return std::nullopt;
   }
-  return digits >= 2 && digits % 2 == 0;
+  const auto byte = static_cast<uint8_t>(high_ * 16 + digit);
+  high_ = -1;
+  return byte;
+}
+
+std::optional<char> HexPairer::lone_digit() const {
+  if (high_ < 0) return std::nullopt;
+  return "0123456789ABCDEF"[high_];
+}
+
+HexPairs PairHexDigits(std::string_view text) {
+  HexPairs pairs;
+  HexPairer pairer;
+  for (char c : text) {
+    if (std::optional<uint8_t> byte = pairer.Add(c)) pairs.bytes.push_back(*byte);
+  }
+  pairs.lone_digit = pairer.lone_digit();
+  return pairs;
 }
 
 }  // namespace kelvane

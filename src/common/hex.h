@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvane {
 
@@ -25,8 +26,29 @@ bool IsAllHexDigits(std::string_view text);
 // Upper-case hex digits without leading zeros, at least two: 0 -> "00", 0x330 -> "330".
 std::string FormatHex(uint16_t value);
 
-// The rule for a value put into a MIDI message: its hex digits are at least two, even in
-// number, and pair into data bytes of 00 to 7F.
-bool IsMidiDataValue(std::string_view value);
+// The rule for a value put into a MIDI message: its hex digits are exactly two and make a
+// data byte of 00 to 7F; other characters are skipped. Nothing when the rule fails.
+std::optional<uint8_t> ParseDataByte(std::string_view value);
+
+// Pairs hex digits one character at a time, high digit first, skipping every other
+// character: for text too long to turn into bytes all at once.
+class HexPairer {
+ public:
+  // The byte that `c` completes, if it does.
+  std::optional<uint8_t> Add(char c);
+  // A high digit still waiting for its partner.
+  std::optional<char> lone_digit() const;
+
+ private:
+  int high_ = -1;
+};
+
+// The bytes that hex message text spells: consecutive digits pair up, high digit first,
+// across every other character. A last high digit without its partner is `lone_digit`.
+struct HexPairs {
+  std::vector<uint8_t> bytes;
+  std::optional<char> lone_digit;
+};
+HexPairs PairHexDigits(std::string_view text);
 
 }  // namespace kelvane

@@ -29,19 +29,38 @@ TEST(FormatHex, UpperCaseWithAtLeastTwoDigits) {
   EXPECT_EQ(FormatHex(0xFFFF), "FFFF");
 }
 
-TEST(IsMidiDataValue, AcceptsWholeDataBytesOnly) {
+TEST(ParseDataByte, TakesExactlyOneByteOfZeroToSeventyF) {
   const struct {
     const char* value;
-    bool valid;
+    std::optional<uint8_t> byte;
   } cases[] = {
-      {"00", true},      {"7F", true},  {"40H", true},  {"4041", true},
-      {"0Z", false},     {"80", false}, {"100", false}, {"ZZ", false},
-      {"407F80", false}, {"4", false},  {"4 0", true},  {"", false},
+      {"00", 0x00},
+      {"7F", 0x7F},
+      {"40H", 0x40},
+      {"4 0", 0x40},
+      {"4041", std::nullopt},
+      {"7F7F", std::nullopt},
+      {"007B00", std::nullopt},
+      {"0Z", std::nullopt},
+      {"80", std::nullopt},
+      {"100", std::nullopt},
+      {"ZZ", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(IsMidiDataValue(c.value), c.valid);
+    EXPECT_EQ(ParseDataByte(c.value), c.byte);
   }
+}
+
+TEST(PairHexDigits, PairsAcrossOtherCharactersAndKeepsTheLoneDigit) {
+  HexPairs pairs = PairHexDigits("F,0 7e 7F 9");
+  EXPECT_EQ(pairs.bytes, (std::vector<uint8_t>{0xF0, 0x77, 0xF9}));
+  EXPECT_EQ(pairs.lone_digit, std::nullopt);
+  pairs = PairHexDigits("F0 7");
+  EXPECT_EQ(pairs.bytes, std::vector<uint8_t>{0xF0});
+  EXPECT_EQ(pairs.lone_digit, '7');
+  EXPECT_TRUE(PairHexDigits("xyz").bytes.empty());
 }
 
 }  // namespace

@@ -11,15 +11,18 @@
 
 namespace kelvane {
 
+class MessageObserver;  // mpu/sender.h
+
 struct RunState {
   explicit RunState(Console& run_console) : console(run_console) {}
 
   uint16_t port_base = 0x330;  // data register; status and command register at + 1
   bool verbose_mode = false;
   bool quiet_mode = false;
-  std::string pending_data;  // raw MIDI data waiting for the next message
-  int script_depth = 0;      // script files open right now
-  int refusals = 0;          // warnings about something given that was not sent
+  std::string pending_data;   // raw MIDI data waiting for the next message
+  int script_depth = 0;       // script files open right now
+  std::string script_folder;  // folder of the script being read; empty outside scripts
+  int refusals = 0;           // warnings about something given that was not sent
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
@@ -27,8 +30,9 @@ struct RunState {
   uint32_t message_pause_ms = 0;
 
   Console& console;
-  Port* port = nullptr;    // set once the output is open
-  Clock* clock = nullptr;  // likewise
+  Port* port = nullptr;                 // set once the output is open
+  Clock* clock = nullptr;               // likewise
+  MessageObserver* observer = nullptr;  // none outside checks that watch the run
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }

@@ -28,6 +28,43 @@ void PauseAfterMessage(RunState& run) {
   if (run.message_pause_ms > 0) run.clock->DelayMs(run.message_pause_ms);
 }
 
+void SendByteRun(RunState& run, std::span<const uint8_t> bytes) {
+  for (uint8_t byte : bytes) SendByte(run, byte);
+}
+
+void EndLine(RunState& run) {
+  if (!run.quiet_mode) run.PrintLine();
+}
+
+// Pending raw data leaves first, as a message of its own.
+void SendPending(RunState& run) {
+  if (run.pending_data.empty()) return;
+  // Taken out first, so that a stop in the middle cannot send it twice.
+  std::string pending = std::move(run.pending_data);
+  run.pending_data.clear();
+  Announce(run, pending);
+  SendHexText(run, pending);
+  PauseAfterMessage(run);
+}
+
+// Tells the run's observer, if any, that a message begins and how it ended.
+class ObservedMessage {
+ public:
+  ObservedMessage(RunState& run, std::string_view text) : run_(run) {
+    if (run_.observer) run_.observer->MessageBegins(run_, text);
+  }
+  ~ObservedMessage() {
+    if (run_.observer) run_.observer->MessageEnds(run_, completed_);
+  }
+  ObservedMessage(const ObservedMessage&) = delete;
+  ObservedMessage& operator=(const ObservedMessage&) = delete;
+  void Completed() { completed_ = true; }
+
+ private:
+  RunState& run_;
+  bool completed_ = false;
+};
+
 }  // namespace
 
 bool PortIsReady(RunState& run) {
@@ -45,36 +82,52 @@ void WaitOutputReady(RunState& run) {
 }
 
 void SendHexText(RunState& run, std::string_view text) {
-  bool high_nibble = true;
-  uint8_t byte = 0;
+  // Byte by byte as the digits pair: raw data may be long.
+  HexPairer pairer;
   for (char c : text) {
-    int digit = HexDigitValue(c);
-    if (digit < 0) continue;
-    if (high_nibble) {
-      byte = static_cast<uint8_t>(digit << 4);
-      high_nibble = false;
-    } else {
-      SendByte(run, static_cast<uint8_t>(byte | digit));
-      high_nibble = true;
-    }
+    if (std::optional<uint8_t> byte = pairer.Add(c)) SendByte(run, *byte);
   }
-  // A last high digit without its partner is dropped.
-  if (!run.quiet_mode) run.PrintLine();
+  EndLine(run);
+  if (std::optional<char> digit = pairer.lone_digit()) {
+    run.Warn("Incomplete byte not sent: " + std::string(1, *digit));
+  }
 }
 
 void SendMessage(RunState& run, std::string_view data, std::string_view description) {
-  if (!run.pending_data.empty()) {
-    // Taken out first, so that a stop in the middle cannot send it twice.
-    std::string pending = std::move(run.pending_data);
-    run.pending_data.clear();
-    Announce(run, pending);
-    SendHexText(run, pending);
+  ObservedMessage observed(run, data);
+  SendPending(run);
+  if (!data.empty()) {
+    if (run.observer) run.observer->MessageBytes(PairHexDigits(data).bytes);
+    Announce(run, description);
+    SendHexText(run, data);
     PauseAfterMessage(run);
   }
-  if (data.empty()) return;
+  observed.Completed();
+}
+
+void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description) {
+  ObservedMessage observed(run, {});
+  SendPending(run);
+  if (run.observer) run.observer->MessageBytes(bytes);
   Announce(run, description);
-  SendHexText(run, data);
+  SendByteRun(run, bytes);
+  EndLine(run);
   PauseAfterMessage(run);
+  observed.Completed();
+}
+
+void SendBytesInPieces(RunState& run, std::string_view description,
+                       const std::function<std::span<const uint8_t>()>& next_piece) {
+  ObservedMessage observed(run, {});
+  SendPending(run);
+  Announce(run, description);
+  for (std::span<const uint8_t> piece = next_piece(); !piece.empty(); piece = next_piece()) {
+    if (run.observer) run.observer->MessageBytes(piece);
+    SendByteRun(run, piece);
+  }
+  EndLine(run);
+  PauseAfterMessage(run);
+  observed.Completed();
 }
 
 }  // namespace kelvane

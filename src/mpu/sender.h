@@ -1,6 +1,9 @@
 // Paced output to the MPU-401 in UART mode, and the rule for pending raw data.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "common/run_state.h"
@@ -20,11 +23,35 @@ bool PortIsReady(RunState& run);
 // "ERROR: MPU-401 not responding." (exit status 1).
 void WaitOutputReady(RunState& run);
 
-// Sends the bytes that hex message text spells, each followed by the byte pause, with echo.
+// Sends the bytes that hex message text spells, each followed by the byte pause, with echo, then
+// ends the console line. A last high digit without its partner is not sent: the warning
+// "Incomplete byte not sent: " + the digit follows.
 void SendHexText(RunState& run, std::string_view text);
 
 // Sends pending raw data as a message of its own, then `data` (unless empty), each
 // announced as "Sending " + text + "..." and followed by the message pause.
 void SendMessage(RunState& run, std::string_view data, std::string_view description);
+
+// The same for a message given as bytes, followed by the message pause.
+void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description);
+
+// The same for a message too long to hold, read a piece at a time: `next_piece` returns the
+// next bytes, and an empty span at the end.
+void SendBytesInPieces(RunState& run, std::string_view description,
+                       const std::function<std::span<const uint8_t>()>& next_piece);
+
+// Told of every message that SendMessage, SendBytes or SendBytesInPieces sends (pending raw
+// data included), for checks that watch a run.
+class MessageObserver {
+ public:
+  virtual ~MessageObserver() = default;
+  // Called first, while run.pending_data still holds what goes out ahead; `text` is the
+  // message's hex text (empty for one given as bytes).
+  virtual void MessageBegins(const RunState& run, std::string_view text) = 0;
+  // The message's own bytes, as they are handed to the sender (before they go out).
+  virtual void MessageBytes(std::span<const uint8_t> bytes) = 0;
+  // Called last; `completed` is false when a stop ended the message early.
+  virtual void MessageEnds(const RunState& run, bool completed) = 0;
+};
 
 }  // namespace kelvane

@@ -20,7 +20,6 @@ TEST_F(SenderTest, HexTextPairsDigitsAcrossSkippedCharacters) {
   } cases[] = {
       {"F0 7E 7F 09 01 F7", {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
       {"F,0", {0xF0}},
-      {"F0 7", {0xF0}},  // a last digit without partner is dropped
       {"f0 XYZ", {}},
       {"#SET REVERB", {0xEE, 0xEB}},
   };
@@ -30,6 +29,38 @@ TEST_F(SenderTest, HexTextPairsDigitsAcrossSkippedCharacters) {
     SendHexText(run, c.text);
     EXPECT_EQ(mpu.DataBytes(), c.bytes);
   }
+}
+
+TEST_F(SenderTest, ALoneLastDigitIsNotSentAndWarnedAbout) {
+  run.pending_data = "F07";
+  SendMessage(run, "", "");
+  EXPECT_EQ(mpu.DataBytes(), Bytes{0xF0});
+  EXPECT_EQ(Out(), "Sending F07....\nWARNING: Incomplete byte not sent: 7\n");
+  EXPECT_EQ(console.err(), "WARNING: Incomplete byte not sent: 7\n");
+  EXPECT_EQ(run.refusals, 1);
+
+  console.Clear();
+  run.quiet_mode = true;
+  run.pending_data = "F0A";
+  SendMessage(run, "", "");
+  EXPECT_EQ(Out(), "WARNING: Incomplete byte not sent: A\n");
+}
+
+TEST_F(SenderTest, BytesAreSentAsGivenAfterPendingData) {
+  run.pending_data = "90";
+  const Bytes bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  SendBytes(run, bytes, "SYSEX MESSAGE 1 OF 1");
+  EXPECT_EQ(mpu.DataBytes(), (Bytes{0x90, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+  EXPECT_EQ(Out(), "Sending 90....\nSending SYSEX MESSAGE 1 OF 1..." + std::string(6, '.') + "\n");
+  EXPECT_TRUE(run.pending_data.empty());
+
+  mpu.writes.clear();
+  console.Clear();
+  const Bytes pieces[] = {{0xF0, 0x43}, {0x10, 0xF7}, {}};
+  size_t next = 0;
+  SendBytesInPieces(run, "PIECES", [&] { return std::span<const uint8_t>(pieces[next++]); });
+  EXPECT_EQ(mpu.DataBytes(), (Bytes{0xF0, 0x43, 0x10, 0xF7}));
+  EXPECT_EQ(Out(), "Sending PIECES.......\n");
 }
 
 TEST_F(SenderTest, EveryByteIsFollowedByTenMilliseconds) {

@@ -1,0 +1,243 @@
+// Black-box tests of what users type, through the built program and a .syx capture: which
+// items are data, which are refused, values of one byte, SysEx files, scripts beside
+// scripts. Console text as one terminal shows it, the bytes sent, the exit status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "child_process.h"
+#include "temp_folder.h"
+#include "testing/midi_file_reader.h"
+
+namespace kelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
+const std::string kStart = kBanner + "Using output out.syx.\nMPU-401 ready.\n";
+const fs::path kFixtures = KELVANE_FIXTURES;
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+class ItemsTest : public ::testing::Test {
+ protected:
+  ItemsTest() {
+    for (const auto& entry : fs::directory_iterator(kFixtures / "sysex")) {
+      fs::copy_file(entry.path(), fs::path(dir.path()) / entry.path().filename());
+    }
+  }
+
+  ChildResult Run(const std::vector<std::string>& arguments) {
+    ChildOptions options;
+    options.arguments = arguments;
+    options.directory = dir.path();
+    options.environment = {{"KELVANE_OUTPUT", "out.syx"}};
+    options.one_terminal = true;
+    return RunChild(options);
+  }
+
+  std::string Captured() const {
+    std::ifstream file(dir / "out.syx", std::ios::binary);
+    return Hex(std::string(std::istreambuf_iterator<char>(file), {}));
+  }
+
+  struct Case {
+    std::vector<std::string> items;
+    std::string text;   // after the start lines
+    std::string bytes;  // in hex
+    int status;
+  };
+
+  void ExpectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.items));
+      const ChildResult result = Run(c.items);
+      EXPECT_EQ(result.out, kStart + c.text);
+      EXPECT_EQ(Captured(), c.bytes);
+      EXPECT_EQ(result.status, c.status);
+    }
+  }
+
+  TempFolder dir;
+};
+
+TEST_F(ItemsTest, OnlyMidiDataIsRawData) {
+  ExpectCases({
+      {{"F0 7E 7F 09 01 F7"}, "Sending F07E7F0901F7.........\n\n", "F0 7E 7F 09 01 F7", 0},
+      {{"f0,7e", "F0H", "F0=7E"}, "Sending F0,7EF0HF0.......\n\n", "F0 7E F0 F0", 0},
+      {{"FADE"}, "Sending FADE.....\n\n", "FA DE", 0},  // hex letters stay data
+      {{"FADES", "F7"}, "WARNING: Unknown command or file: FADES\nSending F7....\n\n", "F7", 3},
+      {{"RTYPE=HALL1"},
+       "WARNING: Unknown command or file: RTYPE (did you mean R_TYPE?)\n\n",
+       "",
+       3},
+      {{"XGMASTERVOL=7F"},
+       "WARNING: Unknown command or file: XGMASTERVOL (did you mean XG_MASTERVOL?)\n\n",
+       "",
+       3},
+      {{"#set reverb", "XYZ", "0X7F", "hall"},
+       "WARNING: Unknown command or file: #SETREVERB\n"
+       "WARNING: Unknown command or file: XYZ\n"
+       "WARNING: Unknown command or file: 0X7F\n"
+       "WARNING: Unknown command or file: HALL\n\n",
+       "",
+       3},
+      {{"F0", "7"}, "Sending F07....\nWARNING: Incomplete byte not sent: 7\n\n", "F0", 3},
+  });
+}
+
+TEST_F(ItemsTest, ValuesAreOneDataByteAndRawDataKeepsItsPlace) {
+  ExpectCases({
+      {{"BANK_MSB=0=007B00"}, "WARNING: Invalid value for BANK_MSB: 007B00\n\n", "", 3},
+      {{"BANK_LSB=*=7F7F"}, "WARNING: Invalid value for BANK_LSB: 7F7F\n\n", "", 3},
+      {{"XG_MASTERVOL=7F7F", "XG_MASTERVOL=7F"},
+       "WARNING: Invalid value for XG_MASTERVOL: 7F7F\nSending MASTER VOLUME=7F" +
+           std::string(11, '.') + "\n\n",
+       "F0 7F 7F 04 01 00 7F F7",
+       3},
+      {{"90 3C 40", "DELAY=1F4", "80 3C 00"},
+       "Sending 903C40......\nSending 803C00......\n\n",
+       "90 3C 40 80 3C 00",
+       0},
+      {{"F7", "MPU_RESET"},
+       "Sending F7....\nResetting MPU-401...\nEnabling UART mode...\n\n",
+       "F7",
+       0},
+  });
+}
+
+TEST_F(ItemsTest, ADelayStandsBetweenTheRawDataBeforeAndAfterIt) {
+  ChildOptions options;
+  options.arguments = {"90 3C 40", "DELAY=1F4", "80 3C 00", "MODE=XG", "DELAY=64", "R_TYPE=HALL1"};
+  options.directory = dir.path();
+  options.environment = {{"KELVANE_OUTPUT", "out.mid"}};
+  ASSERT_EQ(RunChild(options).status, 0);
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir / "out.mid"));
+  ASSERT_EQ(contents.error, "");
+  ASSERT_EQ(contents.events.size(), 4u);
+  // Each byte takes 10 ms; the pauses come after the bytes before them.
+  EXPECT_EQ(contents.events[0].bytes, "\x90\x3C\x40");
+  EXPECT_EQ(contents.events[1].bytes, std::string("\x80\x3C\x00", 3));
+  EXPECT_GE(contents.events[1].time_ms - contents.events[0].time_ms, 30 + 500);
+  EXPECT_GE(contents.events[3].time_ms - contents.events[2].time_ms, 90 + 500 + 100);
+}
+
+TEST_F(ItemsTest, SysExFiles) {
+  ExpectCases({
+      {{"gm_on.syx"},
+       "Reading file gm_on.syx.\nSending SYSEX MESSAGE 1 OF 1.........\n\n",
+       "F0 7E 7F 09 01 F7",
+       0},
+      {{"C0 05", "SETUP.SYX"},
+       "Reading file setup.syx.\nSending C005.....\n"
+       "Sending SYSEX MESSAGE 1 OF 3............\n"
+       "Sending SYSEX MESSAGE 2 OF 3.............\n"
+       "Sending SYSEX MESSAGE 3 OF 3...........\n\n",
+       "C0 05 F0 43 10 4C 00 00 7E 00 F7 F0 43 10 4C 02 01 00 01 00 F7 F0 7F 7F 04 01 00 64 F7",
+       0},
+      {{"status_inside.syx"},
+       "Reading file status_inside.syx.\n"
+       "WARNING: Invalid SysEx file status_inside.syx: byte 7 is 90\n\n",
+       "",
+       3},
+      {{"data_between.syx"},
+       "Reading file data_between.syx.\n"
+       "WARNING: Invalid SysEx file data_between.syx: byte 6 is 40\n\n",
+       "",
+       3},
+      {{"no_start.syx"},
+       "Reading file no_start.syx.\nWARNING: Invalid SysEx file no_start.syx: byte 0 is 90\n\n",
+       "",
+       3},
+      {{"no_end.syx"},
+       "Reading file no_end.syx.\n"
+       "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n\n",
+       "",
+       3},
+      {{"empty.syx"},
+       "Reading file empty.syx.\nWARNING: Invalid SysEx file empty.syx: no message\n\n",
+       "",
+       3},
+      {{"missing.syx"}, "WARNING: File not found: MISSING.SYX\n\n", "", 3},
+  });
+}
+
+TEST_F(ItemsTest, SysExFilesInQuietMode) {
+  const ChildResult result = Run({"/Q", "F0", "gm_on.syx", "no_end.syx", "F7"});
+  EXPECT_EQ(result.out, kBanner +
+                            ".\nReading file gm_on.syx..\nReading file no_end.syx."
+                            "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n..\n");
+  EXPECT_EQ(Captured(), "F0 F0 7E 7F 09 01 F7 F7");
+  EXPECT_EQ(result.status, 3);
+}
+
+TEST_F(ItemsTest, ASysExFileOverOneMebibyteIsRefusedWithoutBeingRead) {
+  ASSERT_EQ(::truncate((dir / "gm_on.syx").c_str(), (1 << 20) + 1), 0);  // sparse
+  const ChildResult result = Run({"gm_on.syx"});
+  EXPECT_EQ(result.out,
+            kStart + "Reading file gm_on.syx.\nWARNING: SysEx file too large: gm_on.syx\n\n");
+  EXPECT_EQ(Captured(), "");
+  EXPECT_EQ(result.status, 3);
+}
+
+TEST_F(ItemsTest, MemoryStaysFlatInTheSizeOfASysExFile) {
+  // A file of one message of exactly 1 MiB, sent quietly to the capture, against a small
+  // file: the program holds a piece at a time, never the file.
+  std::string big(1 << 20, '\x40');
+  big.front() = '\xF0';
+  big.back() = '\xF7';
+  dir.Write("big.syx", big);
+  auto max_rss = [this](const std::string& name) {
+    ChildOptions options;
+    options.arguments = {"/Q", name};
+    options.directory = dir.path();
+    options.environment = {{"KELVANE_OUTPUT", "out.syx"}};
+    Child child(options);
+    ReadAll(child.out());
+    ReadAll(child.err());
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 0);
+    return exit.max_rss_kib;
+  };
+  const long small = max_rss("gm_on.syx");
+  const long large = max_rss("big.syx");
+  EXPECT_EQ(fs::file_size(dir / "out.syx"), big.size());
+  EXPECT_LT(large - small, 512) << "kiB more for a file 1 MiB larger";
+}
+
+TEST_F(ItemsTest, ScriptsFindTheirNeighboursAfterTheCurrentDirectory) {
+  const std::string setup = (kFixtures / "neighbours/SETUP").string();
+  const std::string folder = (kFixtures / "neighbours").string();
+  ChildResult result = Run({setup});
+  EXPECT_EQ(result.out, kStart + "Reading file " + folder + "/SETUP.CFG.\n" + "Reading file " +
+                            folder + "/XG.CFG.\n" + "Sending XG SYSTEM ON............\n" +
+                            "Reading file " + folder + "/sub/HALL.CFG.\n" + "Reading file " +
+                            folder + "/sub/room.syx.\n" +
+                            "Sending SYSEX MESSAGE 1 OF 1.............\n\n");
+  EXPECT_EQ(Captured(), "F0 43 10 4C 00 00 7E 00 F7 F0 43 10 4C 02 01 00 02 00 F7");
+  EXPECT_EQ(result.status, 0);
+
+  // A script of the same name in the current directory comes first.
+  dir.Write("XG.CFG", "MODE=GM\r\n");
+  result = Run({setup});
+  EXPECT_NE(result.out.find("Reading file XG.CFG.\nSending GM SYSTEM ON"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
+}  // namespace kelvane::testing
