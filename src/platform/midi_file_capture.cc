@@ -20,6 +20,7 @@ constexpr off_t kTrackLengthOffset = 18;  // after "MThd", its length, 3 fields,
 constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
 
 const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
+const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
 
 // True for a file that takes its bytes as a stream (a named pipe, a socket, a terminal),
 // where the track length could not be written back.
@@ -112,6 +113,7 @@ MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
       fd_(OpenSeekable(path)),
       parser_([this](const MidiEvent& event) { Append(event.time_ms, EncodeEvent(event)); }) {
   held_ = FileStart() + TempoEvent();
+  event_ends_.push_back(held_.size());
   track_bytes_ = held_.size() - FileStart().size();
 }
 
@@ -144,14 +146,28 @@ void MidiFileCapture::Append(uint64_t time_ms, const std::string& event) {
   encoded += EncodeVariableLength(static_cast<uint32_t>(delta_ticks)) + event;
   last_time_ms_ = time_ms;
   held_ += encoded;
+  event_ends_.push_back(held_.size());
   track_bytes_ += encoded.size();
 }
 
 // Writes what is held; a failure leaves the file repaired.
 int MidiFileCapture::Flush() {
   const int error = WriteAll(fd_.get(), held_);
-  if (error == 0) written_bytes_ += held_.size();
+  if (error == 0) {
+    written_bytes_ += held_.size();
+  } else if (const off_t end = ::lseek(fd_.get(), 0, SEEK_CUR); end >= 0) {
+    // What did reach the file counts up to the last event that reached it whole, with room
+    // left behind it for the end of track where bytes have already gone.
+    const size_t reached = static_cast<size_t>(end) - written_bytes_;
+    size_t whole = 0;
+    for (size_t event_end : event_ends_) {
+      if (event_end + kEndOfTrackEvent.size() > reached) break;
+      whole = event_end;
+    }
+    written_bytes_ += whole;
+  }
   held_.clear();
+  event_ends_.clear();
   if (error != 0) Repair();
   return error;
 }
@@ -166,7 +182,7 @@ void MidiFileCapture::Repair() {
   }
   if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) return;
   ::lseek(fd_.get(), static_cast<off_t>(written_bytes_), SEEK_SET);
-  const std::string end = EncodeVariableLength(0) + kEndOfTrack;
+  const std::string& end = kEndOfTrackEvent;
   if (::write(fd_.get(), end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
     written_bytes_ += end.size();
   } else if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) {

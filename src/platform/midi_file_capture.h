@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/byte_sink.h"
 #include "platform/clock.h"
@@ -53,10 +54,11 @@ class MidiFileCapture : public ByteSink {
   const Clock& clock_;
   UniqueFd fd_;
   MidiStreamParser parser_;
-  std::string held_;            // encoded events not yet written
-  uint64_t track_bytes_ = 0;    // bytes of track events so far, written or held
-  uint64_t written_bytes_ = 0;  // bytes of the file written, all of them whole events
-  uint64_t last_time_ms_ = 0;   // time of the last event appended
+  std::string held_;                // encoded events not yet written
+  uint64_t track_bytes_ = 0;        // bytes of track events so far, written or held
+  std::vector<size_t> event_ends_;  // where each event in `held_` ends
+  uint64_t written_bytes_ = 0;      // bytes of the file that hold whole events
+  uint64_t last_time_ms_ = 0;       // time of the last event appended
 };
 
 }  // namespace kelvane
