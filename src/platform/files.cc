@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "common/hex.h"
@@ -90,18 +91,18 @@ class Listings {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     listing.read_ns = now.tv_sec * kNsPerSecond + now.tv_nsec;
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) {
       if (MeansNoEntry(errno)) return listing;
       throw SystemError(errno, name);
     }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (true) {
+      errno = 0;  // readdir tells its end from a failure only by errno
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
       listing.entries[UpperCase(entry->d_name)].emplace_back(entry->d_name);
     }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0) throw SystemError(error, name);
+    if (errno != 0) throw SystemError(errno, name);
     for (auto& [upper, entries] : listing.entries) std::sort(entries.begin(), entries.end());
     return listing;
   }
