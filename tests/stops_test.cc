@@ -235,7 +235,7 @@ class TerminalOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master_, 0);
+    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal here: " << strerror(errno);
     ASSERT_EQ(::grantpt(master_), 0);
     ASSERT_EQ(::unlockpt(master_), 0);
     terminal_ = ::ptsname(master_);
@@ -247,8 +247,8 @@ class TerminalOutput : public ::testing::Test {
     ASSERT_TRUE(before_.c_lflag & ICANON);
   }
   void TearDown() override {
-    ::close(slave_);
-    ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
   }
 
   void ExpectSettingsAsBefore() {
