@@ -1,13 +1,15 @@
 // Measures the pacing of a device output: a sender writes bytes into a named pipe with a
-// pause after each (10 ms unless KELVANE_BYTE_PAUSE says otherwise), and this program reads
-// them, timestamping each byte.
+// 10 ms pause after each, and this program reads them, timestamping each byte.
 //
 //   pacing_bench KELVANE [RUNS] [BYTES]
 //
-// For each run it measures the built program (KELVANE_OUTPUT naming the pipe) and, beside
+// For each round it measures the built program (KELVANE_OUTPUT naming the pipe) and, beside
 // it, a plain sender that calls usleep(10000) after each byte. It prints the span from the
-// first byte to the last against its minimum of (BYTES - 1) x 10 ms, and the sender's CPU
-// time (user + system) against its wall time.
+// first byte to the last against its minimum of (BYTES - 1) x 10 ms, the sender's CPU time
+// (user + system) against its wall time, how far each gap between two bytes exceeds 10 ms
+// (median and largest), the smallest gap, and the time from the start of the process to
+// the first byte (kelvane pauses 10 ms before its ready check; the plain sender does not).
+// Then the median of each figure over the rounds.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ namespace {
 // reads too, else its default of 10. The plain sender sleeps as long.
 const double kPauseMs = [] {
   const char* pause = std::getenv("KELVANE_BYTE_PAUSE");
-  return pause != nullptr ? std::atof(pause) : 10.0;
+  return pause != nullptr ? std::strtod(pause, nullptr) : 10.0;
 }();
 
 double NowMs() {
@@ -78,6 +80,7 @@ struct Result {
   double span_ms = 0;
   double cpu_ms = 0;
   double wall_ms = 0;
+  double first_byte_ms = 0;  // from fork to the first byte read
   int received = 0;
 };
 
@@ -119,7 +122,10 @@ Result Measure(const std::string& kelvane, const std::string& fifo, int bytes, b
   result.wall_ms = NowMs() - start_ms;
   result.cpu_ms = CpuMs(usage);
   result.received = static_cast<int>(stamps.size());
-  if (!stamps.empty()) result.span_ms = stamps.back() - stamps.front();
+  if (!stamps.empty()) {
+    result.span_ms = stamps.back() - stamps.front();
+    result.first_byte_ms = stamps.front() - start_ms;
+  }
   for (size_t i = 1; i < stamps.size(); ++i) {
     result.late_us.push_back((stamps[i] - stamps[i - 1] - kPauseMs) * 1e3);
   }
@@ -131,15 +137,36 @@ Result Measure(const std::string& kelvane, const std::string& fifo, int bytes, b
   return result;
 }
 
-void Report(const char* name, int run, const Result& result, int bytes) {
+// The figures of one round, in the order of the table's columns.
+std::vector<double> Figures(const Result& result, int bytes) {
   const double minimum_ms = (bytes - 1) * kPauseMs;
   auto late = [&](double share) {
-    return result.late_us.empty() ? 0.0 : result.late_us[share * (result.late_us.size() - 1)];
+    return result.late_us.empty() ? 0.0
+                                  : result.late_us[static_cast<size_t>(
+                                        share * static_cast<double>(result.late_us.size() - 1))];
   };
-  std::printf("%-8s %4d %6d %10.3f %9.5f %8.2f %9.2f %7.3f%% %8.1f %8.1f %8.1f\n", name, run,
-              result.received, result.span_ms, result.span_ms / minimum_ms, result.cpu_ms,
-              result.wall_ms, 100.0 * result.cpu_ms / result.wall_ms, late(0.0), late(0.5),
-              late(1.0));
+  return {result.span_ms / minimum_ms,
+          100.0 * result.cpu_ms / result.wall_ms,
+          late(0.5),
+          late(1.0),
+          kPauseMs + late(0.0) / 1e3,
+          result.first_byte_ms};
+}
+
+void PrintRow(const char* name, const char* round, const std::vector<double>& figures) {
+  std::printf("%-8s %6s %9.5f %7.3f%% %10.1f %10.1f %10.4f %10.3f\n", name, round, figures[0],
+              figures[1], figures[2], figures[3], figures[4], figures[5]);
+}
+
+std::vector<double> Medians(const std::vector<std::vector<double>>& rounds) {
+  std::vector<double> medians;
+  for (size_t column = 0; column < rounds.front().size(); ++column) {
+    std::vector<double> values;
+    for (const auto& round : rounds) values.push_back(round[column]);
+    std::sort(values.begin(), values.end());
+    medians.push_back(values[values.size() / 2]);
+  }
+  return medians;
 }
 
 }  // namespace
@@ -158,15 +185,24 @@ int main(int argc, char** argv) {
   const std::string fifo = std::string(directory) + "/midi";
   if (mkfifo(fifo.c_str(), 0600) != 0) Fail("mkfifo");
 
-  std::printf("%d bytes, minimum span %.0f ms\n", bytes, (bytes - 1) * kPauseMs);
-  std::printf("%-8s %4s %6s %10s %9s %8s %9s %8s %8s %8s %8s\n", "sender", "run", "bytes",
-              "span ms", "ratio", "cpu ms", "wall ms", "cpu", "late min", "median", "max");
-  std::printf("(late: how much each gap between two bytes exceeds %g ms, in microseconds)\n",
-              kPauseMs);
+  std::printf("%d bytes, minimum span %.0f ms, %d rounds\n", bytes, (bytes - 1) * kPauseMs, runs);
+  std::printf("%-8s %6s %9s %8s %10s %10s %10s %10s\n", "sender", "round", "ratio", "cpu",
+              "late med", "late max", "min gap", "1st byte");
+  std::printf(
+      "(late: how much a gap between two bytes exceeds %g ms, us; min gap and first "
+      "byte after the start: ms)\n",
+      kPauseMs);
+  std::vector<std::vector<double>> plain;
+  std::vector<std::vector<double>> kelvane_rounds;
   for (int run = 1; run <= runs; ++run) {
-    Report("usleep", run, Measure(kelvane, fifo, bytes, true), bytes);
-    Report("kelvane", run, Measure(kelvane, fifo, bytes, false), bytes);
+    const std::string round = std::to_string(run);
+    plain.push_back(Figures(Measure(kelvane, fifo, bytes, true), bytes));
+    PrintRow("usleep", round.c_str(), plain.back());
+    kelvane_rounds.push_back(Figures(Measure(kelvane, fifo, bytes, false), bytes));
+    PrintRow("kelvane", round.c_str(), kelvane_rounds.back());
   }
+  PrintRow("usleep", "median", Medians(plain));
+  PrintRow("kelvane", "median", Medians(kelvane_rounds));
   unlink(fifo.c_str());
   rmdir(directory);
   return 0;

@@ -7,14 +7,17 @@
 #include "fuzz/fuzz_checks.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "commands/interpreter.h"
 #include "common/hex.h"
@@ -36,6 +39,30 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kMaxScriptRuns = 48;
 constexpr size_t kMaxConsoleBytes = 1 << 20;
 constexpr int kConsoleFailureStatus = 28;  // ENOSPC, as from a full disk
+
+// ---- Injected faults of the system -------------------------------------------------------
+//
+// The harness stands in for two functions of the system: opendir, which fails with EMFILE
+// while lookups are made to fail, and the global allocation functions, which count the
+// allocations of the run and fail the chosen one. Allocations by the harness itself
+// (its records and checks) are not counted, so that only the program meets the fault.
+
+struct FaultState {
+  bool lookups_fail = false;
+  long allocations_left = -1;  // the allocation that sees this reach 0 fails; -1: none
+  bool allocation_failed = false;
+  int harness_depth = 0;  // inside the harness's own code
+};
+FaultState faults;
+
+// Marks the harness's own code while it lives.
+class InHarness {
+ public:
+  InHarness() { ++faults.harness_depth; }
+  ~InHarness() { --faults.harness_depth; }
+  InHarness(const InHarness&) = delete;
+  InHarness& operator=(const InHarness&) = delete;
+};
 
 // ---- Decoding ----------------------------------------------------------------------------
 
@@ -199,6 +226,7 @@ class Checker : public MessageObserver {
     if (failures_.size() < 8) failures_.push_back(what);
   }
   int messages() const { return messages_; }
+  const Bytes& sent() const { return data_bytes_; }
   std::string Failures() const {
     std::string text;
     for (const std::string& failure : failures_) text += failure + "\n";
@@ -207,8 +235,10 @@ class Checker : public MessageObserver {
 
   // A stop the harness raises itself (failed console, user break): nothing may follow it.
   void MarkStopped() { stopped_ = true; }
+  std::string ending = "completed";
 
   void OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint64_t now_ms);
+  // The sender's calls: the harness's own work, which no injected fault may hit.
   void MessageBegins(const RunState& run, std::string_view text) override;
   void MessageBytes(std::span<const uint8_t> bytes) override;
   void MessageEnds(const RunState& run, bool completed) override;
@@ -245,6 +275,7 @@ void Checker::OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint6
 }
 
 void Checker::MessageBegins(const RunState& run, std::string_view text) {
+  InHarness harness;
   if (message_) Fail("SendMessage entered twice");
   ++messages_;
   message_ =
@@ -252,11 +283,13 @@ void Checker::MessageBegins(const RunState& run, std::string_view text) {
 }
 
 void Checker::MessageBytes(std::span<const uint8_t> bytes) {
+  InHarness harness;
   if (!message_) return Fail("message bytes outside a message");
   message_->command.insert(message_->command.end(), bytes.begin(), bytes.end());
 }
 
 void Checker::MessageEnds(const RunState& run, bool completed) {
+  InHarness harness;
   const Message message = std::move(*message_);
   message_.reset();
   const Bytes sent(data_bytes_.begin() + static_cast<ptrdiff_t>(message.first_byte),
@@ -283,8 +316,12 @@ class CheckedPort : public Port {
  public:
   CheckedPort(testing::SimulatedMpu& mpu, const Clock& clock, uint16_t base, Checker& checker)
       : mpu_(mpu), clock_(clock), base_(base), checker_(checker) {}
-  uint8_t Read(uint16_t address) override { return mpu_.Read(address); }
+  uint8_t Read(uint16_t address) override {
+    InHarness harness;
+    return mpu_.Read(address);
+  }
   void Write(uint16_t address, uint8_t value) override {
+    InHarness harness;
     checker_.OnWrite(address, base_, value, clock_.NowMs());
     mpu_.Write(address, value);
   }
@@ -301,6 +338,7 @@ class FuzzClock : public VirtualClock {
  public:
   FuzzClock(Checker& checker, int break_at) : checker_(checker), break_at_(break_at) {}
   void DelayMs(uint32_t ms) override {
+    InHarness harness;
     if (++pauses_ == break_at_) {
       checker_.MarkStopped();
       throw RunStop(kExitUserBreak, "");
@@ -323,6 +361,7 @@ class FuzzConsole : public Console {
 
  private:
   void Write(std::string_view text) {
+    InHarness harness;
     bytes_ += text.size();
     if (text.starts_with("Reading file ")) ++script_runs_;
     if (++writes_ == fail_at_ || bytes_ > kMaxConsoleBytes || script_runs_ > kMaxScriptRuns) {
@@ -367,15 +406,38 @@ void CheckStop(Checker& checker, const RunStop& stop) {
   if (!report.empty() && !runtime_error && !error_line) checker.Fail("report \"" + report + "\"");
 }
 
+// A lookup fault must end the run as a run-time error of its own, if it ends it.
+void CheckFaultStop(Checker& checker, const FuzzCase& fuzz_case, const RunStop& stop) {
+  if (fuzz_case.fault != Fault::kLookups || !faults.lookups_fail) return;
+  const bool runtime_error = stop.report().starts_with("Runtime error ");
+  if (runtime_error && stop.status() != EMFILE && stop.status() != 202) {
+    checker.Fail("lookup failure reported as \"" + stop.report() + "\"");
+  }
+}
+
 void Run(RunState& run, Checker& checker, const FuzzCase& fuzz_case) {
+  faults.allocations_left = fuzz_case.fault == Fault::kMemory ? fuzz_case.trigger + 1 : -1;
   try {
-    for (const std::string& item : fuzz_case.items) ProcessItem(run, item);
+    for (size_t i = 0; i < fuzz_case.items.size(); ++i) {
+      if (fuzz_case.fault == Fault::kLookups && i == fuzz_case.trigger) faults.lookups_fail = true;
+      ProcessItem(run, fuzz_case.items[i]);
+    }
     SendMessage(run, "", "");  // the final flush
   } catch (const RunStop& stop) {
+    InHarness harness;
+    checker.ending = std::to_string(stop.status()) + " " + stop.report();
     CheckStop(checker, stop);
+    CheckFaultStop(checker, fuzz_case, stop);
+  } catch (const std::bad_alloc&) {
+    InHarness harness;
+    if (!faults.allocation_failed) checker.Fail("std::bad_alloc without an injected failure");
+    checker.ending = "out of memory";
+    checker.MarkStopped();
   } catch (const std::exception& e) {
+    InHarness harness;
     checker.Fail(std::string("exception ") + e.what());
   }
+  faults = FaultState{};
   if (run.script_depth != 0) checker.Fail("script depth " + std::to_string(run.script_depth));
 }
 
@@ -393,6 +455,16 @@ std::optional<FuzzCase> Decode(std::span<const uint8_t> input) {
     fuzz_case.items.push_back(std::move(item));
   }
   for (size_t i = 1; i < sections.size(); ++i) {
+    if (sections[i].starts_with('!')) {
+      if (sections[i] == "!lookups") {
+        fuzz_case.fault = Fault::kLookups;
+      } else if (sections[i] == "!memory") {
+        fuzz_case.fault = Fault::kMemory;
+      } else {
+        return std::nullopt;
+      }
+      continue;
+    }
     std::optional<FileSpec> file = DecodeFile(sections[i]);
     if (!file) return std::nullopt;
     fuzz_case.files.push_back(std::move(*file));
@@ -400,7 +472,14 @@ std::optional<FuzzCase> Decode(std::span<const uint8_t> input) {
   return fuzz_case;
 }
 
-CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
+namespace {
+
+struct Outcome {
+  CheckResult result;
+  Bytes sent;  // the data bytes, in order
+};
+
+Outcome RunOnce(const FuzzCase& fuzz_case) {
   InScratchDirectory directory(fuzz_case.files);
   Checker checker;
   const uint16_t base = (fuzz_case.flags & kHighPortBase) ? 0xFFFF : 0x330;
@@ -419,7 +498,100 @@ CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
 
   run.observer = &checker;
   Run(run, checker, fuzz_case);
-  return {checker.Failures(), checker.messages()};
+  return {{checker.Failures(), checker.messages(), checker.ending}, checker.sent()};
+}
+
+}  // namespace
+
+CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
+  if (fuzz_case.fault == Fault::kNone) return RunOnce(fuzz_case).result;
+  FuzzCase without_fault = fuzz_case;
+  without_fault.fault = Fault::kNone;
+  const Outcome reference = RunOnce(without_fault);
+  Outcome faulty = RunOnce(fuzz_case);
+  const Bytes& sent = faulty.sent;
+  if (sent.size() > reference.sent.size() ||
+      !std::equal(sent.begin(), sent.end(), reference.sent.begin())) {
+    faulty.result.failures +=
+        "under the fault sent [" + Hex(sent) + "], without it [" + Hex(reference.sent) + "]\n";
+  }
+  faulty.result.failures = reference.result.failures + faulty.result.failures;
+  return faulty.result;
 }
 
 }  // namespace kelvane::fuzzing
+
+// ---- The system functions the harness stands in for ---------------------------------------
+
+extern "C" DIR* opendir(const char* name) {
+  using Opendir = DIR* (*)(const char*);
+  static const Opendir real = reinterpret_cast<Opendir>(dlsym(RTLD_NEXT, "opendir"));
+  if (kelvane::fuzzing::faults.lookups_fail && kelvane::fuzzing::faults.harness_depth == 0) {
+    errno = EMFILE;
+    return nullptr;
+  }
+  return real(name);
+}
+
+namespace {
+
+void* Allocate(std::size_t size) {
+  auto& faults = kelvane::fuzzing::faults;
+  if (faults.harness_depth == 0 && faults.allocations_left > 0 && --faults.allocations_left == 0) {
+    faults.allocation_failed = true;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Every form, so that no allocation made by one form is freed by another's runtime.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  const auto align = static_cast<std::size_t>(alignment);
+  if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) return memory;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return operator new(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
+  return operator new(size, alignment, tag);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}

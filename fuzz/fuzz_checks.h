@@ -24,11 +24,19 @@ struct FileSpec {
 //   every further section is a file: a first line "NAME" (a regular file whose contents are
 //   the rest, with byte 0x01 standing for NUL), "|NAME" (a FIFO), "@NAME" (a directory) or
 //   "NAME>TARGET" (a symbolic link). Names are one path component of [A-Za-z0-9._-].
+//   A section "!lookups" or "!memory" injects a fault of the system (see Fault).
+enum class Fault {
+  kNone,
+  kLookups,  // from the trigger-th item on, no directory can be read (EMFILE)
+  kMemory,   // the trigger-th allocation of the run fails (std::bad_alloc)
+};
+
 struct FuzzCase {
   uint8_t flags = 0;
   uint8_t trigger = 0;
   std::vector<std::string> items;
   std::vector<FileSpec> files;
+  Fault fault = Fault::kNone;
 };
 
 inline constexpr uint8_t kQuiet = 0x01;
@@ -47,9 +55,13 @@ std::optional<FuzzCase> Decode(std::span<const uint8_t> input);
 struct CheckResult {
   std::string failures;  // every broken invariant, one per line; empty when all held
   int messages = 0;      // SendMessage calls seen (so a test can tell the checks ran)
+  std::string ending;    // "completed", "out of memory", or the stop's status and report
 };
 
-// Runs the case in a private directory and checks it.
+// Runs the case in a private directory and checks it. With an injected fault the case runs
+// twice, without the fault first: the bytes sent under the fault must be a prefix of those
+// sent without it (a name that cannot be looked up never becomes raw data), and the run
+// must end in the fault's own way.
 CheckResult RunAndCheck(const FuzzCase& fuzz_case);
 
 }  // namespace kelvane::fuzzing

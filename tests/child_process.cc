@@ -69,11 +69,16 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
     if (::dup2(streams[number], number) < 0) ::_exit(126);
   }
   ::close_range(3, ~0U, 0);  // nothing of the test's leaks into the program
+  for (int fd : options.closed_fds) ::close(fd);
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
-  if (options.max_open_files) {
-    const rlimit limit{static_cast<rlim_t>(*options.max_open_files),
-                       static_cast<rlim_t>(*options.max_open_files)};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  const std::pair<int, const std::optional<long>&> limits[] = {
+      {RLIMIT_NOFILE, options.max_open_files},
+      {RLIMIT_FSIZE, options.max_file_bytes},
+      {RLIMIT_AS, options.max_memory_bytes}};
+  for (const auto& [resource, value] : limits) {
+    if (!value) continue;
+    const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
+    if (::setrlimit(resource, &limit) != 0) ::_exit(126);
   }
   ::execve(argv[0], argv, envp);
   ::_exit(127);

@@ -17,11 +17,19 @@
 
 #include "child_process.h"
 #include "temp_folder.h"
+#include "testing/midi_file_reader.h"
 
 namespace kelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sanitizers' runtime needs file descriptors and address space of its own.
+#ifdef KELVANE_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const std::string kBanner =
     "--- Kelvane --- \n"
@@ -38,6 +46,8 @@ void ReadAtLeast(int fd, std::string& text, size_t size) {
     text.append(buffer, static_cast<size_t>(got));
   }
 }
+
+const std::string kXgSystemOn("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9);
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -278,6 +288,126 @@ TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
   EXPECT_EQ(capture.substr(capture.size() - 48), one_line);
   // Neither the 48 MB script nor the 48 MB capture is held in memory.
   EXPECT_LT(exit.max_rss_kib, 16 * 1024) << "maximum resident set in KiB";
+}
+
+// ---- Closed standard streams ------------------------------------------------------------
+
+TEST_F(FaultTest, ClosedStandardStreamsAreNeverTakenByTheOutput) {
+  // A script that names itself: the run stops with a report on standard error.
+  dir_.Write("LOOP.CFG", "F0 7E 7F 09 01 F7\r\nLOOP\r\n");
+  const std::vector<std::vector<int>> closed = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& fds : closed) {
+    SCOPED_TRACE(::testing::PrintToString(fds));
+    ChildOptions options = Options({"MODE=XG", "LOOP"});
+    options.output = dir_ / "out.mid";
+    options.closed_fds = fds;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.status, 202);
+    const std::string capture = ReadFile(dir_ / "out.mid");
+    // Nothing but the header and the events: the report went to /dev/null, if anywhere.
+    ASSERT_GE(capture.size(), 22u);
+    EXPECT_EQ(capture.substr(0, 4), "MThd");
+    EXPECT_EQ(capture.find("Runtime error"), std::string::npos);
+    const MidiFileContents contents = ReadMidiFile(capture);
+    EXPECT_EQ(contents.error, "");
+    EXPECT_EQ(contents.replayed, kXgSystemOn);
+  }
+}
+
+// ---- Lookups that fail ------------------------------------------------------------------
+
+TEST_F(FaultTest, LookupOutOfDescriptorsIsAnErrorNotRawData) {
+  // Standard input, output and error and the capture: no descriptor is left for reading the
+  // directory, where the lower-case name has to be found.
+  if (kSanitized) GTEST_SKIP() << "a limit of four open files leaves the sanitizers none";
+  dir_.Write("fade.cfg", "XG_MASTERVOL=40\r\n");
+  ChildOptions options = Options({"fade"});
+  options.max_open_files = 4;
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 24);
+  EXPECT_EQ(result.err, "Runtime error 024 at FADE.CFG: Too many open files.\n");
+  EXPECT_EQ(Capture(), "") << "FA DE must not be sent";
+}
+
+// ---- Memory -----------------------------------------------------------------------------
+
+// A script of one line far longer than any item can use, made sparse, between two messages.
+TEST_F(FaultTest, LineOfAQuarterGigabyteIsReadInBoundedMemory) {
+  {
+    std::ofstream script(dir_ / "long.cfg", std::ios::binary);
+    script << "XG_RESET\r\n";
+  }
+  std::filesystem::resize_file(dir_ / "long.cfg", 256u << 20);
+  {
+    std::ofstream script(dir_ / "long.cfg", std::ios::binary | std::ios::app);
+    script << "\r\nF0 7E 7F 09 01 F7 // and so on\r\nXG_RESET\r\n";
+  }
+  ChildOptions options = Options({"/Q", "LONG"});
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  options.environment = {
+      {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
+  Child child(options);
+  ::close(null_fd);
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_LT(exit.max_rss_kib, (kSanitized ? 256 : 32) * 1024) << "maximum resident set in KiB";
+  const std::string reset("\xF0\x43\x10\x4C\x00\x00\x7F\x00\xF7", 9);
+  EXPECT_EQ(Capture(), reset + "\xF0\x7E\x7F\x09\x01\xF7" + reset);
+}
+
+TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
+  // Reading the process's own page map never comes to an end.
+  ChildOptions options = Options({"/Q", "MODE=XG", "/proc/self/pagemap"});
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  Child child(options);
+  ::close(null_fd);
+  const std::string status_path = "/proc/" + std::to_string(child.pid()) + "/status";
+  // Until it has read some hundred megabytes (the page map reads fast).
+  const std::string io_path = "/proc/" + std::to_string(child.pid()) + "/io";
+  for (long read_bytes = 0; read_bytes < (256L << 20);) {
+    const std::string io = ReadFile(io_path);
+    const size_t at = io.find("rchar: ");
+    ASSERT_NE(at, std::string::npos) << "the program ended early: " << ReadAll(child.err());
+    read_bytes = std::stol(io.substr(at + 7));
+    ::usleep(10000);
+  }
+  const std::string status = ReadFile(status_path);
+  const size_t at = status.find("VmHWM:");
+  ASSERT_NE(at, std::string::npos);
+  const long peak_kib = std::stol(status.substr(at + 6));
+  ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+  const ChildExit exit = child.Wait();
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 255);
+  EXPECT_EQ(ReadAll(child.err()), "");
+  EXPECT_EQ(Capture(), kXgSystemOn);
+  EXPECT_LT(peak_kib, (kSanitized ? 256 : 32) * 1024) << "peak resident set in KiB";
+}
+
+TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  // 48 MiB of hex digits on one line: raw data is kept whole, and that is more than the
+  // address space the run is given.
+  {
+    std::ofstream script(dir_ / "huge.cfg", std::ios::binary);
+    const std::string block(1 << 20, 'F');
+    for (int i = 0; i < 48; ++i) script << block;
+    script << "\r\n";
+  }
+  ChildOptions options = Options({"MODE=XG", "HUGE"});
+  options.output = dir_ / "out.mid";
+  options.max_memory_bytes = 64L << 20;
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: out of memory\n");
+  const MidiFileContents contents = ReadMidiFile(ReadFile(dir_ / "out.mid"));
+  EXPECT_EQ(contents.error, "");
+  EXPECT_EQ(contents.replayed, kXgSystemOn);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 CheckResult Check(std::string_view input) {
   const std::vector<uint8_t> bytes = Bytes(input);
   const std::optional<FuzzCase> fuzz_case = Decode(bytes);
-  if (!fuzz_case) return {"input refused by the harness\n", 0};
+  if (!fuzz_case) return {"input refused by the harness\n", 0, ""};
   return RunAndCheck(*fuzz_case);
 }
 
@@ -36,6 +36,28 @@ TEST(FuzzCorpus, EverySeedKeepsTheInvariants) {
   }
   EXPECT_GE(seeds, 10);
   EXPECT_GE(messages, 50) << "the checks saw too few messages to mean anything";
+}
+
+TEST(FuzzHarness, InjectedFaultsEndTheRunTheirOwnWay) {
+  const struct {
+    std::string_view input;
+    std::string_view ending;
+  } cases[] = {
+      // From the second item on no directory can be read: "fade" must not become raw data.
+      {"\x00\x01MODE=XG\nfade\nF7\0fade.cfg\nXG_MASTERVOL=40\n\0!lookups"sv,
+       "24 Runtime error 024 at FADE.CFG: Too many open files."},
+      // Commands look nothing up.
+      {"\0\0MODE=XG\nR_TYPE=HALL1\0!lookups"sv, "completed"},
+      {"\x00\x03MODE=XG\nR_TYPE=HALL1\nsetup\0setup.cfg\nBANK_MSB=*=7F\n\0!memory"sv,
+       "out of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.input.substr(2)));
+    const CheckResult result = Check(c.input);
+    EXPECT_EQ(result.failures, "");
+    EXPECT_EQ(result.ending, c.ending);
+  }
+  EXPECT_FALSE(Decode(Bytes("\x00\x00MODE=XG\0!unknown"sv)).has_value());
 }
 
 TEST(FuzzHarness, RefusesNamesThatLeadOutOfItsDirectory) {

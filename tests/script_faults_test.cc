@@ -1,6 +1,7 @@
 // Script files that change between their lookup and their opening, and names no file can
 // have. In process, since only here can the test act between the two steps.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,12 @@ namespace kelvane {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef KELVANE_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 using std::string_view_literals::operator""sv;
 
 // Runs in a directory of its own.
@@ -97,6 +104,43 @@ TEST_F(ScriptFaultTest, NameWithNulBytesIsRawDataNotTheFileBeforeIt) {
   EXPECT_EQ(Out(), "");
   EXPECT_EQ(run.pending_data, "BAD\0AD"sv);
   EXPECT_TRUE(mpu.writes.empty());
+}
+
+// No file descriptor can be opened while it lives.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowest_free = ::dup(0);
+    ::close(lowest_free);
+    const rlimit none{static_cast<rlim_t>(lowest_free), saved_.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  std::ofstream("cased.cfg") << "MODE=XG\n";
+  // A listing made in the same clock tick as the directory's last change is made again.
+  ::usleep(50'000);
+  ASSERT_EQ(FindScript("CASED"), "cased.cfg");
+  NoFreeDescriptors no_descriptors;
+  // Found again, and a name without file, from what was read the first time.
+  EXPECT_EQ(FindScript("CASED"), "cased.cfg");
+  EXPECT_EQ(FindScript("F0F7"), std::nullopt);
+  // A new entry changes the directory, which is then read again: here it cannot be.
+  ASSERT_EQ(::link("cased.cfg", "new.cfg"), 0);
+  try {
+    FindScript("NEW");
+    ADD_FAILURE() << "a lookup that cannot read the directory found an answer";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 24);
+    EXPECT_EQ(stop.report(), "Runtime error 024 at NEW.CFG: Too many open files.");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run: base address, banner, switches, ready check, item pass, final flush.
 #include "app/kelvane.h"
 
+#include <new>
 #include <optional>
 
 #include "app/switches.h"
@@ -107,6 +108,17 @@ void Report(Console& console, const RunStop& stop) {
   }
 }
 
+// What was sent before a stop stays in a capture, and the file stays well formed.
+void FinishAfterStop(Console& console, std::optional<Output>& output) {
+  if (!output) return;
+  try {
+    output->Finish();
+  } catch (const RunStop& finish_failure) {
+    Report(console, finish_failure);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 }  // namespace
 
 uint16_t PortBaseFromEnvironment(const Environment& environment) {
@@ -139,17 +151,22 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
     Run(run, output, arguments, environment, open_output);
     return run.refusals > 0 ? kExitAfterWarnings : kExitOk;
   } catch (const RunStop& stop) {
-    // What was sent before the stop stays in a capture, and the file stays well formed.
-    if (output) {
-      try {
-        output->Finish();
-      } catch (const RunStop& finish_failure) {
-        Report(console, finish_failure);
-      }
-    }
+    FinishAfterStop(console, output);
     Report(console, stop);
     return stop.status();
+  } catch (const std::bad_alloc&) {
+    // What the run held is given back by now; finishing a capture needs little.
+    FinishAfterStop(console, output);
+    return ReportOutOfMemory(console);
   }
+}
+
+int ReportOutOfMemory(Console& console) {
+  try {
+    console.Err("ERROR: out of memory\n");
+  } catch (const RunStop&) {
+  }
+  return kExitInterfaceFailure;
 }
 
 }  // namespace kelvane

@@ -29,8 +29,12 @@ using OutputOpener = std::function<Output(const OutputSpec& spec, uint16_t port_
 uint16_t PortBaseFromEnvironment(const Environment& environment);
 
 // Runs the program on `arguments` (argument 0 is the program's path) and returns the exit
-// status. Everything reaches the console and the opened output; nothing is thrown.
+// status. Everything reaches the console and the opened output; nothing is thrown but
+// std::bad_alloc from before the run (RunKelvane reports its own).
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output);
+
+// Writes "ERROR: out of memory" and returns its exit status (1).
+int ReportOutOfMemory(Console& console);
 
 }  // namespace kelvane

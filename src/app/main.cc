@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/kelvane.h"
+#include "platform/fd_io.h"
 #include "platform/user_break.h"
 
 namespace {
@@ -17,13 +18,19 @@ std::optional<std::string> Variable(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard stream would be taken by the output.
+  kelvane::FillStandardStreams();
   kelvane::InstallBreakHandlers();
-  std::vector<std::string> arguments(argv, argv + argc);
-  kelvane::Environment environment{.mpu = Variable("MPU"),
-                                   .blaster = Variable("BLASTER"),
-                                   .output = Variable("KELVANE_OUTPUT"),
-                                   .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
-                                   .message_pause = Variable("KELVANE_MESSAGE_PAUSE")};
   kelvane::FdConsole console;
-  return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
+  try {
+    std::vector<std::string> arguments(argv, argv + argc);
+    kelvane::Environment environment{.mpu = Variable("MPU"),
+                                     .blaster = Variable("BLASTER"),
+                                     .output = Variable("KELVANE_OUTPUT"),
+                                     .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
+                                     .message_pause = Variable("KELVANE_MESSAGE_PAUSE")};
+    return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
+  } catch (const std::bad_alloc&) {
+    return kelvane::ReportOutOfMemory(console);
+  }
 }

@@ -19,6 +19,8 @@ void Announce(RunState& run, std::string_view text) {
 
 void SendByte(RunState& run, uint8_t byte) {
   WaitOutputReady(run);
+  // The pause after the byte is counted from here: the write and the echo fall inside it.
+  run.clock->MarkHandOver();
   run.port->Write(run.port_base, byte);
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
   if (run.byte_pause_ms > 0) run.clock->DelayMs(run.byte_pause_ms);

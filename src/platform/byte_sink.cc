@@ -6,8 +6,12 @@
 namespace kelvane {
 
 RunStop OutputError(const char* what, const std::string& path, int error_number) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" +
-                                            path + "\": " + std::strerror(error_number));
+  return OutputError(what, path, std::strerror(error_number));
+}
+
+RunStop OutputError(const char* what, const std::string& path, const char* reason) {
+  return RunStop(kExitInterfaceFailure,
+                 std::string("ERROR: cannot ") + what + " output \"" + path + "\": " + reason);
 }
 
 }  // namespace kelvane

@@ -20,5 +20,7 @@ class ByteSink {
 
 // The stop for a sink that failed: "ERROR: cannot WHAT output "PATH": reason", exit status 1.
 RunStop OutputError(const char* what, const std::string& path, int error_number);
+// Same, with a reason of the program's own.
+RunStop OutputError(const char* what, const std::string& path, const char* reason);
 
 }  // namespace kelvane

@@ -9,14 +9,19 @@ namespace kelvane {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Waits at least `ms` milliseconds (or moves virtual time on by exactly that).
+  // Waits at least `ms` milliseconds (or moves virtual time on by exactly that), counted
+  // from the last hand-over when one was marked since the last pause, else from now.
   // Ends the run with a user break when one arrives, also in the middle of the wait.
   virtual void DelayMs(uint32_t ms) = 0;
   // Milliseconds since the clock was made.
   virtual uint64_t NowMs() const = 0;
+  // Marks the moment a byte is handed to the output, so that the write and its echo fall
+  // inside the pause that follows it.
+  virtual void MarkHandOver() {}
 };
 
-// Time that only moves when asked: a capture's clock, and the tests' clock.
+// Time that only moves when asked: a capture's clock, and the tests' clock. A pause is its
+// length exactly, so a hand-over needs no mark.
 class VirtualClock : public Clock {
  public:
   void DelayMs(uint32_t ms) override;

@@ -1,6 +1,8 @@
 // The real console.
 #include "platform/console.h"
 
+#include <cerrno>
+
 #include "common/stop.h"
 #include "platform/fd_io.h"
 #include "platform/user_break.h"
@@ -8,19 +10,28 @@
 namespace kelvane {
 namespace {
 
-void WriteOrStop(int fd, std::string_view text, const char* place) {
-  // A user break ends a write that blocks (a terminal on hold, a pipe nobody reads).
-  if (int error = WriteAll(fd, text, CheckUserBreak); error != 0) {
+void WriteOrStop(int fd, std::string_view text, const char* place, StopRule rule) {
+  // A stop signal ends a write that waits (a terminal on hold, a pipe nobody reads).
+  const int error = WriteAll(fd, text, rule);
+  if (error == EINTR) CheckUserBreak();
+  if (error != 0) {
     // The report may not reach anybody; the exit status still tells.
     RunStop stop = SystemError(error, place);
-    WriteAll(2, stop.report() + "\n");
+    WriteAll(2, stop.report() + "\n", StopRule::kOnlyDuringWait);
     throw RunStop(stop.status(), "");
   }
 }
 
 }  // namespace
 
-void FdConsole::Out(std::string_view text) { WriteOrStop(1, text, "standard output"); }
-void FdConsole::Err(std::string_view text) { WriteOrStop(2, text, "standard error"); }
+void FdConsole::Out(std::string_view text) {
+  WriteOrStop(1, text, "standard output", StopRule::kAnyStop);
+}
+
+// Error reports are written also after a break; only one that arrives while the report
+// waits cuts it short.
+void FdConsole::Err(std::string_view text) {
+  WriteOrStop(2, text, "standard error", StopRule::kOnlyDuringWait);
+}
 
 }  // namespace kelvane

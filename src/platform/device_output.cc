@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,20 +13,9 @@
 namespace kelvane {
 namespace {
 
-// Opens `path` for writing; a named pipe waits here for its reader, and a user break ends
-// the wait.
-int OpenForWriting(const std::string& path) {
-  for (;;) {
-    CheckUserBreak();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
-
 // No translation of bytes, no line discipline; the line speed stays as it was set.
-int MakeRaw(int fd) {
-  termios settings;
-  if (tcgetattr(fd, &settings) != 0) return errno;
+int MakeRaw(int fd, const termios& before) {
+  termios settings = before;
   cfmakeraw(&settings);
   return tcsetattr(fd, TCSANOW, &settings) == 0 ? 0 : errno;
 }
@@ -40,29 +28,42 @@ bool IsDeviceFile(const std::string& path) {
          (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
 }
 
-DeviceOutput::DeviceOutput(const std::string& path) : path_(path), fd_(OpenForWriting(path)) {
-  if (!fd_.valid()) throw OutputError("open", path_, errno);
-  if (::isatty(fd_.get())) {
-    if (int error = MakeRaw(fd_.get()); error != 0) throw OutputError("open", path_, error);
+// Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
+// not wait for its carrier, and writes wait in WaitFor.
+DeviceOutput::DeviceOutput(const std::string& path)
+    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY)) {
+  if (!fd_.valid()) {
+    if (errno == EINTR) CheckUserBreak();
+    throw OutputError("open", path_, errno);
+  }
+  if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
+    terminal_settings_ = before;
+    if (int error = MakeRaw(fd_.get(), before); error != 0) {
+      Close();
+      throw OutputError("open", path_, error);
+    }
   }
 }
 
+DeviceOutput::~DeviceOutput() { Close(); }
+
 void DeviceOutput::Put(uint8_t byte) {
-  for (;;) {
-    ssize_t written = ::write(fd_.get(), &byte, 1);
-    if (written == 1) return;
-    if (written < 0 && errno == EINTR) {
-      CheckUserBreak();
-      continue;
-    }
-    const int error = written < 0 ? errno : EIO;
-    fd_.Close();
-    throw OutputError("write", path_, error);
-  }
+  const int error = WriteAll(fd_.get(), std::string_view(reinterpret_cast<char*>(&byte), 1));
+  if (error == 0) return;
+  Close();
+  if (error == EINTR) CheckUserBreak();
+  throw OutputError("write", path_, error);
 }
 
 void DeviceOutput::Finish() {
-  if (int error = fd_.Close(); error != 0) throw OutputError("write", path_, error);
+  if (int error = Close(); error != 0) throw OutputError("write", path_, error);
+}
+
+// Gives a terminal its settings back and closes; returns 0 or the errno of close().
+int DeviceOutput::Close() {
+  if (!fd_.valid()) return 0;
+  if (terminal_settings_) tcsetattr(fd_.get(), TCSANOW, &*terminal_settings_);
+  return fd_.Close();
 }
 
 }  // namespace kelvane

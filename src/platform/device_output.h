@@ -2,6 +2,8 @@
 // it is sent.
 #pragma once
 
+#include <termios.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +22,19 @@ class DeviceOutput : public ByteSink {
   // raw mode so that no byte is changed on the way. A failure ends the run with an
   // "ERROR: " line.
   explicit DeviceOutput(const std::string& path);
+  // A terminal gets its settings back, whatever ended the run.
+  ~DeviceOutput() override;
 
   // Writes the byte at once; a failure ends the run with an "ERROR: " line.
   void Put(uint8_t byte) override;
   void Finish() override;
 
  private:
+  int Close();
+
   std::string path_;
   UniqueFd fd_;
+  std::optional<termios> terminal_settings_;  // a terminal's settings before the run
 };
 
 }  // namespace kelvane

@@ -1,14 +1,36 @@
-// Small helpers around POSIX file descriptors.
+// Small helpers around POSIX file descriptors. Every wait goes through WaitFor, so a stop
+// signal ends it at once; no call here blocks outside it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <string>
 #include <string_view>
 
 namespace kelvane {
 
-// Writes all of `data`, retrying after EINTR and short writes; `before_each_write`, when
-// given, runs before every write call (it may throw to give up, say on a user break).
-// Returns 0 on success, else the errno of the failed write.
-int WriteAll(int fd, std::string_view data, void (*before_each_write)() = nullptr);
+// Opens /dev/null onto each of the standard streams 0, 1 and 2 that is closed, so that no
+// file the program opens later takes their place.
+void FillStandardStreams();
+
+// When a stop signal ends the writes and reads below.
+enum class StopRule {
+  kAnyStop,        // a stop that arrived before the call, or during one of its waits
+  kOnlyDuringWait  // only one arriving while the call waits (a report is written after a break)
+};
+
+// Writes all of `data`, waiting whenever `fd` cannot take more. Returns 0 on success, EINTR
+// when a stop signal ended it, else the errno of the failed write.
+int WriteAll(int fd, std::string_view data, StopRule rule = StopRule::kAnyStop);
+
+// Reads what is there, up to `size` bytes, waiting until there is something. Returns the
+// number of bytes (0 at the end of the file), or -1 with `error` set (EINTR for a stop).
+ssize_t ReadSome(int fd, char* buffer, size_t size, int& error);
+
+// Opens `path` with `flags` (O_WRONLY, O_CREAT...) and never blocks in open: a named pipe
+// without a reader is waited for, 10 ms at a time. Returns the fd (in non-blocking mode),
+// or -1 with errno set (EINTR for a stop).
+int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
 
 // Owns one open file descriptor.
 class UniqueFd {

@@ -4,14 +4,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
@@ -19,28 +24,95 @@ namespace {
 constexpr size_t kReadChunkBytes = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// Failures of a lookup that only say there is no such file. Any other (too many open files,
+// no permission) ends the run: a name that might name a file must not become raw data.
+bool MeansNoEntry(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+enum class Kind { kNone, kRegular, kDirectory, kOther };
 
-// The entries of `directory` that equal `name` ignoring case, in byte order.
-std::vector<std::string> MatchingEntries(const std::string& directory, const std::string& name) {
-  std::vector<std::string> matches;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return matches;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string entry_name = entry->d_name;
-    if (EqualsIgnoringCase(entry_name, name)) matches.push_back(std::move(entry_name));
+// What `path` is, following links; `name` is what the run-time error names.
+Kind KindOf(const std::string& path, const std::string& name) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    if (MeansNoEntry(errno)) return Kind::kNone;
+    throw SystemError(errno, name);
   }
-  ::closedir(dir);
-  std::sort(matches.begin(), matches.end());
-  return matches;
+  if (S_ISREG(info.st_mode)) return Kind::kRegular;
+  return S_ISDIR(info.st_mode) ? Kind::kDirectory : Kind::kOther;
+}
+
+// The directories read for the case-insensitive match, each read once for the run: a script
+// of raw-data lines looks names up again and again in the same folder. A directory is known
+// by its device, inode and modification time, so one that changes is read afresh. File
+// systems keep that time to a clock tick, so a listing made within kRacyNs of the last change
+// could miss a change in the same tick: it is read again until it is older.
+class Listings {
+ public:
+  // The entries of `directory` that equal `wanted` ignoring case, in byte order.
+  const std::vector<std::string>& Matching(const std::string& directory, const std::string& wanted,
+                                           const std::string& name) {
+    static const std::vector<std::string> kNone;
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+      if (MeansNoEntry(errno)) return kNone;
+      throw SystemError(errno, name);
+    }
+    const Key key{info.st_dev, info.st_ino};
+    const int64_t modified_ns = info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec;
+    Listing& listing = listings_[key];
+    if (listing.modified_ns != modified_ns || listing.read_ns < modified_ns + kRacyNs) {
+      listing = Read(path, name);
+      listing.modified_ns = modified_ns;
+    }
+    const auto entries = listing.entries.find(UpperCase(wanted));
+    return entries == listing.entries.end() ? kNone : entries->second;
+  }
+
+ private:
+  static constexpr int64_t kNsPerSecond = 1'000'000'000;
+  static constexpr int64_t kRacyNs = 20'000'000;
+
+  struct Key {
+    dev_t device;
+    ino_t inode;
+    auto operator<=>(const Key&) const = default;
+  };
+  struct Listing {
+    std::map<std::string, std::vector<std::string>> entries;  // by upper case, in byte order
+    int64_t modified_ns = -1;                                 // the directory's, when read
+    int64_t read_ns = 0;                                      // CLOCK_REALTIME, when read
+  };
+
+  static Listing Read(const std::string& path, const std::string& name) {
+    Listing listing;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    listing.read_ns = now.tv_sec * kNsPerSecond + now.tv_nsec;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) {
+      if (MeansNoEntry(errno)) return listing;
+      throw SystemError(errno, name);
+    }
+    while (true) {
+      errno = 0;  // readdir tells its end from a failure only by errno
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) break;
+      listing.entries[UpperCase(entry->d_name)].emplace_back(entry->d_name);
+    }
+    if (errno != 0) throw SystemError(errno, name);
+    for (auto& [upper, entries] : listing.entries) std::sort(entries.begin(), entries.end());
+    return listing;
+  }
+
+  std::map<Key, Listing> listings_;
+};
+
+Listings& RunListings() {
+  static Listings listings;
+  return listings;
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -73,9 +145,9 @@ std::optional<std::string> FindIgnoringCase(const std::string& name) {
     if (component == "." || component == "..") {
       next = Join(found, component);
     } else {
-      for (const std::string& entry : MatchingEntries(found, component)) {
+      for (const std::string& entry : RunListings().Matching(found, component, name)) {
         std::string candidate = Join(found, entry);
-        if (last ? IsRegularFile(candidate) : IsDirectory(candidate)) {
+        if (KindOf(candidate, name) == (last ? Kind::kRegular : Kind::kDirectory)) {
           next = std::move(candidate);
           break;
         }
@@ -84,16 +156,17 @@ std::optional<std::string> FindIgnoringCase(const std::string& name) {
     if (!next) return std::nullopt;
     found = std::move(*next);
   }
-  if (!IsRegularFile(found)) return std::nullopt;
+  if (KindOf(found, name) != Kind::kRegular) return std::nullopt;
   return found;
 }
 
 }  // namespace
 
 std::optional<std::string> FindFile(const std::string& name) {
+  CheckUserBreak();  // once for every item that may name a file
   // No file's name holds a NUL byte; the system calls would see only the text before it.
   if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
-  if (IsRegularFile(name)) return name;
+  if (KindOf(name, name) == Kind::kRegular) return name;
   return FindIgnoringCase(name);
 }
 
@@ -104,28 +177,39 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   struct stat info;
   if (::fstat(fd_.get(), &info) != 0) throw SystemError(errno, path_);
   if (!S_ISREG(info.st_mode)) throw SystemError(S_ISDIR(info.st_mode) ? EISDIR : ENXIO, path_);
-  if (::fcntl(fd_.get(), F_SETFL, 0) != 0) throw SystemError(errno, path_);  // blocking again
+  // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
+  // network file system) waits in WaitFor, where a break ends it.
 }
 
 bool LineReader::Fill() {
   buffer_.resize(kReadChunkBytes);
-  while (true) {
-    ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw SystemError(errno, path_);
-    buffer_.resize(static_cast<size_t>(got));
+  int error = 0;
+  const ssize_t got = ReadSome(fd_.get(), buffer_.data(), buffer_.size(), error);
+  if (got < 0) {
+    buffer_.clear();
     position_ = 0;
-    return got > 0;
+    if (error == EINTR) CheckUserBreak();
+    throw SystemError(error, path_);
   }
+  buffer_.resize(static_cast<size_t>(got));
+  position_ = 0;
+  return got > 0;
 }
 
+// Past kLineHeadBytes a line is read on in pieces, and only its hex digits are kept.
 bool LineReader::Next(std::string& line) {
+  CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
   bool any = false;  // the line holds at least one character
+  bool in_comment = false;
+  char previous = '\0';
   while (!ended_) {
-    if (position_ == buffer_.size() && !Fill()) {
-      ended_ = true;
-      break;
+    if (position_ == buffer_.size()) {
+      if (line.size() >= kLineHeadBytes) CheckUserBreak();
+      if (!Fill()) {
+        ended_ = true;
+        break;
+      }
     }
     const char c = buffer_[position_++];
     if (after_carriage_return_) {
@@ -140,8 +224,15 @@ bool LineReader::Next(std::string& line) {
       after_carriage_return_ = c == '\r';
       return true;
     }
-    line.push_back(c);
     any = true;
+    if (line.size() < kLineHeadBytes) {
+      line.push_back(c);
+    } else if (!in_comment) {
+      in_comment = c == '/' && previous == '/';
+      const char upper = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+      if (HexDigitValue(upper) >= 0) line.push_back(c);
+    }
+    previous = c;
   }
   return any;
 }

@@ -3,18 +3,45 @@
 #include "platform/midi_file_capture.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "common/stop.h"
+#include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
 
 constexpr size_t kHeldBytes = 64 * 1024;
 constexpr off_t kTrackLengthOffset = 18;  // after "MThd", its length, 3 fields, and "MTrk"
+constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
+
+const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
+const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
+
+// True for a file that takes its bytes as a stream (a named pipe, a socket, a terminal),
+// where the track length could not be written back.
+bool IsStream(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+}
+
+int OpenSeekable(const std::string& path) {
+  if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
+  const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (fd < 0) {
+    if (errno == EINTR) CheckUserBreak();
+    throw OutputError("open", path, errno);
+  }
+  if (::lseek(fd, 0, SEEK_CUR) < 0) {
+    ::close(fd);
+    throw OutputError("write", path, kNotSeekable);
+  }
+  return fd;
+}
 
 void AppendBigEndian(std::string& out, uint32_t value, int bytes) {
   for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
@@ -83,10 +110,10 @@ std::string FileStart() {
 MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
     : path_(path),
       clock_(clock),
-      fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
+      fd_(OpenSeekable(path)),
       parser_([this](const MidiEvent& event) { Append(event.time_ms, EncodeEvent(event)); }) {
-  if (!fd_.valid()) throw OutputError("open", path_, errno);
   held_ = FileStart() + TempoEvent();
+  event_ends_.push_back(held_.size());
   track_bytes_ = held_.size() - FileStart().size();
 }
 
@@ -99,6 +126,7 @@ void MidiFileCapture::Put(uint8_t byte) {
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
       fd_.Close();
+      if (error == EINTR) CheckUserBreak();
       throw OutputError("write", path_, error);
     }
   }
@@ -106,7 +134,10 @@ void MidiFileCapture::Put(uint8_t byte) {
 
 void MidiFileCapture::Finish() {
   if (!fd_.valid()) return;
-  if (int error = Complete(); error != 0) throw OutputError("write", path_, error);
+  if (int error = Complete(); error != 0) {
+    if (error == EINTR) CheckUserBreak();
+    throw OutputError("write", path_, error);
+  }
 }
 
 void MidiFileCapture::Append(uint64_t time_ms, const std::string& event) {
@@ -115,19 +146,57 @@ void MidiFileCapture::Append(uint64_t time_ms, const std::string& event) {
   encoded += EncodeVariableLength(static_cast<uint32_t>(delta_ticks)) + event;
   last_time_ms_ = time_ms;
   held_ += encoded;
+  event_ends_.push_back(held_.size());
   track_bytes_ += encoded.size();
 }
 
+// Writes what is held; a failure leaves the file repaired.
 int MidiFileCapture::Flush() {
-  int error = WriteAll(fd_.get(), held_);
+  const int error = WriteAll(fd_.get(), held_);
+  if (error == 0) {
+    written_bytes_ += held_.size();
+  } else if (const off_t end = ::lseek(fd_.get(), 0, SEEK_CUR); end >= 0) {
+    // What did reach the file counts up to the last event that reached it whole, with room
+    // left behind it for the end of track where bytes have already gone.
+    const size_t reached = static_cast<size_t>(end) - written_bytes_;
+    size_t whole = 0;
+    for (size_t event_end : event_ends_) {
+      if (event_end + kEndOfTrackEvent.size() > reached) break;
+      whole = event_end;
+    }
+    written_bytes_ += whole;
+  }
   held_.clear();
+  event_ends_.clear();
+  if (error != 0) Repair();
   return error;
+}
+
+// Cuts the file back to the whole events written before, ends the track there if that fits
+// (it does after a full disk or the file size limit: the cut gives room back), and writes
+// the length of the track as it stands.
+void MidiFileCapture::Repair() {
+  if (written_bytes_ == 0) {  // not even the header: an empty file says no less
+    if (::ftruncate(fd_.get(), 0) != 0) return;
+    return;
+  }
+  if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) return;
+  ::lseek(fd_.get(), static_cast<off_t>(written_bytes_), SEEK_SET);
+  const std::string& end = kEndOfTrackEvent;
+  if (::write(fd_.get(), end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
+    written_bytes_ += end.size();
+  } else if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) {
+    return;
+  }
+  std::string length;
+  AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
+  if (::pwrite(fd_.get(), length.data(), length.size(), kTrackLengthOffset) < 0) return;
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.
 int MidiFileCapture::Complete() {
   parser_.Finish();
-  Append(std::max(clock_.NowMs(), last_time_ms_), std::string{'\xFF', '\x2F', '\x00'});
+  Append(std::max(clock_.NowMs(), last_time_ms_), kEndOfTrack);
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(track_bytes_), 4);
   int error = Flush();

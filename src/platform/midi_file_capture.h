@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/midi_stream.h"
 #include "platform/byte_sink.h"
@@ -27,6 +28,10 @@ std::string EncodeEvent(const MidiEvent& event);
 // The file header and the track header with a track length of 0, to be patched at the end.
 std::string FileStart();
 
+// The file stays well formed at every failure: when a write fails, the file is cut back to
+// the last whole event, the end of track follows if it fits, and the header gets the length
+// of what is there. So the file must be seekable: a named pipe, socket or terminal is refused
+// before anything is sent.
 class MidiFileCapture : public ByteSink {
  public:
   // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
@@ -42,15 +47,18 @@ class MidiFileCapture : public ByteSink {
  private:
   void Append(uint64_t time_ms, const std::string& event);
   int Flush();
+  void Repair();
   int Complete();
 
   std::string path_;
   const Clock& clock_;
   UniqueFd fd_;
   MidiStreamParser parser_;
-  std::string held_;           // encoded events not yet written
-  uint64_t track_bytes_ = 0;   // bytes of track events so far, written or held
-  uint64_t last_time_ms_ = 0;  // time of the last event appended
+  std::string held_;                // encoded events not yet written
+  uint64_t track_bytes_ = 0;        // bytes of track events so far, written or held
+  std::vector<size_t> event_ends_;  // where each event in `held_` ends
+  uint64_t written_bytes_ = 0;      // bytes of the file that hold whole events
+  uint64_t last_time_ms_ = 0;       // time of the last event appended
 };
 
 }  // namespace kelvane

@@ -1,13 +1,11 @@
-// Pauses against CLOCK_MONOTONIC with absolute deadlines, so an interrupted sleep resumes
-// towards the same end instead of starting over. Even with the least timer slack a sleeper
-// wakes some 30 to 100 us late, so the sleep ends that much before the deadline and the rest
-// is spent polling the clock, which overshoots by well under a microsecond. The poll costs
-// about 1% of a processor at one pause every 10 ms (bench/pacing.sh).
+// Pauses against CLOCK_MONOTONIC with absolute deadlines. Even with the least timer slack a
+// sleeper wakes some tens of microseconds late, so the sleep ends a margin before the
+// deadline, learnt from the last wake-ups, and the rest is spent polling the clock, which
+// overshoots by well under a microsecond (bench/pacing.sh measures both).
 #include "platform/real_clock.h"
 
-#include <time.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cstddef>
 
 #include "platform/timer_slack.h"
 #include "platform/user_break.h"
@@ -16,33 +14,39 @@ namespace kelvane {
 namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-// The stretch before a deadline that is polled rather than slept (nanoseconds).
-constexpr int64_t kPollNs = 100'000;
-
-int64_t MonotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * kNsPerSecond + now.tv_nsec;
-}
-
-void SleepUntil(int64_t deadline_ns) {
-  timespec deadline{static_cast<time_t>(deadline_ns / kNsPerSecond),
-                    static_cast<long>(deadline_ns % kNsPerSecond)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    CheckUserBreak();
-  }
-}
 
 }  // namespace
 
+void WakeMargin::Record(int64_t late_ns) {
+  late_ns_[recorded_++ % late_ns_.size()] = std::max<int64_t>(late_ns, 0);
+  const size_t count = std::min(recorded_, late_ns_.size());
+  std::array<int64_t, 16> sorted = late_ns_;
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
+  // All but the latest one, with a quarter to spare: a single stray wake-up does not
+  // double the polling of every pause after it.
+  const int64_t covered = sorted[count >= 4 ? count - 2 : count - 1];
+  margin_ns_ = std::clamp(covered + covered / 4 + 5'000, kMinNs, kMaxNs);
+}
+
 RealClock::RealClock() : start_ns_(MonotonicNs()) { ReduceTimerSlack(); }
+
+void RealClock::MarkHandOver() { hand_over_ns_ = MonotonicNs(); }
 
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
-  const int64_t deadline_ns = MonotonicNs() + static_cast<int64_t>(ms) * kNsPerMs;
-  if (static_cast<int64_t>(ms) * kNsPerMs > kPollNs) SleepUntil(deadline_ns - kPollNs);
-  while (MonotonicNs() < deadline_ns) CheckUserBreak();
+  const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : MonotonicNs();
+  hand_over_ns_ = -1;
+  WaitUntil(from_ns + static_cast<int64_t>(ms) * kNsPerMs);
+}
+
+void RealClock::WaitUntil(int64_t deadline_ns) {
+  const int64_t wake_ns = deadline_ns - margin_.ns();
+  if (MonotonicNs() < wake_ns) {
+    if (WaitFor(-1, 0, wake_ns) == WaitResult::kStopped) CheckUserBreak();
+    margin_.Record(MonotonicNs() - wake_ns);
+  }
+  while (MonotonicNs() < deadline_ns) {
+  }
 }
 
 uint64_t RealClock::NowMs() const {

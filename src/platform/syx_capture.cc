@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
+#include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
@@ -14,9 +15,13 @@ constexpr size_t kHeldBytes = 64 * 1024;
 
 }  // namespace
 
+// A named pipe as the capture waits here for its reader.
 SyxCapture::SyxCapture(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {
-  if (!fd_.valid()) throw OutputError("open", path_, errno);
+    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC)) {
+  if (!fd_.valid()) {
+    if (errno == EINTR) CheckUserBreak();
+    throw OutputError("open", path_, errno);
+  }
   held_.reserve(kHeldBytes);
 }
 
@@ -35,6 +40,8 @@ void SyxCapture::Flush() {
   held_.clear();
   if (error != 0) {
     fd_.Close();
+    // A stop while the reader of a named pipe stalls: the capture ends where it is.
+    if (error == EINTR) CheckUserBreak();
     throw OutputError("write", path_, error);
   }
 }

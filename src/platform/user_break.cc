@@ -1,6 +1,12 @@
-// Signal handling for the user break.
+// The stop signals and the one wait of the program: ppoll with the stop signals let in.
 #include "platform/user_break.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include <array>
+#include <cerrno>
 #include <csignal>
 
 #include "common/stop.h"
@@ -8,23 +14,122 @@
 namespace kelvane {
 namespace {
 
-volatile std::sig_atomic_t break_signal = 0;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
 
-extern "C" void OnBreak(int signal_number) { break_signal = signal_number; }
+// What the user sends to end a program: its exit status is that of a user break.
+constexpr std::array kUserBreakSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The other signals whose default action ends the program and that a program may catch
+// (the real-time signals as well, see StopSignals); SIGPIPE and SIGXFSZ are ignored instead.
+constexpr std::array kOtherStopSignals{SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGIO,   SIGSTKFLT, SIGPWR,  SIGXCPU};
+
+volatile std::sig_atomic_t caught_signal = 0;
+sigset_t wait_mask;  // the mask inside a wait: the one the program started with, stops let in
+bool wait_mask_set = false;
+
+extern "C" void OnStopSignal(int signal_number) {
+  if (caught_signal == 0) caught_signal = signal_number;
+}
+
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kUserBreakSignals) sigaddset(&set, signal_number);
+  for (int signal_number : kOtherStopSignals) sigaddset(&set, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&set, signal_number);
+  }
+  return set;
+}
+
+const sigset_t& WaitMask() {
+  if (!wait_mask_set) {
+    // Not installed (the tests in process): wait with the mask as it is.
+    pthread_sigmask(SIG_SETMASK, nullptr, &wait_mask);
+  }
+  return wait_mask;
+}
+
+int StopStatus(int signal_number) {
+  for (int user_break : kUserBreakSignals) {
+    if (signal_number == user_break) return kExitUserBreak;
+  }
+  return 128 + signal_number;
+}
 
 }  // namespace
 
 void InstallBreakHandlers() {
+  const sigset_t stops = StopSignals();
   struct sigaction action = {};
-  action.sa_handler = OnBreak;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a sleeping pause returns with EINTR
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  action.sa_handler = OnStopSignal;
+  action.sa_mask = stops;
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (sigismember(&stops, signal_number) == 1) sigaction(signal_number, &action, nullptr);
+  }
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  pthread_sigmask(SIG_BLOCK, &stops, &wait_mask);
+  for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
+    if (sigismember(&stops, signal_number) == 1) sigdelset(&wait_mask, signal_number);
+  }
+  wait_mask_set = true;
 }
 
+bool StopArrived() { return caught_signal != 0; }
+
 void CheckUserBreak() {
-  if (break_signal != 0) throw RunStop(kExitUserBreak, "");
+  if (caught_signal == 0) {
+    // A signal sent while the program was busy waits, blocked, until it is let in here. The
+    // look costs a system call, so it is made once per tick of the coarse clock (a few
+    // milliseconds); a wait lets a pending signal in at once anyway.
+    static int64_t last_look_ns = -1;
+    timespec coarse;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+    const int64_t coarse_ns = coarse.tv_sec * kNsPerSecond + coarse.tv_nsec;
+    if (coarse_ns == last_look_ns) return;
+    last_look_ns = coarse_ns;
+    sigset_t pending;
+    const sigset_t stops = StopSignals();
+    if (sigpending(&pending) != 0) return;
+    bool any = false;
+    for (int signal_number = 1; signal_number <= SIGRTMAX && !any; ++signal_number) {
+      any = sigismember(&stops, signal_number) == 1 && sigismember(&pending, signal_number) == 1;
+    }
+    if (!any) return;
+    const timespec now{0, 0};
+    ppoll(nullptr, 0, &now, &WaitMask());
+    if (caught_signal == 0) return;
+  }
+  throw RunStop(StopStatus(caught_signal), "");
+}
+
+WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
+  pollfd poll_fd{fd, events, 0};
+  while (true) {
+    timespec timeout{};
+    if (deadline_ns >= 0) {
+      const int64_t left_ns = deadline_ns - MonotonicNs();
+      if (left_ns <= 0) return WaitResult::kTimedOut;
+      timeout = {static_cast<time_t>(left_ns / kNsPerSecond),
+                 static_cast<long>(left_ns % kNsPerSecond)};
+    }
+    const int ready = ppoll(fd >= 0 ? &poll_fd : nullptr, fd >= 0 ? 1 : 0,
+                            deadline_ns >= 0 ? &timeout : nullptr, &WaitMask());
+    if (ready > 0) return WaitResult::kReady;
+    if (ready == 0) {
+      if (deadline_ns < 0 || MonotonicNs() >= deadline_ns) return WaitResult::kTimedOut;
+      continue;
+    }
+    if (errno != EINTR) return WaitResult::kReady;  // let the read or write tell what is wrong
+    if (caught_signal != 0) return WaitResult::kStopped;
+  }
+}
+
+int64_t MonotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * kNsPerSecond + now.tv_nsec;
 }
 
 }  // namespace kelvane

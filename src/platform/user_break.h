@@ -1,12 +1,32 @@
-// A user break (SIGINT, SIGTERM, SIGHUP) ends the run at once with exit status 255.
+// The stop signals. A user break (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the run at once
+// with exit status 255; any other signal that would end the program and can be caught
+// (SIGUSR1, SIGUSR2, SIGALRM, ...) ends it with 128 + its number. Either way the run ends
+// through its one stop, so a capture is finished. The signals are blocked for the whole run
+// and let in only inside WaitFor, so that none can slip in between a check and a wait.
 #pragma once
+
+#include <cstdint>
 
 namespace kelvane {
 
-// Installs the handlers (without SA_RESTART, so a pause is cut short) and ignores SIGPIPE.
+// Installs the handlers and blocks the stop signals; ignores SIGPIPE and SIGXFSZ, so that a
+// write to a closed pipe or past the file size limit fails with EPIPE or EFBIG instead.
 void InstallBreakHandlers();
 
-// Throws the user-break stop when a break has arrived.
+// Throws the stop for a stop signal that has arrived, caught or still pending.
 void CheckUserBreak();
+
+// Whether a stop signal has been caught.
+bool StopArrived();
+
+enum class WaitResult { kReady, kTimedOut, kStopped };
+
+// Waits with the stop signals let in until `fd` is ready for `events` (POLLIN, POLLOUT;
+// fd -1 for none) or the CLOCK_MONOTONIC time `deadline_ns` has come (negative: no
+// deadline). kStopped when a stop signal arrives during the wait.
+WaitResult WaitFor(int fd, short events, int64_t deadline_ns);
+
+// CLOCK_MONOTONIC in nanoseconds.
+int64_t MonotonicNs();
 
 }  // namespace kelvane

@@ -1,0 +1,296 @@
+// Stops of the built program while it waits: signals during blocked writes and opens, every
+// signal that ends a program, writes past the file size limit or a full disk, and a terminal
+// output that must get its settings back.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "temp_folder.h"
+#include "testing/midi_file_reader.h"
+
+namespace kelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One line of a script that sends 48 bytes: bank select MSB 7F on all sixteen channels.
+constexpr char kBankLine[] = "BANK_MSB=*=7F\r\n";
+
+std::string BankBytes(int lines) {
+  std::string one;
+  for (int channel = 0; channel < 16; ++channel) {
+    one += static_cast<char>(0xB0 + channel);
+    one += std::string("\x00\x7F", 2);
+  }
+  std::string all;
+  for (int i = 0; i < lines; ++i) all += one;
+  return all;
+}
+
+void WriteBankScript(const TempFolder& dir, int lines) {
+  std::string script;
+  for (int i = 0; i < lines; ++i) script += kBankLine;
+  dir.Write("banks.cfg", script);
+}
+
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t state = stat.rfind(')') + 2;
+  return state < stat.size() ? stat[state] : '?';
+}
+
+// Waits until the program sleeps: on a capture, whose pauses take no time, it sleeps only in
+// a write that waits (or in the wait for a named pipe's reader).
+void AwaitSleeping(pid_t pid) {
+  while (true) {
+    const char state = ProcessState(pid);
+    ASSERT_NE(state, 'Z') << "the program ended before the signal";
+    if (state == 'S') return;
+    ::usleep(1000);
+  }
+}
+
+// A well-formed MIDI file whose events replay a prefix of `sent`, shorter than all of it.
+void ExpectWellFormedPrefix(const std::string& path, const std::string& sent) {
+  const std::string file = ReadFile(path);
+  const MidiFileContents contents = ReadMidiFile(file);
+  EXPECT_EQ(contents.error, "") << path;
+  ASSERT_GE(file.size(), 22u);
+  const uint32_t track_length = (uint8_t(file[18]) << 24) | (uint8_t(file[19]) << 16) |
+                                (uint8_t(file[20]) << 8) | uint8_t(file[21]);
+  EXPECT_EQ(track_length, file.size() - 22) << "the header tells the real track length";
+  EXPECT_LT(contents.replayed.size(), sent.size());
+  EXPECT_EQ(contents.replayed, sent.substr(0, contents.replayed.size()));
+}
+
+struct StopSignal {
+  int number;
+  int status;
+};
+const StopSignal kStopSignals[] = {
+    {SIGINT, 255},  {SIGTERM, 255},           {SIGHUP, 255},           {SIGQUIT, 255},
+    {SIGUSR1, 138}, {SIGUSR2, 128 + SIGUSR2}, {SIGALRM, 128 + SIGALRM}};
+
+// ---- Signals while a write waits -------------------------------------------------------
+
+TEST(StopSignal, EverySignalThatEndsAProgramFinishesTheMidiCapture) {
+  TempFolder dir;
+  constexpr int kLines = 2000;
+  WriteBankScript(dir, kLines);
+  for (const StopSignal& stop : kStopSignals) {
+    SCOPED_TRACE(strsignal(stop.number));
+    // Nobody reads standard output, so the echo soon waits for room in the pipe.
+    Child child({.arguments = {"BANKS"},
+                 .output = dir / "out.mid",
+                 .directory = dir.path(),
+                 .pipe_bytes = 4096});
+    AwaitSleeping(child.pid());
+    ASSERT_EQ(::kill(child.pid(), stop.number), 0);
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+    EXPECT_EQ(exit.status, stop.status);
+    EXPECT_EQ(ReadAll(child.err()), "");
+    ExpectWellFormedPrefix(dir / "out.mid", BankBytes(kLines));
+  }
+}
+
+TEST(StopSignal, BreakEndsAWriteToACaptureWhoseReaderStalls) {
+  TempFolder dir;
+  constexpr int kLines = 4000;  // 192,000 bytes: more than a pipe holds
+  WriteBankScript(dir, kLines);
+  const std::string fifo = dir / "out.syx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    // The reader is there but takes nothing.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    Child child({.arguments = {"/Q", "BANKS"},
+                 .output = fifo,
+                 .directory = dir.path(),
+                 .stdout_fd = null_fd});
+    ::close(null_fd);
+    AwaitSleeping(child.pid());
+    ASSERT_EQ(::kill(child.pid(), signal_number), 0);
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+    EXPECT_EQ(exit.status, 255);
+    EXPECT_EQ(ReadAll(child.err()), "");
+    const std::string received = ReadAll(reader);
+    ::close(reader);
+    const std::string sent = BankBytes(kLines);
+    EXPECT_GT(received.size(), 0u);
+    EXPECT_LT(received.size(), sent.size());
+    EXPECT_EQ(received, sent.substr(0, received.size()));
+  }
+}
+
+TEST(StopSignal, BreakWhileACaptureWaitsForItsReaderIsABreak) {
+  TempFolder dir;
+  const std::string fifo = dir / "out.syx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Child child({.arguments = {"MODE=XG"}, .output = fifo, .directory = dir.path()});
+  const std::string using_output = "Using output " + fifo + ".\n";
+  std::string out;
+  while (out.find(using_output) == std::string::npos) {
+    char buffer[256];
+    const ssize_t n = ::read(child.out(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  AwaitSleeping(child.pid());
+  ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+  const ChildResult result = child.Finish();
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
+  TempFolder dir;
+  const std::string fifo = dir / "out.mid";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const ChildResult result =
+      RunChild({.arguments = {"MODE=XG"}, .output = fifo, .directory = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "ERROR: cannot write output \"" + fifo + "\": a MIDI file needs a seekable file\n");
+  EXPECT_EQ(result.out.find("MPU-401 ready."), std::string::npos);
+  EXPECT_EQ(ReadAll(reader), "");
+  ::close(reader);
+}
+
+// ---- Writes that fail -------------------------------------------------------------------
+
+TEST(FileSizeLimit, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
+  TempFolder dir;
+  constexpr int kLines = 3000;  // some 150 KiB of events
+  WriteBankScript(dir, kLines);
+  const ChildResult result = RunChild({.arguments = {"/Q", "BANKS"},
+                                       .output = dir / "out.mid",
+                                       .directory = dir.path(),
+                                       .max_file_bytes = 64 * 1024});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n");
+  EXPECT_LE(fs::file_size(dir / "out.mid"), 64u * 1024);
+  ExpectWellFormedPrefix(dir / "out.mid", BankBytes(kLines));
+}
+
+TEST(FileSizeLimit, ConsoleOnAFileReportsARuntimeError) {
+  TempFolder dir;
+  const std::string console = dir / "console.txt";
+  const int console_fd = ::open(console.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(console_fd, 0);
+  const ChildResult result = RunChild({.arguments = {"MODE=XG"},
+                                       .output = dir / "out.syx",
+                                       .directory = dir.path(),
+                                       .stdout_fd = console_fd,
+                                       .max_file_bytes = 40});
+  ::close(console_fd);
+  EXPECT_EQ(result.status, 27);
+  EXPECT_EQ(result.err, "Runtime error 027 at standard output: File too large.\n");
+  EXPECT_EQ(fs::file_size(console), 40u);
+}
+
+TEST(FullDisk, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  TempFolder dir;
+  const std::string disk = dir / "disk";
+  fs::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+  }
+  struct Unmount {
+    const std::string& path;
+    ~Unmount() { ::umount(path.c_str()); }
+  } unmount{disk};
+  constexpr int kLines = 3000;
+  WriteBankScript(dir, kLines);
+  const ChildResult result = RunChild(
+      {.arguments = {"/Q", "BANKS"}, .output = disk + "/out.mid", .directory = dir.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "ERROR: cannot write output \"" + disk + "/out.mid\": No space left on device\n");
+  ExpectWellFormedPrefix(disk + "/out.mid", BankBytes(kLines));
+}
+
+// ---- A terminal as the output -------------------------------------------------------------
+
+class TerminalOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal here: " << strerror(errno);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    terminal_ = ::ptsname(master_);
+    // Held open by the test, so the terminal and its settings outlive the run.
+    slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave_, 0);
+    ASSERT_EQ(::tcgetattr(slave_, &before_), 0);
+    ASSERT_TRUE(before_.c_lflag & ECHO);
+    ASSERT_TRUE(before_.c_lflag & ICANON);
+  }
+  void TearDown() override {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+
+  void ExpectSettingsAsBefore() {
+    termios after;
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before_.c_lflag);
+    EXPECT_EQ(after.c_iflag, before_.c_iflag);
+    EXPECT_EQ(after.c_oflag, before_.c_oflag);
+    EXPECT_EQ(after.c_cflag, before_.c_cflag);
+  }
+
+  TempFolder dir_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string terminal_;
+  termios before_{};
+};
+
+TEST_F(TerminalOutput, GetsItsSettingsBackAfterTheRun) {
+  const ChildResult result =
+      RunChild({.arguments = {"F0 7E 7F 09 01 F7"}, .output = terminal_, .directory = dir_.path()});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  char received[16];
+  EXPECT_EQ(::read(master_, received, sizeof received), 6) << "raw: no byte changed";
+  ExpectSettingsAsBefore();
+}
+
+TEST_F(TerminalOutput, GetsItsSettingsBackAfterABreak) {
+  Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_, .directory = dir_.path()});
+  std::string out;
+  while (out.find("MPU-401 ready.\n") == std::string::npos) {
+    char buffer[256];
+    const ssize_t n = ::read(child.out(), buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+  const ChildResult result = child.Finish();
+  EXPECT_EQ(result.status, 255);
+  ExpectSettingsAsBefore();
+}
+
+}  // namespace
+}  // namespace kelvane::testing
