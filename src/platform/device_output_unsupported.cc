@@ -11,6 +11,8 @@ DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
                                            "\": device files are not supported on this platform");
 }
 
+DeviceOutput::~DeviceOutput() = default;
+
 void DeviceOutput::Put(uint8_t) {}
 
 void DeviceOutput::Finish() {}

@@ -21,6 +21,9 @@ int64_t NowNs() {
 
 RealClock::RealClock() : start_ns_(NowNs()) {}
 
+// Pauses count from their own start here: the hand-over mark is not kept.
+void RealClock::MarkHandOver() {}
+
 void RealClock::DelayMs(uint32_t ms) {
   const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {

@@ -1,6 +1,9 @@
-// The user break through the C library's signal(), where the system's own is not written yet:
-// a break is seen between bytes and pauses, not inside a blocked call.
+// The stop signals through the C library's signal(), where the system's own wait is not
+// written yet: a break is seen between bytes and in pauses, not inside a blocked call, and a
+// descriptor is taken as ready at once.
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "common/stop.h"
 #include "platform/user_break.h"
@@ -12,6 +15,9 @@ volatile std::sig_atomic_t break_signal = 0;
 
 extern "C" void OnBreak(int signal_number) { break_signal = signal_number; }
 
+// Sleeps are cut into steps of this length so that a break ends a wait within one.
+constexpr int64_t kStepNs = 1'000'000;
+
 }  // namespace
 
 void InstallBreakHandlers() {
@@ -21,6 +27,24 @@ void InstallBreakHandlers() {
 
 void CheckUserBreak() {
   if (break_signal != 0) throw RunStop(kExitUserBreak, "");
+}
+
+bool StopArrived() { return break_signal != 0; }
+
+WaitResult WaitFor(int fd, short, int64_t deadline_ns) {
+  for (;;) {
+    if (StopArrived()) return WaitResult::kStopped;
+    if (fd >= 0) return WaitResult::kReady;
+    const int64_t left_ns = deadline_ns - MonotonicNs();
+    if (deadline_ns < 0 || left_ns <= 0) return WaitResult::kTimedOut;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left_ns, kStepNs)));
+  }
+}
+
+int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace kelvane
