@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "mpu/sender.h"
 #include "platform/fd_io.h"
+#include "platform/virtual_clock.h"
 #include "testing/hex_bytes.h"
 #include "testing/simulated_mpu.h"
 

@@ -10,6 +10,7 @@
 #include "app/switches.h"
 #include "app/usage.h"
 #include "common/stop.h"
+#include "testing/memory_console.h"
 
 namespace kelvane {
 namespace {

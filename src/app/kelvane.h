@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/output.h"
 
 namespace kelvane {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/memory_console.h"
 #include "testing/simulated_mpu.h"
 
 namespace kelvane {

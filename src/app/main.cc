@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/kelvane.h"
+#include "platform/console.h"
 #include "platform/fd_io.h"
 #include "platform/user_break.h"
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/stop.h"
+#include "testing/memory_console.h"
 
 namespace kelvane {
 namespace {

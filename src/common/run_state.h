@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/port.h"
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/port.h"
 
 namespace kelvane {
 

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "mpu/registers.h"
 #include "mpu/sender.h"
 #include "platform/real_clock.h"
 #include "platform/user_break.h"
+#include "platform/virtual_clock.h"
+#include "testing/memory_console.h"
 
 namespace kelvane {
 namespace {

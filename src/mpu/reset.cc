@@ -1,11 +1,13 @@
 // The reset: command 0xFF, wait for the acknowledge 0xFE, then command 0x3F.
 #include "mpu/reset.h"
 
+#include "mpu/registers.h"
+
 namespace kelvane {
 namespace {
 
 bool InputEmpty(RunState& run) {
-  const uint16_t status = static_cast<uint16_t>(run.port_base + mpu401::kStatusOffset);
+  const uint16_t status = mpu401::StatusAddress(run.port_base);
   return (run.port->Read(status) & mpu401::kInputEmpty) != 0;
 }
 
@@ -30,15 +32,14 @@ bool AwaitAcknowledge(RunState& run) {
 void ResetToUartMode(RunState& run) {
   if (!run.quiet_mode) run.Print("Resetting MPU-401...");
   // Commands go to the register at once, without waiting for status bit 6.
-  run.port->Write(static_cast<uint16_t>(run.port_base + mpu401::kStatusOffset),
-                  mpu401::kResetCommand);
-  if (!AwaitAcknowledge(run)) run.WarnAboutInterface("No response from MPU-401 (possibly clone card?)");
+  run.port->Write(mpu401::StatusAddress(run.port_base), mpu401::kResetCommand);
+  if (!AwaitAcknowledge(run))
+    run.WarnAboutInterface("No response from MPU-401 (possibly clone card?)");
   if (!run.quiet_mode) {
     run.PrintLine();
     run.PrintLine("Enabling UART mode...");
   }
-  run.port->Write(static_cast<uint16_t>(run.port_base + mpu401::kStatusOffset),
-                  mpu401::kUartModeCommand);
+  run.port->Write(mpu401::StatusAddress(run.port_base), mpu401::kUartModeCommand);
   run.clock->DelayMs(kUartSettleMs);
 }
 

@@ -5,13 +5,12 @@
 
 #include "common/hex.h"
 #include "common/stop.h"
+#include "mpu/registers.h"
 
 namespace kelvane {
 namespace {
 
-uint16_t StatusAddress(const RunState& run) {
-  return static_cast<uint16_t>(run.port_base + mpu401::kStatusOffset);
-}
+uint16_t StatusAddress(const RunState& run) { return mpu401::StatusAddress(run.port_base); }
 
 void Announce(RunState& run, std::string_view text) {
   if (!run.quiet_mode) run.Print("Sending " + std::string(text) + "...");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/midi_stream.h"
 #include "platform/byte_sink.h"
-#include "platform/clock.h"
 #include "platform/fd_io.h"
 
 namespace kelvane {

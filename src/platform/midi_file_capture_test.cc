@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/stop.h"
+#include "platform/virtual_clock.h"
 #include "testing/midi_file_reader.h"
 
 namespace kelvane {

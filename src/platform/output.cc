@@ -17,6 +17,7 @@
 #include "platform/privileges.h"
 #include "platform/real_clock.h"
 #include "platform/syx_capture.h"
+#include "platform/virtual_clock.h"
 #include "platform/virtual_mpu.h"
 
 namespace kelvane {

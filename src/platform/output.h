@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "common/clock.h"
+#include "common/port.h"
 #include "platform/byte_sink.h"
-#include "platform/clock.h"
 #include "platform/output_spec.h"
-#include "platform/port.h"
 
 namespace kelvane {
 

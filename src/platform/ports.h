@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/port.h"
+#include "common/port.h"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/stop.h"
+#include "mpu/registers.h"
 #include "platform/ports.h"
 
 namespace kelvane {
@@ -11,7 +12,8 @@ bool IoPortsBuiltIn() { return false; }
 
 std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
   char ports[64];
-  std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base, base + 1u);
+  std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base,
+                static_cast<unsigned>(mpu401::StatusAddress(base)));
   throw RunStop(kExitInterfaceFailure, std::string("ERROR: cannot access I/O ports ") + ports +
                                            ": not supported on this platform");
 }

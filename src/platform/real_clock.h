@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "common/clock.h"
 
 namespace kelvane {
 

@@ -1,5 +1,7 @@
 // The virtual clock: pauses cost no real time.
-#include "platform/clock.h"
+#include "platform/virtual_clock.h"
+
+#include "common/clock.h"
 #include "platform/user_break.h"
 
 namespace kelvane {

@@ -1,10 +1,12 @@
 // The virtual MPU-401's register behaviour.
 #include "platform/virtual_mpu.h"
 
+#include "mpu/registers.h"
+
 namespace kelvane {
 
 uint8_t VirtualMpu::Read(uint16_t address) {
-  if (address == static_cast<uint16_t>(base_ + mpu401::kStatusOffset)) {
+  if (address == mpu401::StatusAddress(base_)) {
     return acknowledge_waiting_ ? 0x00 : mpu401::kInputEmpty;
   }
   if (address == base_ && acknowledge_waiting_) {
@@ -17,8 +19,7 @@ uint8_t VirtualMpu::Read(uint16_t address) {
 void VirtualMpu::Write(uint16_t address, uint8_t value) {
   if (address == base_) {
     sink_.Put(value);
-  } else if (address == static_cast<uint16_t>(base_ + mpu401::kStatusOffset) &&
-             value == mpu401::kResetCommand) {
+  } else if (address == mpu401::StatusAddress(base_) && value == mpu401::kResetCommand) {
     acknowledge_waiting_ = true;
   }
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "common/port.h"
 #include "platform/byte_sink.h"
-#include "platform/port.h"
 
 namespace kelvane {
 

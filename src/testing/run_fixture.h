@@ -5,6 +5,7 @@
 
 #include "commands/interpreter.h"
 #include "common/run_state.h"
+#include "testing/memory_console.h"
 #include "testing/simulated_mpu.h"
 
 namespace kelvane::testing {

@@ -1,10 +1,12 @@
 // The simulated MPU-401.
 #include "testing/simulated_mpu.h"
 
+#include "mpu/registers.h"
+
 namespace kelvane::testing {
 
 uint8_t SimulatedMpu::Read(uint16_t address) {
-  if (address == static_cast<uint16_t>(base_ + 1)) {
+  if (address == mpu401::StatusAddress(base_)) {
     ++status_reads;
     uint8_t status = 0;
     if (busy_forever || clock_.NowMs() < busy_until_ms) status |= mpu401::kOutputBusy;
@@ -21,7 +23,7 @@ uint8_t SimulatedMpu::Read(uint16_t address) {
 
 void SimulatedMpu::Write(uint16_t address, uint8_t value) {
   writes.push_back({clock_.NowMs(), address, value});
-  if (address == static_cast<uint16_t>(base_ + 1) && value == mpu401::kResetCommand) {
+  if (address == mpu401::StatusAddress(base_) && value == mpu401::kResetCommand) {
     input.insert(input.end(), reset_reply.begin(), reset_reply.end());
   }
 }
@@ -37,7 +39,7 @@ std::vector<uint8_t> SimulatedMpu::DataBytes() const {
 std::vector<uint8_t> SimulatedMpu::Commands() const {
   std::vector<uint8_t> bytes;
   for (const auto& write : writes) {
-    if (write.address == static_cast<uint16_t>(base_ + 1)) bytes.push_back(write.value);
+    if (write.address == mpu401::StatusAddress(base_)) bytes.push_back(write.value);
   }
   return bytes;
 }

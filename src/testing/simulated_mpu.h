@@ -6,8 +6,9 @@
 #include <deque>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/port.h"
+#include "common/clock.h"
+#include "common/port.h"
+#include "platform/virtual_clock.h"
 
 namespace kelvane::testing {
 
