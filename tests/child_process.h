@@ -19,12 +19,12 @@ struct ChildOptions {
   std::string directory = ".";                       // the working directory
   int stdout_fd = -1;                                // -1: a pipe that the test reads
   int stderr_fd = -1;                                // likewise
-  bool one_terminal = false;  // standard error joins standard output's pipe, in order
-  int pipe_bytes = 0;                                // capacity of those pipes; 0: default
-  std::optional<long> max_open_files{};              // RLIMIT_NOFILE
-  std::optional<long> max_file_bytes{};              // RLIMIT_FSIZE
-  std::optional<long> max_memory_bytes{};            // RLIMIT_AS
-  std::vector<int> closed_fds{};                     // of 0, 1, 2: closed at the start
+  bool one_terminal = false;               // standard error joins standard output's pipe, in order
+  int pipe_bytes = 0;                      // capacity of those pipes; 0: default
+  std::optional<long> max_open_files{};    // RLIMIT_NOFILE
+  std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
+  std::optional<long> max_memory_bytes{};  // RLIMIT_AS
+  std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
 };
 
 struct ChildExit {

@@ -25,7 +25,7 @@ struct SwitchPass {
   bool byte_pause_given = false;
   bool message_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
-  std::string unknown = {};  // the unknown switch, as given
+  std::string unknown = {};                // the unknown switch, as given
   std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
   bool list = false;                       // list the outputs instead of sending
 };

@@ -1,9 +1,10 @@
 // The console through the C library's streams, where the system's own is not written yet.
+#include "platform/console.h"
+
 #include <cerrno>
 #include <cstdio>
 
 #include "common/stop.h"
-#include "platform/console.h"
 
 namespace kelvane {
 namespace {

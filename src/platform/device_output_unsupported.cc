@@ -1,6 +1,7 @@
 // Device files where the system's own device output is not written yet: none is known.
-#include "common/stop.h"
 #include "platform/device_output.h"
+
+#include "common/stop.h"
 
 namespace kelvane {
 

@@ -1,11 +1,12 @@
 // Script files where the system's own file access is not written yet: a name is found only
 // as it is written, and reading one fails with "Function not implemented".
+#include "platform/files.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "common/stop.h"
-#include "platform/files.h"
 
 namespace kelvane {
 

@@ -1,4 +1,6 @@
 // I/O port access on Linux x86: ioperm on the interface's two ports, then inb/outb.
+#include "platform/ports.h"
+
 #include <sys/io.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 
 #include "common/stop.h"
 #include "mpu/registers.h"
-#include "platform/ports.h"
 
 namespace kelvane {
 namespace {

@@ -1,10 +1,11 @@
 // I/O port access where the platform offers none.
+#include "platform/ports.h"
+
 #include <cstdio>
 #include <string>
 
 #include "common/stop.h"
 #include "mpu/registers.h"
-#include "platform/ports.h"
 
 namespace kelvane {
 

@@ -1,4 +1,6 @@
 // Dropping to the real user and group, and giving up every capability, on Linux.
+#include "platform/privileges.h"
+
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "common/stop.h"
-#include "platform/privileges.h"
 
 namespace kelvane {
 namespace {

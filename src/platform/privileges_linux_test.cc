@@ -1,5 +1,7 @@
 // Tests for the privilege drop on Linux: the rule for what counts as extra privilege, and the drop
 // itself in a child process set up as a setuid or file-capability install would leave it.
+#include "platform/privileges.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -15,7 +17,6 @@
 #include <string>
 
 #include "common/stop.h"
-#include "platform/privileges.h"
 
 namespace kelvane {
 namespace {

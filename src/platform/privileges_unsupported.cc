@@ -1,9 +1,10 @@
 // Where the program knows no sure way to give up privilege: it refuses to run with more than
 // its user's rights rather than open anything with them. Real and effective ids only.
+#include "platform/privileges.h"
+
 #include <unistd.h>
 
 #include "common/stop.h"
-#include "platform/privileges.h"
 
 namespace kelvane {
 

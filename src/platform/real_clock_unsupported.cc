@@ -1,9 +1,10 @@
 // Real time through the C++ library's steady clock, where the system's own is not written
 // yet: pauses in steps, so that a user break ends one within a step.
+#include "platform/real_clock.h"
+
 #include <chrono>
 #include <thread>
 
-#include "platform/real_clock.h"
 #include "platform/user_break.h"
 
 namespace kelvane {

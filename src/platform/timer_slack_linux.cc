@@ -1,8 +1,8 @@
 // Linux lets a sleeper wake up to 50 us late by default, to group wake-ups; 1 ns asks for
 // none of that.
-#include <sys/prctl.h>
-
 #include "platform/timer_slack.h"
+
+#include <sys/prctl.h>
 
 namespace kelvane {
 

@@ -1,12 +1,13 @@
 // The stop signals through the C library's signal(), where the system's own wait is not
 // written yet: a break is seen between bytes and in pauses, not inside a blocked call, and a
 // descriptor is taken as ready at once.
+#include "platform/user_break.h"
+
 #include <chrono>
 #include <csignal>
 #include <thread>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
 
 namespace kelvane {
 namespace {
