@@ -75,9 +75,9 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
-  const OutputSpec spec = ParseOutputSpec(output_name);
+  const OutputSpec chosen = ParseOutputSpec(output_name);
   if (!run.quiet_mode) {
-    run.PrintLine(spec.kind == OutputKind::kIoPorts
+    run.PrintLine(chosen.kind == OutputKind::kIoPorts
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
                       : "Using output " + output_name + ".");
     if (run.verbose_mode) {
@@ -85,7 +85,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
                     std::to_string(run.message_pause_ms) + " ms after each message.");
     }
   }
-  output = open_output(spec, run.port_base);
+  output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
   run.clock->DelayMs(kStartPauseMs);

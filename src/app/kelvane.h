@@ -23,7 +23,7 @@ struct Environment {
   std::optional<std::string> message_pause;
 };
 
-using OutputOpener = std::function<Output(const OutputSpec& spec, uint16_t port_base)>;
+using OutputOpener = std::function<Output(const OutputSpec& chosen, uint16_t port_base)>;
 
 // The base address from MPU, else from BLASTER's P field, else 0x330.
 uint16_t PortBaseFromEnvironment(const Environment& environment);

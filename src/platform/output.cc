@@ -24,7 +24,7 @@ namespace kelvane {
 namespace {
 
 // Each kind's opener, called with the user's own rights; the I/O ports are open already.
-using Opener = void (*)(Output& output, const OutputSpec& spec);
+using Opener = void (*)(Output& output, const OutputSpec& chosen);
 
 // Bytes that reach a sink in real time, with real pauses.
 void OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
@@ -36,31 +36,31 @@ void OpenIoPortsClock(Output& output, const OutputSpec&) {
   output.clock = std::make_unique<RealClock>();
 }
 
-void OpenSyxCapture(Output& output, const OutputSpec& spec) {
+void OpenSyxCapture(Output& output, const OutputSpec& chosen) {
   output.clock = std::make_unique<VirtualClock>();
-  output.sink = std::make_unique<SyxCapture>(spec.name);
+  output.sink = std::make_unique<SyxCapture>(chosen.name);
 }
 
-void OpenMidiFile(Output& output, const OutputSpec& spec) {
+void OpenMidiFile(Output& output, const OutputSpec& chosen) {
   output.clock = std::make_unique<VirtualClock>();
-  output.sink = std::make_unique<MidiFileCapture>(spec.name, *output.clock);
+  output.sink = std::make_unique<MidiFileCapture>(chosen.name, *output.clock);
 }
 
-void OpenRawMidi(Output& output, const OutputSpec& spec) {
-  OpenLive(output, OpenAlsaRawMidi(spec.name));
+void OpenRawMidi(Output& output, const OutputSpec& chosen) {
+  OpenLive(output, OpenAlsaRawMidi(chosen.name));
 }
 
-void OpenSequencer(Output& output, const OutputSpec& spec) {
-  OpenLive(output, OpenAlsaSequencer(spec.name));
+void OpenSequencer(Output& output, const OutputSpec& chosen) {
+  OpenLive(output, OpenAlsaSequencer(chosen.name));
 }
 
 // A path is looked at only here, with the user's rights, so that every answer is one the
 // user could have had from `ls`.
-void OpenDevicePath(Output& output, const OutputSpec& spec) {
+void OpenDevicePath(Output& output, const OutputSpec& chosen) {
   struct stat status;
-  if (::stat(spec.name.c_str(), &status) != 0) throw OutputError("open", spec.name, errno);
-  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(spec.name);
-  OpenLive(output, std::make_unique<DeviceOutput>(spec.name));
+  if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
+  OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
 }
 
 struct OutputKindRow {
@@ -85,13 +85,13 @@ Opener FindOpener(OutputKind kind) {
 
 }  // namespace
 
-Output OpenOutput(const OutputSpec& spec, uint16_t port_base) {
+Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
   Output output;
   std::unique_ptr<Port> io_ports;
   // The permission ioperm gives belongs to the task and outlives the drop.
-  if (spec.kind == OutputKind::kIoPorts) io_ports = OpenIoPorts(port_base);
+  if (chosen.kind == OutputKind::kIoPorts) io_ports = OpenIoPorts(port_base);
   DropPrivileges();
-  FindOpener(spec.kind)(output, spec);
+  FindOpener(chosen.kind)(output, chosen);
   output.port =
       io_ports ? std::move(io_ports) : std::make_unique<VirtualMpu>(port_base, *output.sink);
   return output;

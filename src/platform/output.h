@@ -24,12 +24,12 @@ struct Output {
   }
 };
 
-// Opens the output `spec` names for an interface at `port_base`. The I/O ports are the one
+// Opens the output `chosen` names for an interface at `port_base`. The I/O ports are the one
 // thing opened with the privilege an install may lend; the process then gives it up, and
 // every other output is opened, and a device path looked at, with the user's own rights.
 // A failure ends the run with an "ERROR: " line (exit status 1; 2 for a path that names
 // something other than a device or named pipe).
-Output OpenOutput(const OutputSpec& spec, uint16_t port_base);
+Output OpenOutput(const OutputSpec& chosen, uint16_t port_base);
 
 // The list of outputs that can be written, one line each after the line "Outputs:": the
 // name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it
