@@ -8,6 +8,7 @@
 #include "commands/sysex_file.h"
 #include "common/hex.h"
 #include "common/text.h"
+#include "mpu/sender.h"
 
 namespace kelvane {
 namespace {
@@ -91,6 +92,7 @@ bool TakeRawData(RunState& run, Item& item) {
   const std::string& name = item.call().name;
   if (NamesAFile(name) || !ReadsAsMidiData(name)) return false;
   run.pending_data += name;  // raw data leaves with the next message
+  if (run.pending_data.size() >= kPendingDataLimit) SendMessage(run, "", "");
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The one interpreter for every argument and script line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,11 @@ enum class ItemKind {
   kRawData,     // reads as hex MIDI data: sent with the next message
   kRefused,     // none of these: a warning, and nothing is sent
 };
+
+// Raw data waits for the next message, and nothing else is sent before it goes: past this
+// much text (bytes) it leaves at once, as a message of its own, so that memory stays bounded
+// however much raw data a run is given.
+inline constexpr size_t kPendingDataLimit = 1024 * 1024;
 
 // The item as the interpreter reads it: upper-cased, cut at "//", blanks removed, split at
 // its first two "=" into the name and two zero-filled values. Nothing for an item that is
