@@ -88,6 +88,22 @@ ssize_t ReadSome(int fd, char* buffer, size_t size, int& error) {
   }
 }
 
+int OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 int OpenForWriting(const std::string& path, int flags, mode_t mode) {
   while (true) {
     if (StopArrived()) {

@@ -32,6 +32,12 @@ ssize_t ReadSome(int fd, char* buffer, size_t size, int& error);
 // or -1 with errno set (EINTR for a stop).
 int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
 
+// Opens the regular file `path` for reading, never waiting in open (a named pipe put in the
+// file's place since it was looked up would wait for a writer), and leaves it non-blocking
+// for ReadSome. Returns the fd, or -1 with errno set: ENXIO for anything but a regular file,
+// EISDIR for a folder.
+int OpenRegularFile(const std::string& path);
+
 // Owns one open file descriptor.
 class UniqueFd {
  public:

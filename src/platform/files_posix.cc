@@ -171,14 +171,10 @@ std::optional<std::string> FindFile(const std::string& name) {
 }
 
 LineReader::LineReader(const std::string& path) : path_(path) {
-  // Without waiting: a FIFO put in the file's place since its lookup would wait for a writer.
-  fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd_.valid()) throw SystemError(errno, path_);
-  struct stat info;
-  if (::fstat(fd_.get(), &info) != 0) throw SystemError(errno, path_);
-  if (!S_ISREG(info.st_mode)) throw SystemError(S_ISDIR(info.st_mode) ? EISDIR : ENXIO, path_);
   // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
   // network file system) waits in WaitFor, where a break ends it.
+  fd_ = UniqueFd(OpenRegularFile(path));
+  if (!fd_.valid()) throw SystemError(errno, path_);
 }
 
 bool LineReader::Fill() {
