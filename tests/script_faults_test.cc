@@ -11,6 +11,8 @@
 #include "commands/interpreter.h"
 #include "commands/scripts.h"
 #include "common/stop.h"
+#include "testing/files.h"
+#include "testing/program_text.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
@@ -18,28 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef KELVANE_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 using std::string_view_literals::operator""sv;
 
 // Runs in a directory of its own.
 class ScriptFaultTest : public testing::RunFixture {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kelvane-scripts.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   // The stop that RunScriptFile ends with.
   RunStop StopOf(const std::string& path) {
     try {
@@ -50,8 +36,7 @@ class ScriptFaultTest : public testing::RunFixture {
     return RunStop(0, "no stop");
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing::TempFolder dir_{testing::TempFolder::kAsWorkingDirectory};
 };
 
 TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
