@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,7 +121,7 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
 
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
-  std::ofstream(folder / "notes.txt") << "not a device";
+  folder.Write("notes.txt", "not a device");
   const std::string forms =
       "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n";
   const struct {
@@ -346,7 +345,7 @@ TEST(PwMidiDump, IsThereToCheckCaptures) {
   if (PwMidiDump() == nullptr) GTEST_SKIP() << "pw-mididump (Debian package pipewire-bin) absent";
   // It must refuse what is not a MIDI file, or its agreement would prove nothing.
   TempFolder folder;
-  std::ofstream(folder / "broken.mid") << "MThd";
+  folder.Write("broken.mid", "MThd");
   int status = 0;
   DumpWithPwMidiDump(folder / "broken.mid", status);
   EXPECT_NE(status, 0);
@@ -359,7 +358,7 @@ class CaptureAfterEarlyStop : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeARuntimeError) {
-  std::ofstream(folder_ / "LOOP.CFG") << "BANK_MSB=0=7F\r\nLOOP\r\n";  // names itself
+  folder_.Write("LOOP.CFG", "BANK_MSB=0=7F\r\nLOOP\r\n");  // names itself
   const ChildResult finished = RunKelvane({"LOOP"}, Capture(), folder_.path());
   EXPECT_EQ(finished.status, 202);
   EXPECT_EQ(CapturedBytes(Capture()), Repeat(ByteString({0xB0, 0x00, 0x7F}), 16));

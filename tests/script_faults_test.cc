@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "commands/interpreter.h"
 #include "commands/scripts.h"
@@ -40,7 +39,7 @@ class ScriptFaultTest : public testing::RunFixture {
 };
 
 TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
-  std::ofstream("vanish.cfg") << "MODE=XG\n";
+  dir_.Write("vanish.cfg", "MODE=XG\n");
   run.pending_data = "F07E7F0901F7";
   const std::optional<std::string> path = FindScript("VANISH");
   ASSERT_EQ(path, "vanish.cfg");
@@ -68,7 +67,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    std::ofstream("swapped.cfg") << "MODE=XG\n";
+    dir_.Write("swapped.cfg", "MODE=XG\n");
     const std::optional<std::string> path = FindScript("SWAPPED");
     ASSERT_EQ(path, "swapped.cfg");
     fs::remove(*path);
@@ -83,7 +82,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
 }
 
 TEST_F(ScriptFaultTest, NameWithNulBytesIsRawDataNotTheFileBeforeIt) {
-  std::ofstream("bad") << "XG_RESET\n";
+  dir_.Write("bad", "XG_RESET\n");
   // A script line may hold NUL bytes; a file name never does.
   ProcessItem(run, "bad\0ad"sv);
   EXPECT_EQ(Out(), "");
@@ -109,7 +108,7 @@ class NoFreeDescriptors {
 
 TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-  std::ofstream("cased.cfg") << "MODE=XG\n";
+  dir_.Write("cased.cfg", "MODE=XG\n");
   // A listing made in the same clock tick as the directory's last change is made again.
   ::usleep(50'000);
   ASSERT_EQ(FindScript("CASED"), "cased.cfg");

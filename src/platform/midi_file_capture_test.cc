@@ -2,7 +2,6 @@
 #include "platform/midi_file_capture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
