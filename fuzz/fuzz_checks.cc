@@ -27,6 +27,7 @@
 #include "mpu/sender.h"
 #include "platform/fd_io.h"
 #include "platform/virtual_clock.h"
+#include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/simulated_mpu.h"
 
@@ -124,32 +125,10 @@ std::optional<FileSpec> DecodeFile(std::string_view section) {
 
 // ---- The run's directory -----------------------------------------------------------------
 
-void RemoveEntries(const std::string& directory) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = directory + "/" + name;
-    if (::unlink(path.c_str()) != 0) ::rmdir(path.c_str());
-  }
-  ::closedir(dir);
-}
-
 // One directory per process, emptied before every input and removed at exit.
-const std::string& ScratchDirectory() {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/kelvane-fuzz.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  static const bool cleanup = (std::atexit([] {
-                                 RemoveEntries(path);
-                                 ::rmdir(path.c_str());
-                               }),
-                               true);
-  (void)cleanup;
-  return path;
+const testing::TempFolder& ScratchDirectory() {
+  static const testing::TempFolder folder;
+  return folder;
 }
 
 void WriteFileSpec(const FileSpec& file) {
@@ -178,8 +157,8 @@ class InScratchDirectory {
  public:
   explicit InScratchDirectory(const std::vector<FileSpec>& files)
       : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    RemoveEntries(ScratchDirectory());
-    if (::chdir(ScratchDirectory().c_str()) != 0) std::abort();
+    ScratchDirectory().Clear();
+    if (::chdir(ScratchDirectory().path().c_str()) != 0) std::abort();
     for (const FileSpec& file : files) WriteFileSpec(file);
   }
   ~InScratchDirectory() {
@@ -192,11 +171,7 @@ class InScratchDirectory {
 
 // ---- The checks --------------------------------------------------------------------------
 
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) text += (text.empty() ? "" : " ") + FormatHex(byte);
-  return text;
-}
+using testing::HexText;
 
 // True when `bytes` are whole MIDI messages as the commands send them: a system-exclusive
 // message F0, data bytes, F7; or a channel message, its status byte followed by at least as
@@ -300,15 +275,15 @@ void Checker::MessageEnds(const RunState& run, bool completed) {
   const bool prefix =
       sent.size() <= expected.size() && std::equal(sent.begin(), sent.end(), expected.begin());
   if (completed ? sent != expected : !prefix) {
-    Fail("sent [" + Hex(sent) + "], expected " + (completed ? "" : "a prefix of ") + "[" +
-         Hex(expected) + "]");
+    Fail("sent [" + HexText(sent) + "], expected " + (completed ? "" : "a prefix of ") + "[" +
+         HexText(expected) + "]");
   }
   if (completed && !run.pending_data.empty()) Fail("pending data left after SendMessage");
   if (message.command.empty()) return;
   if (CountHexDigits(message.data) % 2 != 0) {
     Fail("odd number of digits in \"" + message.data + "\"");
   }
-  if (!IsWellFormed(message.command)) Fail("malformed message [" + Hex(message.command) + "]");
+  if (!IsWellFormed(message.command)) Fail("malformed message [" + HexText(message.command) + "]");
 }
 
 // ---- The run's surroundings --------------------------------------------------------------
@@ -513,8 +488,8 @@ CheckResult RunAndCheck(const FuzzCase& fuzz_case) {
   const Bytes& sent = faulty.sent;
   if (sent.size() > reference.sent.size() ||
       !std::equal(sent.begin(), sent.end(), reference.sent.begin())) {
-    faulty.result.failures +=
-        "under the fault sent [" + Hex(sent) + "], without it [" + Hex(reference.sent) + "]\n";
+    faulty.result.failures += "under the fault sent [" + HexText(sent) + "], without it [" +
+                              HexText(reference.sent) + "]\n";
   }
   faulty.result.failures = reference.result.failures + faulty.result.failures;
   return faulty.result;

@@ -3,26 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
+#include "testing/hex_bytes.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
 
-// The sanitizers' runtime needs file descriptors of its own while the program runs.
-#ifdef KELVANE_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
-const std::string kStart = kBanner + "Using output out.syx.\nMPU-401 ready.\n";
-
-using Bytes = std::vector<uint8_t>;
+const std::string kStart = StartLines("out.syx");
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -36,8 +26,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   Bytes Captured(const std::string& name = "out.syx") const {
-    std::ifstream file(dir / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
+    return BytesOf(ReadWholeFile(dir / name));
   }
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
@@ -96,8 +85,7 @@ TEST_F(ProgramTest, UsageScreen) {
     const ChildResult result = Run(c.arguments);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, kBanner.size() + 1), kBanner + "\n");
-    EXPECT_NE(result.out.find("\nkelvane [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n"),
-              std::string::npos);
+    EXPECT_NE(result.out.find(kUsageLine), std::string::npos);
     EXPECT_NE(result.out.find("For example: \"kelvane F0 7E 7F 09 01 F7\"\n"), std::string::npos);
     EXPECT_FALSE(Exists("out.syx"));  // nothing opened
   }
@@ -119,6 +107,11 @@ TEST_F(ProgramTest, PortAddressFromSwitchesAndEnvironment) {
       {{"F7"}, {{"MPU", "FFFF"}, {"BLASTER", "a220 i5 d1 p310"}}, "310"},
       {{"F7"}, {{"BLASTER", "A220 I5 D1 T4"}}, "330"},
       {{"F7", "/P=240"}, {{"MPU", "300"}}, "240"},
+      // The long forms and the hex forms of the switch.
+      {{"F7", "--port=2a0"}, {{"MPU", "300"}}, "2A0"},
+      {{"F7", "/P=0x2A0"}, {{"MPU", "300"}}, "2A0"},
+      {{"F7", "-p2a0H"}, {{"MPU", "300"}}, "2A0"},
+      {{"F7", "/PORT=2A0h"}, {{"MPU", "300"}}, "2A0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -131,17 +124,6 @@ TEST_F(ProgramTest, PortAddressFromSwitchesAndEnvironment) {
   }
 }
 
-TEST_F(ProgramTest, InvalidPortAddressIsRefusedBeforeAnythingIsOpened) {
-  for (const char* argument : {"/P=", "/P=0", "/P=FFFF", "/P=12345", "/PX"}) {
-    SCOPED_TRACE(argument);
-    const ChildResult result = Run({"MODE=XG", argument});
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, kBanner);
-    EXPECT_EQ(result.err, "ERROR: Invalid port address: " + std::string(argument) + "\n");
-    EXPECT_FALSE(Exists("out.syx"));
-  }
-}
-
 TEST_F(ProgramTest, UnknownOutput) {
   const ChildResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "out.txt"}});
   EXPECT_EQ(result.status, 2);
@@ -150,12 +132,6 @@ TEST_F(ProgramTest, UnknownOutput) {
       result.err,
       "ERROR: Unknown output: out.txt\n"
       "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n");
-}
-
-TEST_F(ProgramTest, CaptureInMissingDirectory) {
-  const ChildResult result = Run({"MODE=XG"}, {{"KELVANE_OUTPUT", "none/out.syx"}});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ERROR: cannot open output \"none/out.syx\": No such file or directory\n");
 }
 
 TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {

@@ -47,7 +47,7 @@ endif()
 # The sample scripts, the manual page, the README and the completion keep up with the
 # command tables.
 add_executable(kelvane_docs_tests ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cc)
-target_link_libraries(kelvane_docs_tests PRIVATE kelvane_core GTest::gtest GTest::gtest_main)
+target_link_libraries(kelvane_docs_tests PRIVATE kelvane_testing GTest::gtest GTest::gtest_main)
 target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # ... and with the switch table.
 target_sources(kelvane_docs_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/switch_docs_test.cc)

@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -15,8 +14,10 @@
 
 #include "commands/command_table.h"
 #include "commands/interpreter.h"
+#include "common/hex.h"
 #include "common/text.h"
 #include "testing/expected_messages.h"
+#include "testing/files.h"
 #include "testing/hex_bytes.h"
 
 namespace kelvane {
@@ -24,13 +25,7 @@ namespace {
 
 const std::filesystem::path kSourceDir = KELVANE_SOURCE_DIR;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << path;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::ReadExistingFile;
 
 std::vector<std::filesystem::path> ExampleScripts() {
   std::vector<std::filesystem::path> scripts;
@@ -55,7 +50,7 @@ struct Item {
 std::vector<Item> ExampleItems() {
   std::vector<Item> items;
   for (const auto& script : ExampleScripts()) {
-    std::istringstream lines(ReadFile(script));
+    std::istringstream lines(ReadExistingFile(script));
     std::string line;
     while (std::getline(lines, line)) {
       if (line.ends_with('\r')) line.pop_back();  // the examples end their lines in CR LF
@@ -108,7 +103,7 @@ TEST(Examples, UseEveryModeAndTypeName) {
 TEST(Examples, KeepCrLfLineEnds) {
   for (const auto& script : ExampleScripts()) {
     SCOPED_TRACE(script.string());
-    const std::string text = ReadFile(script);
+    const std::string text = ReadExistingFile(script);
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (size_t i = 0; i < text.size(); ++i) {
@@ -122,7 +117,7 @@ TEST(Examples, KeepCrLfLineEnds) {
 TEST(UserDocs, NameEveryCommandAndTypeName) {
   for (const char* doc : {"doc/kelvane.1", "README.md", "completion/kelvane.bash"}) {
     SCOPED_TRACE(doc);
-    const std::string text = ReadFile(kSourceDir / doc);
+    const std::string text = ReadExistingFile(kSourceDir / doc);
     for (const std::string& name : CommandNames()) {
       EXPECT_TRUE(HoldsWord(text, name)) << name << " is missing";
     }
@@ -135,7 +130,7 @@ TEST(UserDocs, NameEveryCommandAndTypeName) {
 }
 
 TEST(UserDocs, ManualPageHasItsSections) {
-  const std::string page = ReadFile(kSourceDir / "doc/kelvane.1");
+  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1");
   for (const char* section :
        {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ITEMS", "COMMANDS", "SCRIPT FILES",
         "ENVIRONMENT", "OUTPUTS", "EXIT STATUS", "EXAMPLES"}) {
@@ -168,8 +163,8 @@ std::set<std::string> CommandLikeWords(const std::string& text) {
 }
 
 TEST(UserDocs, CommandListsNameNoCommandThatIsNotInTheTable) {
-  const std::string page = ReadFile(kSourceDir / "doc/kelvane.1");
-  const std::string readme = ReadFile(kSourceDir / "README.md");
+  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1");
+  const std::string readme = ReadExistingFile(kSourceDir / "README.md");
   for (const std::string& list : {Section(page, "\n.SH COMMANDS\n", "\n.SH "),
                                   Section(readme, "\n## Command reference\n", "\n## ")}) {
     for (const std::string& word : CommandLikeWords(list)) {
@@ -199,7 +194,7 @@ std::vector<std::string> CompletionWords(const std::string& script, const std::s
 }
 
 TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
-  const std::string script = ReadFile(kSourceDir / "completion/kelvane.bash");
+  const std::string script = ReadExistingFile(kSourceDir / "completion/kelvane.bash");
   std::vector<std::string> expected;
   for (const Command& command : kCommands) {
     expected.push_back(std::string(command.name) + (command.takes == Takes::kNothing ? "" : "="));
@@ -229,7 +224,7 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
     const testing::Bytes more = testing::HexBytes(hex);
     bytes.insert(bytes.end(), more.begin(), more.end());
   };
-  std::istringstream lines(ReadFile(script));
+  std::istringstream lines(ReadExistingFile(script));
   std::string line;
   while (std::getline(lines, line)) {
     if (line.ends_with('\r')) line.pop_back();
@@ -272,7 +267,7 @@ TEST(Examples, ExpectedFilesHoldWhatTheOracleSays) {
     SCOPED_TRACE(script.filename().string());
     const std::filesystem::path expected =
         kSourceDir / "examples/expected" / (script.stem().string() + ".syx");
-    EXPECT_EQ(ReadFile(expected), OracleBytes(script));
+    EXPECT_EQ(ReadExistingFile(expected), OracleBytes(script));
   }
 }
 

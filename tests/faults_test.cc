@@ -15,26 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The sanitizers' runtime needs file descriptors and address space of its own.
-#ifdef KELVANE_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-const std::string kBanner =
-    "--- Kelvane --- \n"
-    "-- by Brimwold -- \n"
-    "-  version 20120902  -\n";
 
 // Reads until `text` holds at least `size` bytes.
 void ReadAtLeast(int fd, std::string& text, size_t size) {
@@ -49,18 +38,13 @@ void ReadAtLeast(int fd, std::string& text, size_t size) {
 
 const std::string kXgSystemOn("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9);
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class FaultTest : public ::testing::Test {
  protected:
   ChildOptions Options(std::vector<std::string> arguments) const {
     return {
         .arguments = std::move(arguments), .output = dir_ / "out.syx", .directory = dir_.path()};
   }
-  std::string Capture() const { return ReadFile(dir_ / "out.syx"); }
+  std::string Capture() const { return ReadWholeFile(dir_ / "out.syx"); }
 
   TempFolder dir_;
 };
@@ -136,26 +120,7 @@ std::string LongMessageBytes() {
 
 // What the console shows before the first byte's dot.
 std::string LongMessageAnnouncement(const std::string& value, const std::string& output) {
-  return kBanner + "Using output " + output + ".\nMPU-401 ready.\nReading file long.cfg.\n" +
-         "Sending F07F7F040100" + value + "F7...";
-}
-
-// The process state letter of /proc/PID/stat: R running, S sleeping, Z ended...
-char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t state = stat.rfind(')') + 2;
-  return state < stat.size() ? stat[state] : '?';
-}
-
-// Waits until the program sleeps: on a capture, whose pauses take no time, the one place
-// it can sleep is a write to a full pipe.
-void AwaitBlockedOnFullPipe(pid_t pid) {
-  while (true) {
-    const char state = ProcessState(pid);
-    ASSERT_NE(state, 'Z') << "the program ended before the break";
-    if (state == 'S') return;
-    ::usleep(1000);
-  }
+  return StartLines(output) + "Reading file long.cfg.\nSending F07F7F040100" + value + "F7...";
 }
 
 TEST_F(FaultTest, BreakWhileBlockedOnTheConsoleStopsInTheMiddleOfTheMessage) {
@@ -170,8 +135,9 @@ TEST_F(FaultTest, BreakWhileBlockedOnTheConsoleStopsInTheMiddleOfTheMessage) {
     ReadAtLeast(child.out(), out, head.size() + 1000);
     ASSERT_EQ(out.substr(0, head.size()), head);
     // The reader stops; the program fills the pipe with dots and waits in its write. The
-    // break must end it there, without anybody reading on.
-    AwaitBlockedOnFullPipe(child.pid());
+    // break must end it there, without anybody reading on. On a capture, whose pauses take
+    // no time, the one place it can sleep is that write.
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the break";
     ASSERT_EQ(::kill(child.pid(), signal_number), 0);
     const ChildExit exit = child.Wait();
     out += ReadAll(child.out());
@@ -214,18 +180,22 @@ TEST_F(FaultTest, ReaderGoneInTheMiddleOfTheMessageLeavesACompletePrefix) {
 // ---- Files ------------------------------------------------------------------------------
 
 TEST_F(FaultTest, CaptureInAMissingDirectory) {
-  ChildOptions options = Options({"MODE=XG"});
-  options.output = dir_ / "missing/out.syx";
-  Child child(options);
-  const std::string out = ReadAll(child.out());
-  const std::string err = ReadAll(child.err());
-  const ChildExit exit = child.Wait();
-  EXPECT_TRUE(exit.exited);
-  EXPECT_EQ(exit.status, 1);
-  EXPECT_EQ(out, kBanner + "Using output " + options.output + ".\n");
-  EXPECT_EQ(err,
-            "ERROR: cannot open output \"" + options.output + "\": No such file or directory\n");
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  // Named by its path and relative to the working directory.
+  for (const std::string& output : {dir_ / "missing/out.syx", std::string("none/out.syx")}) {
+    SCOPED_TRACE(output);
+    ChildOptions options = Options({"MODE=XG"});
+    options.output = output;
+    Child child(options);
+    const std::string out = ReadAll(child.out());
+    const std::string err = ReadAll(child.err());
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_EQ(out, kBanner + "Using output " + output + ".\n");
+    EXPECT_EQ(err, "ERROR: cannot open output \"" + output + "\": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+  }
 }
 
 TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
@@ -303,7 +273,7 @@ TEST_F(FaultTest, ClosedStandardStreamsAreNeverTakenByTheOutput) {
     options.closed_fds = fds;
     const ChildResult result = RunChild(options);
     EXPECT_EQ(result.status, 202);
-    const std::string capture = ReadFile(dir_ / "out.mid");
+    const std::string capture = ReadWholeFile(dir_ / "out.mid");
     // Nothing but the header and the events: the report went to /dev/null, if anywhere.
     ASSERT_GE(capture.size(), 22u);
     EXPECT_EQ(capture.substr(0, 4), "MThd");
@@ -370,13 +340,13 @@ TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
   // Until it has read some hundred megabytes (the page map reads fast).
   const std::string io_path = "/proc/" + std::to_string(child.pid()) + "/io";
   for (long read_bytes = 0; read_bytes < (256L << 20);) {
-    const std::string io = ReadFile(io_path);
+    const std::string io = ReadWholeFile(io_path);
     const size_t at = io.find("rchar: ");
     ASSERT_NE(at, std::string::npos) << "the program ended early: " << ReadAll(child.err());
     read_bytes = std::stol(io.substr(at + 7));
     ::usleep(10000);
   }
-  const std::string status = ReadFile(status_path);
+  const std::string status = ReadWholeFile(status_path);
   const size_t at = status.find("VmHWM:");
   ASSERT_NE(at, std::string::npos);
   const long peak_kib = std::stol(status.substr(at + 6));
@@ -405,7 +375,7 @@ TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
   const ChildResult result = RunChild(options);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "ERROR: out of memory\n");
-  const MidiFileContents contents = ReadMidiFile(ReadFile(dir_ / "out.mid"));
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir_ / "out.mid"));
   EXPECT_EQ(contents.error, "");
   EXPECT_EQ(contents.replayed, kXgSystemOn);
 }

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/fuzz_checks.h"
+#include "testing/files.h"
+#include "testing/hex_bytes.h"
 
 namespace kelvane::fuzzing {
 namespace {
 
 using std::string_view_literals::operator""sv;
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+using testing::BytesOf;
 
 CheckResult Check(std::string_view input) {
-  const std::vector<uint8_t> bytes = Bytes(input);
+  const std::vector<uint8_t> bytes = BytesOf(input);
   const std::optional<FuzzCase> fuzz_case = Decode(bytes);
   if (!fuzz_case) return {"input refused by the harness\n", 0, ""};
   return RunAndCheck(*fuzz_case);
@@ -27,9 +27,7 @@ TEST(FuzzCorpus, EverySeedKeepsTheInvariants) {
   int messages = 0;
   for (const auto& entry : std::filesystem::directory_iterator(KELVANE_FUZZ_CORPUS)) {
     SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string input(std::istreambuf_iterator<char>(in), {});
-    const CheckResult result = Check(input);
+    const CheckResult result = Check(testing::ReadExistingFile(entry.path()));
     EXPECT_EQ(result.failures, "");
     messages += result.messages;
     ++seeds;
@@ -57,7 +55,7 @@ TEST(FuzzHarness, InjectedFaultsEndTheRunTheirOwnWay) {
     EXPECT_EQ(result.failures, "");
     EXPECT_EQ(result.ending, c.ending);
   }
-  EXPECT_FALSE(Decode(Bytes("\x00\x00MODE=XG\0!unknown"sv)).has_value());
+  EXPECT_FALSE(Decode(BytesOf("\x00\x00MODE=XG\0!unknown"sv)).has_value());
 }
 
 TEST(FuzzHarness, RefusesNamesThatLeadOutOfItsDirectory) {
@@ -76,7 +74,7 @@ TEST(FuzzHarness, RefusesNamesThatLeadOutOfItsDirectory) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.input.substr(2)));
-    EXPECT_EQ(Decode(Bytes(c.input)).has_value(), c.accepted);
+    EXPECT_EQ(Decode(BytesOf(c.input)).has_value(), c.accepted);
   }
 }
 

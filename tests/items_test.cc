@@ -5,32 +5,20 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
+#include "testing/hex_bytes.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
-const std::string kStart = kBanner + "Using output out.syx.\nMPU-401 ready.\n";
+const std::string kStart = StartLines("out.syx");
 const fs::path kFixtures = KELVANE_FIXTURES;
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 15];
-  }
-  return text;
-}
 
 class ItemsTest : public ::testing::Test {
  protected:
@@ -49,10 +37,7 @@ class ItemsTest : public ::testing::Test {
     return RunChild(options);
   }
 
-  std::string Captured() const {
-    std::ifstream file(dir / "out.syx", std::ios::binary);
-    return Hex(std::string(std::istreambuf_iterator<char>(file), {}));
-  }
+  std::string Captured() const { return HexText(ReadWholeFile(dir / "out.syx")); }
 
   struct Case {
     std::vector<std::string> items;

@@ -5,21 +5,21 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
+#include "testing/hex_bytes.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
@@ -30,26 +30,10 @@ ChildResult RunKelvane(const std::vector<std::string>& arguments, const std::str
   return RunChild({.arguments = arguments, .output = output, .directory = directory});
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes.push_back(static_cast<char>(value));
-  return bytes;
-}
-
 std::string Repeat(const std::string& text, int times) {
   std::string out;
   while (times-- > 0) out += text;
   return out;
-}
-
-std::string HexText(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0F]);
-  }
-  return text;
 }
 
 // The read end of a named pipe, opened before the program opens the other end.
@@ -101,7 +85,7 @@ TEST_F(DeviceOutputRun, NamedPipeReceivesEveryByteInOrder) {
   Child run({.arguments = {"BANK_MSB=0=7F", "90 3C 40", "f8"},
              .output = fifo_,
              .directory = folder_.path()});
-  EXPECT_EQ(reader.Read(), Bytes({0xB0, 0x00, 0x7F, 0x90, 0x3C, 0x40, 0xF8}));
+  EXPECT_EQ(reader.Read(), ByteString({0xB0, 0x00, 0x7F, 0x90, 0x3C, 0x40, 0xF8}));
   const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 0);
   EXPECT_NE(finished.out.find("Using output " + fifo_ + ".\nMPU-401 ready.\n"), std::string::npos)
@@ -114,7 +98,7 @@ TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
   Child run({.arguments = {"F0 7E 7F 09 01 F7", "F0 7E 7F 09 01 F7"},
              .output = fifo_,
              .directory = folder_.path()});
-  EXPECT_EQ(reader.Read(1), Bytes({0xF0}));
+  EXPECT_EQ(reader.Read(1), ByteString({0xF0}));
   reader.Close();
   const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 1);
@@ -122,9 +106,9 @@ TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
 }
 
 TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
-  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 10);
+  const std::string sent = Repeat(ByteString({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 10);
   FifoReader reader(fifo_);
-  Child run({.arguments = {HexText(sent)}, .output = fifo_, .directory = folder_.path()});
+  Child run({.arguments = {HexText(sent, "")}, .output = fifo_, .directory = folder_.path()});
   std::string received = reader.Read(2);
   run.Signal(SIGINT);
   received += reader.Read();
@@ -135,50 +119,9 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   EXPECT_EQ(received, sent.substr(0, received.size()));
 }
 
-TEST_F(DeviceOutputRun, UserBreakEndsTheWaitForAReader) {
-  Child run({.arguments = {"F8"}, .output = fifo_, .directory = folder_.path()});
-  const std::string using_output = "Using output " + fifo_ + ".\n";
-  std::string out;
-  while (out.find(using_output) == std::string::npos) {
-    char buffer[256];
-    ssize_t n = ::read(run.out(), buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << out;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-  run.Signal(SIGINT);  // while the program waits for the pipe's reader, or about to
-  const ChildResult finished = run.Finish();
-  EXPECT_EQ(finished.status, 255);
-  EXPECT_EQ(finished.err, "");
-}
-
-TEST(ConsoleRun, UserBreakEndsAWriteToAConsoleThatNobodyReads) {
-  TempFolder folder;
-  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40}), 3000);
-  Child run({.arguments = {HexText(sent)},
-             .output = folder / "out.syx",
-             .directory = folder.path(),
-             .pipe_bytes = 4096});
-  // Nobody reads, so the program is held in its write of the long announcement once the
-  // pipe is full: wait until the pipe stops filling.
-  int waiting = -1;
-  for (int steady = 0, polls = 0; steady < 100 && polls < 30'000; ++polls) {
-    int now = 0;
-    ASSERT_EQ(::ioctl(run.out(), FIONREAD, &now), 0);
-    steady = now > 0 && now == waiting ? steady + 1 : 0;
-    waiting = now;
-    ::usleep(1000);
-  }
-  ASSERT_GT(waiting, 0);
-  run.Signal(SIGINT);
-  // Standard output stays unread: a reader now could let the held write go on.
-  const ChildExit finished = run.Wait();
-  EXPECT_EQ(finished.status, 255);
-  EXPECT_EQ(ReadAll(run.err()), "");
-}
-
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
-  std::ofstream(folder / "notes.txt") << "not a device";
+  folder.Write("notes.txt", "not a device");
   const std::string forms =
       "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n";
   const struct {
@@ -223,11 +166,9 @@ TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
   }
 }
 
-const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
-
 TEST(OutputSwitch, NamesTheOutputOverTheEnvironment) {
   TempFolder folder;
-  const std::string sysex = Bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+  const std::string sysex = ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
   // An absolute path after "=" is still the switch's, and the item pass passes it over.
   for (const std::string switch_text : {"/O=", "-o=", "--output=", "--OUTPUT="}) {
     SCOPED_TRACE(switch_text);
@@ -338,11 +279,12 @@ void ExpectPwMidiDumpAgrees(const std::string& path) {
     SCOPED_TRACE(line.text);
     EXPECT_NEAR(line.sec, event.time_ms / 1000, 1e-6);
     if (event.status == 0xF7) {
-      EXPECT_EQ(line.text, "SysEx: f7 " + DumpHex(Bytes({static_cast<int>(event.bytes.size())})) +
+      EXPECT_EQ(line.text, "SysEx: f7 " +
+                               DumpHex(ByteString({static_cast<int>(event.bytes.size())})) +
                                DumpHex(event.bytes));
     } else if (event.status == 0xF0) {
       EXPECT_EQ(line.text, "SysEx: f0 " +
-                               DumpHex(Bytes({static_cast<int>(event.bytes.size() - 1)})) +
+                               DumpHex(ByteString({static_cast<int>(event.bytes.size() - 1)})) +
                                DumpHex(event.bytes.substr(1)));
     }
   }
@@ -361,10 +303,10 @@ TEST_F(MidiFileRun, XgSetupEventsAtTheMillisecondTheyWereSent) {
   const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "setup.MID"));
   ASSERT_EQ(contents.error, "");
   const std::vector<ReadEvent> expected{
-      {10, 0xF0, Bytes({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})},
-      {600, 0xF0, Bytes({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7})},
-      {800, 0xB0, Bytes({0xB0, 0x00, 0x7F})},
-      {830, 0xF0, Bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+      {10, 0xF0, ByteString({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7})},
+      {600, 0xF0, ByteString({0xF0, 0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x00, 0xF7})},
+      {800, 0xB0, ByteString({0xB0, 0x00, 0x7F})},
+      {830, 0xF0, ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
   };
   EXPECT_EQ(contents.events, expected);
   EXPECT_EQ(contents.end_ms, 890);
@@ -375,24 +317,24 @@ TEST_F(MidiFileRun, XgSetupEventsAtTheMillisecondTheyWereSent) {
 }
 
 TEST_F(MidiFileRun, BytesOutsideCompleteMessagesReplayInTheirPlace) {
-  const std::string sent = Bytes({0x3C, 0xF8, 0x90, 0x3C, 0xF8, 0x40, 0x3E, 0x40, 0xF0, 0x43, 0x12,
-                                  0xB0, 0x07, 0xF7, 0xF2, 0x01, 0x02, 0xF0, 0x7E});
-  const ChildResult finished = RunKelvane({HexText(sent)}, "odd.midi", folder_.path());
+  const std::string sent = ByteString({0x3C, 0xF8, 0x90, 0x3C, 0xF8, 0x40, 0x3E, 0x40, 0xF0, 0x43,
+                                       0x12, 0xB0, 0x07, 0xF7, 0xF2, 0x01, 0x02, 0xF0, 0x7E});
+  const ChildResult finished = RunKelvane({HexText(sent, "")}, "odd.midi", folder_.path());
   ASSERT_EQ(finished.status, 0) << finished.err;
   const MidiFileContents contents = ReadMidiFile(ReadWholeFile(folder_ / "odd.midi"));
   ASSERT_EQ(contents.error, "");
   const std::vector<ReadEvent> expected{
-      {10, 0xF7, Bytes({0x3C})},
-      {20, 0xF7, Bytes({0xF8})},
-      {30, 0xF7, Bytes({0x90, 0x3C})},  // a real-time byte came between its bytes
-      {50, 0xF7, Bytes({0xF8})},
-      {60, 0xF7, Bytes({0x40})},
-      {70, 0x90, Bytes({0x90, 0x3E, 0x40})},  // running status, written in full
-      {90, 0xF7, Bytes({0xF0, 0x43, 0x12})},
-      {120, 0xF7, Bytes({0xB0, 0x07})},
-      {140, 0xF7, Bytes({0xF7})},
-      {150, 0xF7, Bytes({0xF2, 0x01, 0x02})},
-      {180, 0xF7, Bytes({0xF0, 0x7E})},
+      {10, 0xF7, ByteString({0x3C})},
+      {20, 0xF7, ByteString({0xF8})},
+      {30, 0xF7, ByteString({0x90, 0x3C})},  // a real-time byte came between its bytes
+      {50, 0xF7, ByteString({0xF8})},
+      {60, 0xF7, ByteString({0x40})},
+      {70, 0x90, ByteString({0x90, 0x3E, 0x40})},  // running status, written in full
+      {90, 0xF7, ByteString({0xF0, 0x43, 0x12})},
+      {120, 0xF7, ByteString({0xB0, 0x07})},
+      {140, 0xF7, ByteString({0xF7})},
+      {150, 0xF7, ByteString({0xF2, 0x01, 0x02})},
+      {180, 0xF7, ByteString({0xF0, 0x7E})},
   };
   EXPECT_EQ(contents.events, expected);
   EXPECT_EQ(contents.end_ms, 200);
@@ -403,7 +345,7 @@ TEST(PwMidiDump, IsThereToCheckCaptures) {
   if (PwMidiDump() == nullptr) GTEST_SKIP() << "pw-mididump (Debian package pipewire-bin) absent";
   // It must refuse what is not a MIDI file, or its agreement would prove nothing.
   TempFolder folder;
-  std::ofstream(folder / "broken.mid") << "MThd";
+  folder.Write("broken.mid", "MThd");
   int status = 0;
   DumpWithPwMidiDump(folder / "broken.mid", status);
   EXPECT_NE(status, 0);
@@ -416,17 +358,17 @@ class CaptureAfterEarlyStop : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeARuntimeError) {
-  std::ofstream(folder_ / "LOOP.CFG") << "BANK_MSB=0=7F\r\nLOOP\r\n";  // names itself
+  folder_.Write("LOOP.CFG", "BANK_MSB=0=7F\r\nLOOP\r\n");  // names itself
   const ChildResult finished = RunKelvane({"LOOP"}, Capture(), folder_.path());
   EXPECT_EQ(finished.status, 202);
-  EXPECT_EQ(CapturedBytes(Capture()), Repeat(Bytes({0xB0, 0x00, 0x7F}), 16));
+  EXPECT_EQ(CapturedBytes(Capture()), Repeat(ByteString({0xB0, 0x00, 0x7F}), 16));
 }
 
 TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
-  const std::string sent = Repeat(Bytes({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 3400);
-  const std::string announcement = "Sending " + HexText(sent) + "...";
+  const std::string sent = Repeat(ByteString({0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}), 3400);
+  const std::string announcement = "Sending " + HexText(sent, "") + "...";
   // A small pipe that the test stops reading holds the run back while the break comes.
-  Child run({.arguments = {HexText(sent)},
+  Child run({.arguments = {HexText(sent, "")},
              .output = Capture(),
              .directory = folder_.path(),
              .pipe_bytes = 4096});

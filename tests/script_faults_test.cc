@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "commands/interpreter.h"
 #include "commands/scripts.h"
 #include "common/stop.h"
+#include "testing/files.h"
+#include "testing/program_text.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
@@ -18,28 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef KELVANE_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 using std::string_view_literals::operator""sv;
 
 // Runs in a directory of its own.
 class ScriptFaultTest : public testing::RunFixture {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "kelvane-scripts.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-
   // The stop that RunScriptFile ends with.
   RunStop StopOf(const std::string& path) {
     try {
@@ -50,12 +35,11 @@ class ScriptFaultTest : public testing::RunFixture {
     return RunStop(0, "no stop");
   }
 
-  fs::path previous_;
-  fs::path dir_;
+  testing::TempFolder dir_{testing::TempFolder::kAsWorkingDirectory};
 };
 
 TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
-  std::ofstream("vanish.cfg") << "MODE=XG\n";
+  dir_.Write("vanish.cfg", "MODE=XG\n");
   run.pending_data = "F07E7F0901F7";
   const std::optional<std::string> path = FindScript("VANISH");
   ASSERT_EQ(path, "vanish.cfg");
@@ -83,7 +67,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    std::ofstream("swapped.cfg") << "MODE=XG\n";
+    dir_.Write("swapped.cfg", "MODE=XG\n");
     const std::optional<std::string> path = FindScript("SWAPPED");
     ASSERT_EQ(path, "swapped.cfg");
     fs::remove(*path);
@@ -98,7 +82,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
 }
 
 TEST_F(ScriptFaultTest, NameWithNulBytesIsRawDataNotTheFileBeforeIt) {
-  std::ofstream("bad") << "XG_RESET\n";
+  dir_.Write("bad", "XG_RESET\n");
   // A script line may hold NUL bytes; a file name never does.
   ProcessItem(run, "bad\0ad"sv);
   EXPECT_EQ(Out(), "");
@@ -124,7 +108,7 @@ class NoFreeDescriptors {
 
 TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
-  std::ofstream("cased.cfg") << "MODE=XG\n";
+  dir_.Write("cased.cfg", "MODE=XG\n");
   // A listing made in the same clock tick as the directory's last change is made again.
   ::usleep(50'000);
   ASSERT_EQ(FindScript("CASED"), "cased.cfg");

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 #include "testing/midi_file_reader.h"
 
 namespace kelvane::testing {
@@ -44,28 +44,9 @@ void WriteBankScript(const TempFolder& dir, int lines) {
   dir.Write("banks.cfg", script);
 }
 
-std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
-
-char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const size_t state = stat.rfind(')') + 2;
-  return state < stat.size() ? stat[state] : '?';
-}
-
-// Waits until the program sleeps: on a capture, whose pauses take no time, it sleeps only in
-// a write that waits (or in the wait for a named pipe's reader).
-void AwaitSleeping(pid_t pid) {
-  while (true) {
-    const char state = ProcessState(pid);
-    ASSERT_NE(state, 'Z') << "the program ended before the signal";
-    if (state == 'S') return;
-    ::usleep(1000);
-  }
-}
-
 // A well-formed MIDI file whose events replay a prefix of `sent`, shorter than all of it.
 void ExpectWellFormedPrefix(const std::string& path, const std::string& sent) {
-  const std::string file = ReadFile(path);
+  const std::string file = ReadWholeFile(path);
   const MidiFileContents contents = ReadMidiFile(file);
   EXPECT_EQ(contents.error, "") << path;
   ASSERT_GE(file.size(), 22u);
@@ -97,7 +78,8 @@ TEST(StopSignal, EverySignalThatEndsAProgramFinishesTheMidiCapture) {
                  .output = dir / "out.mid",
                  .directory = dir.path(),
                  .pipe_bytes = 4096});
-    AwaitSleeping(child.pid());
+    // On a capture, whose pauses take no time, it sleeps only in a write that waits.
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
     ASSERT_EQ(::kill(child.pid(), stop.number), 0);
     const ChildExit exit = child.Wait();
     EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
@@ -124,7 +106,7 @@ TEST(StopSignal, BreakEndsAWriteToACaptureWhoseReaderStalls) {
                  .directory = dir.path(),
                  .stdout_fd = null_fd});
     ::close(null_fd);
-    AwaitSleeping(child.pid());
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
     ASSERT_EQ(::kill(child.pid(), signal_number), 0);
     const ChildExit exit = child.Wait();
     EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
@@ -139,24 +121,25 @@ TEST(StopSignal, BreakEndsAWriteToACaptureWhoseReaderStalls) {
   }
 }
 
-TEST(StopSignal, BreakWhileACaptureWaitsForItsReaderIsABreak) {
-  TempFolder dir;
-  const std::string fifo = dir / "out.syx";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Child child({.arguments = {"MODE=XG"}, .output = fifo, .directory = dir.path()});
-  const std::string using_output = "Using output " + fifo + ".\n";
-  std::string out;
-  while (out.find(using_output) == std::string::npos) {
-    char buffer[256];
-    const ssize_t n = ::read(child.out(), buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << out;
-    out.append(buffer, static_cast<size_t>(n));
+TEST(StopSignal, BreakWhileAnOutputWaitsForItsReaderIsABreak) {
+  // A named pipe as a capture and as a device file.
+  for (const auto& [name, arguments] :
+       {std::pair<std::string, std::vector<std::string>>{"out.syx", {"MODE=XG"}},
+        {"midi", {"F8"}}}) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    const std::string fifo = dir / name;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Child child({.arguments = arguments, .output = fifo, .directory = dir.path()});
+    const std::string using_output = "Using output " + fifo + ".\n";
+    const std::string out = ReadUntil(child.out(), using_output);
+    ASSERT_NE(out.find(using_output), std::string::npos) << out;
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
+    ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
+    const ChildResult result = child.Finish();
+    EXPECT_EQ(result.status, 255);
+    EXPECT_EQ(result.err, "");
   }
-  AwaitSleeping(child.pid());
-  ASSERT_EQ(::kill(child.pid(), SIGINT), 0);
-  const ChildResult result = child.Finish();
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.err, "");
 }
 
 TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
@@ -279,13 +262,8 @@ TEST_F(TerminalOutput, GetsItsSettingsBackAfterTheRun) {
 
 TEST_F(TerminalOutput, GetsItsSettingsBackAfterABreak) {
   Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_, .directory = dir_.path()});
-  std::string out;
-  while (out.find("MPU-401 ready.\n") == std::string::npos) {
-    char buffer[256];
-    const ssize_t n = ::read(child.out(), buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << out;
-    out.append(buffer, static_cast<size_t>(n));
-  }
+  const std::string out = ReadUntil(child.out(), "MPU-401 ready.\n");
+  ASSERT_NE(out.find("MPU-401 ready.\n"), std::string::npos) << out;
   ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
   const ChildResult result = child.Finish();
   EXPECT_EQ(result.status, 255);

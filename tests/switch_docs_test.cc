@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/switches.h"
 #include "app/usage.h"
 #include "common/stop.h"
+#include "testing/files.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {
@@ -18,11 +17,7 @@ namespace {
 const std::filesystem::path kSourceDir = KELVANE_SOURCE_DIR;
 
 std::string ReadSource(const std::string& name) {
-  std::ifstream file(kSourceDir / name, std::ios::binary);
-  EXPECT_TRUE(file) << "cannot read " << name;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return testing::ReadExistingFile(kSourceDir / name);
 }
 
 std::string UsageScreen() {

@@ -4,15 +4,13 @@
 
 #include <filesystem>
 
-#include "child_process.h"
-#include "temp_folder.h"
+#include "testing/child_process.h"
+#include "testing/files.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
-
-const std::string kBanner = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n";
-const std::string kUsageLine = "\nkelvane [/P=xxx] [/V] [/Q] [file] [command] [midi data] [...]\n";
 
 class SwitchRun : public ::testing::Test {
  protected:
@@ -86,16 +84,6 @@ TEST_F(SwitchRun, LongFormsMeanWhatTheLettersMean) {
                             "Using output out.syx.\n"
                             "Pauses: 10 ms after each byte, 0 ms after each message.\n"
                             "MPU-401 ready.\nSending F7... F7\n\n");
-
-  // The port shows only with the I/O port output, which cannot be had here; its line comes
-  // before the ports are opened.
-  output.clear();
-  for (const char* port : {"--port=2a0", "/P=0x2A0", "-p2a0H", "/PORT=2A0h"}) {
-    SCOPED_TRACE(port);
-    result = Run({"F7", port}, {{"MPU", "300"}});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kBanner + "Using port 0x2A0.\n");
-  }
 }
 
 TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
@@ -104,6 +92,11 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
     std::map<std::string, std::string> environment;
     std::string err;
   } cases[] = {
+      {{"/P="}, {}, "ERROR: Invalid port address: /P=\n"},
+      {{"/P=0"}, {}, "ERROR: Invalid port address: /P=0\n"},
+      {{"/P=FFFF"}, {}, "ERROR: Invalid port address: /P=FFFF\n"},
+      {{"/P=12345"}, {}, "ERROR: Invalid port address: /P=12345\n"},
+      {{"/PX"}, {}, "ERROR: Invalid port address: /PX\n"},
       {{"/P=33O"}, {}, "ERROR: Invalid port address: /P=33O\n"},
       {{"/P=3 30"}, {}, "ERROR: Invalid port address: /P=3 30\n"},
       {{"--port=0x"}, {}, "ERROR: Invalid port address: --port=0x\n"},

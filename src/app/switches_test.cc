@@ -11,6 +11,12 @@
 namespace kelvane {
 namespace {
 
+// The switch pass over `arguments`, given after the program's name.
+SwitchPass ReadAfterName(RunState& run, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "kelvane");
+  return ReadSwitches(run, arguments);
+}
+
 TEST(SwitchTable, EveryLetterAndLongNameIsOneRowsOnly) {
   std::set<char> letters;
   std::set<std::string_view> long_names;
@@ -49,9 +55,7 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.begin(), "kelvane");
-    const SwitchPass pass = ReadSwitches(run, arguments);
+    const SwitchPass pass = ReadAfterName(run, c.arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
     EXPECT_EQ(run.port_base, c.port);
@@ -83,9 +87,7 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.begin(), "kelvane");
-    const SwitchPass pass = ReadSwitches(run, arguments);
+    const SwitchPass pass = ReadAfterName(run, c.arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);

@@ -7,8 +7,8 @@
 
 #include "commands/interpreter.h"
 #include "common/stop.h"
+#include "testing/files.h"
 #include "testing/run_fixture.h"
-#include "testing/temp_dir.h"
 
 namespace kelvane {
 namespace {
@@ -26,7 +26,7 @@ Bytes Join(const Bytes& a, const Bytes& b) {
 
 class ScriptTest : public testing::RunFixture {
  protected:
-  testing::TempDir dir;
+  testing::TempFolder dir{testing::TempFolder::kAsWorkingDirectory};
 };
 
 TEST_F(ScriptTest, EveryKindOfLineEndEndsALine) {
@@ -100,7 +100,7 @@ TEST_F(ScriptTest, TheCfgNameWinsOverTheBareName) {
   dir.Write("SETUP.CFG", "MODE=XG\r\n");
   EXPECT_EQ(FindScript("SETUP"), "SETUP.CFG");
   EXPECT_EQ(FindScript("SETUP.CFG"), "SETUP.CFG");
-  std::filesystem::remove(dir.path() / "SETUP.CFG");
+  std::filesystem::remove(dir / "SETUP.CFG");
   EXPECT_EQ(FindScript("SETUP"), "SETUP");
 }
 
@@ -124,14 +124,14 @@ TEST_F(ScriptTest, FirstMatchInByteOrderWins) {
 
 TEST_F(ScriptTest, AbsolutePathNamesAScript) {
   dir.Write("setup.cfg", "MODE=XG\r\n");
-  const std::string path = (dir.path() / "setup.cfg").string();
+  const std::string path = dir / "setup.cfg";
   ProcessItem(run, path);
   EXPECT_EQ(mpu.DataBytes(), kXgOn);
   EXPECT_EQ(Out().substr(0, 13 + path.size() + 1), "Reading file " + path + ".");
 }
 
 TEST_F(ScriptTest, DirectoriesAndOtherNonFilesAreNoScripts) {
-  std::filesystem::create_directory(dir.path() / "B0");
+  std::filesystem::create_directory(dir / "B0");
   ProcessItem(run, "B0");
   EXPECT_EQ(run.pending_data, "B0");
   dir.Write("B0.CFG", "MODE=XG\r\n");
@@ -182,7 +182,7 @@ TEST_F(ScriptTest, NamesInAScriptAreThenLookedUpInItsOwnFolder) {
 
 TEST_F(ScriptTest, SlashLinesInAScriptAreCommentsUnlessTheyNameAFile) {
   dir.Write("sub/xg.cfg", "MODE=XG\r\n");
-  const std::string path = (dir.path() / "sub/xg.cfg").string();
+  const std::string path = dir / "sub/xg.cfg";
   dir.Write("OLD.CFG", "/ A/D input\r\n/* setup */\r\n/Q\r\n" + path + "\r\n");
   run.quiet_mode = true;
   ProcessItem(run, "OLD");
@@ -208,7 +208,7 @@ TEST_F(ScriptTest, LongLinesAreKeptWhole) {
 }
 
 // Writes LEVEL1.CFG ... LEVELn.CFG, each naming the next; the last sets the reverb time.
-void WriteChain(const testing::TempDir& dir, int levels) {
+void WriteChain(const testing::TempFolder& dir, int levels) {
   for (int level = 1; level < levels; ++level) {
     dir.Write("LEVEL" + std::to_string(level) + ".CFG",
               "LEVEL" + std::to_string(level + 1) + "\r\n");

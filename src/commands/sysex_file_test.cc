@@ -6,16 +6,16 @@
 #include <filesystem>
 
 #include "commands/interpreter.h"
+#include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
-#include "testing/temp_dir.h"
 
 namespace kelvane {
 namespace {
 
 using testing::Bytes;
 
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using testing::ByteString;
 
 TEST(SysExScanner, FindsTheFirstFaultWithItsOffset) {
   const struct {
@@ -49,13 +49,13 @@ TEST(SysExScanner, FindsTheFirstFaultWithItsOffset) {
 
 class SysExFileTest : public testing::RunFixture {
  protected:
-  testing::TempDir dir;
+  testing::TempFolder dir{testing::TempFolder::kAsWorkingDirectory};
 };
 
 TEST_F(SysExFileTest, EachMessageIsSentAsItsOwnAfterPendingData) {
   const Bytes gm_on{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
   const Bytes xg_on{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-  dir.Write("Preset.SYX", Text(gm_on) + Text(xg_on));
+  dir.Write("Preset.SYX", ByteString(gm_on) + ByteString(xg_on));
   run.pending_data = "C000";
   ProcessItem(run, "preset.syx");
   Bytes expected{0xC0, 0x00};
@@ -80,7 +80,7 @@ TEST_F(SysExFileTest, InQuietModeTheFileIsAnnouncedAndEarnsOneDot) {
 
 TEST_F(SysExFileTest, TheSameLookupAsScripts) {
   dir.Write("gm.syx", "\xF0\x7E\x7F\x09\x01\xF7");
-  dir.Write("Sub/XG.Syx", Text({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  dir.Write("Sub/XG.Syx", ByteString({0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
   ProcessItem(run, "GM.SYX");
   ProcessItem(run, "sub/xg.syx");
   EXPECT_EQ(mpu.DataBytes().size(), 6u + 9u);
@@ -117,7 +117,7 @@ TEST_F(SysExFileTest, AnInvalidFileSendsNothingAndWarns) {
 
 TEST_F(SysExFileTest, AFileOverOneMebibyteIsRefusedUnread) {
   dir.Write("big.syx", "");
-  std::filesystem::resize_file(dir.path() / "big.syx", kMaxSysExFileBytes + 1);
+  std::filesystem::resize_file(dir / "big.syx", kMaxSysExFileBytes + 1);
   EXPECT_TRUE(Send("big.syx").empty());
   EXPECT_EQ(Out(), "Reading file big.syx.\nWARNING: SysEx file too large: big.syx\n");
 

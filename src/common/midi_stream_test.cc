@@ -5,32 +5,21 @@
 
 #include <vector>
 
-#include "common/hex.h"
+#include "testing/hex_bytes.h"
 
 namespace kelvane {
 namespace {
 
 using Kind = MidiEvent::Kind;
 
-std::string Bytes(std::string_view hex) {
-  std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    bytes.push_back(static_cast<char>(HexDigitValue(hex[i]) << 4 | HexDigitValue(hex[i + 1])));
-    i += 2;
-  }
-  return bytes;
-}
+using testing::HexByteString;
 
 // Feeds the bytes 10 ms apart, from time 0, then finishes.
 std::vector<MidiEvent> Split(std::string_view hex) {
   std::vector<MidiEvent> events;
   MidiStreamParser parser([&](const MidiEvent& event) { events.push_back(event); });
   uint64_t time_ms = 0;
-  for (char byte : Bytes(hex)) {
+  for (char byte : HexByteString(hex)) {
     parser.Put(static_cast<uint8_t>(byte), time_ms);
     time_ms += 10;
   }
@@ -39,7 +28,7 @@ std::vector<MidiEvent> Split(std::string_view hex) {
 }
 
 MidiEvent Event(uint64_t time_ms, Kind kind, std::string_view hex) {
-  return MidiEvent{.time_ms = time_ms, .kind = kind, .bytes = Bytes(hex)};
+  return MidiEvent{.time_ms = time_ms, .kind = kind, .bytes = HexByteString(hex)};
 }
 
 TEST(MidiStreamParser, SplitsBytesIntoEventsThatReplayThemInOrder) {

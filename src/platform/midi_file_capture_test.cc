@@ -2,31 +2,25 @@
 #include "platform/midi_file_capture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "common/stop.h"
 #include "platform/virtual_clock.h"
+#include "testing/files.h"
+#include "testing/hex_bytes.h"
 #include "testing/midi_file_reader.h"
 
 namespace kelvane {
 namespace {
 
+using ::kelvane::testing::ByteString;
 using ::kelvane::testing::ReadEvent;
 using ::kelvane::testing::ReadMidiFile;
 using ::kelvane::testing::ReadWholeFile;
 
-std::string Hex(std::initializer_list<int> bytes) {
-  std::string out;
-  for (int byte : bytes) out.push_back(static_cast<char>(byte));
-  return out;
-}
-
 class MidiFileCaptureTest : public ::testing::Test {
  protected:
-  void TearDown() override { ::unlink(path_.c_str()); }
-
   // Sends each byte and pauses `pause_ms` after it, as the sender does.
   void Send(MidiFileCapture& capture, const std::string& bytes, uint32_t pause_ms = 10) {
     for (char byte : bytes) {
@@ -35,7 +29,8 @@ class MidiFileCaptureTest : public ::testing::Test {
     }
   }
 
-  std::string path_ = ::testing::TempDir() + "capture_" + std::to_string(::getpid()) + ".mid";
+  testing::TempFolder folder_;
+  std::string path_ = folder_ / "capture.mid";
   VirtualClock clock_;
 };
 
@@ -44,15 +39,15 @@ TEST(MidiFileEncoding, VariableLengthQuantities) {
     uint32_t value;
     std::string encoded;
   } kCases[] = {
-      {0, Hex({0x00})},
-      {0x7F, Hex({0x7F})},
-      {0x80, Hex({0x81, 0x00})},
-      {0x2000, Hex({0xC0, 0x00})},
-      {0x3FFF, Hex({0xFF, 0x7F})},
-      {0x4000, Hex({0x81, 0x80, 0x00})},
-      {0x1FFFFF, Hex({0xFF, 0xFF, 0x7F})},
-      {0x200000, Hex({0x81, 0x80, 0x80, 0x00})},
-      {kMaxDeltaTicks, Hex({0xFF, 0xFF, 0xFF, 0x7F})},
+      {0, ByteString({0x00})},
+      {0x7F, ByteString({0x7F})},
+      {0x80, ByteString({0x81, 0x00})},
+      {0x2000, ByteString({0xC0, 0x00})},
+      {0x3FFF, ByteString({0xFF, 0x7F})},
+      {0x4000, ByteString({0x81, 0x80, 0x00})},
+      {0x1FFFFF, ByteString({0xFF, 0xFF, 0x7F})},
+      {0x200000, ByteString({0x81, 0x80, 0x80, 0x00})},
+      {kMaxDeltaTicks, ByteString({0xFF, 0xFF, 0xFF, 0x7F})},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -67,11 +62,12 @@ TEST(MidiFileEncoding, EventsByKind) {
     MidiEvent event;
     std::string encoded;
   } kCases[] = {
-      {{0, Kind::kChannel, Hex({0x90, 0x3C, 0x40})}, Hex({0x90, 0x3C, 0x40})},
-      {{0, Kind::kSysEx, Hex({0xF0, 0x7E, 0x7F, 0xF7})}, Hex({0xF0, 0x03, 0x7E, 0x7F, 0xF7})},
-      {{0, Kind::kSysEx, long_sysex}, Hex({0xF0, 0x81, 0x49}) + long_sysex.substr(1)},
-      {{0, Kind::kEscape, Hex({0xF8})}, Hex({0xF7, 0x01, 0xF8})},
-      {{0, Kind::kEscape, Hex({0xF0, 0x43})}, Hex({0xF7, 0x02, 0xF0, 0x43})},
+      {{0, Kind::kChannel, ByteString({0x90, 0x3C, 0x40})}, ByteString({0x90, 0x3C, 0x40})},
+      {{0, Kind::kSysEx, ByteString({0xF0, 0x7E, 0x7F, 0xF7})},
+       ByteString({0xF0, 0x03, 0x7E, 0x7F, 0xF7})},
+      {{0, Kind::kSysEx, long_sysex}, ByteString({0xF0, 0x81, 0x49}) + long_sysex.substr(1)},
+      {{0, Kind::kEscape, ByteString({0xF8})}, ByteString({0xF7, 0x01, 0xF8})},
+      {{0, Kind::kEscape, ByteString({0xF0, 0x43})}, ByteString({0xF7, 0x02, 0xF0, 0x43})},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.event.bytes.size());
@@ -80,18 +76,18 @@ TEST(MidiFileEncoding, EventsByKind) {
 }
 
 TEST(MidiFileEncoding, HeaderSaysFormat0OneTrackAndDivision) {
-  EXPECT_EQ(FileStart(),
-            "MThd" + Hex({0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8}) + "MTrk" + Hex({0, 0, 0, 0}));
+  EXPECT_EQ(FileStart(), "MThd" + ByteString({0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8}) + "MTrk" +
+                             ByteString({0, 0, 0, 0}));
 }
 
 TEST_F(MidiFileCaptureTest, EventsAtTheMillisecondTheirFirstByteWasSent) {
   {
     MidiFileCapture capture(path_, clock_);
     clock_.DelayMs(10);
-    Send(capture, Hex({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    Send(capture, ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     clock_.DelayMs(500);
-    Send(capture, Hex({0xB0, 0x00, 0x7F, 0x20, 0x01}));
-    Send(capture, Hex({0x3C}), 1);
+    Send(capture, ByteString({0xB0, 0x00, 0x7F, 0x20, 0x01}));
+    Send(capture, ByteString({0x3C}), 1);
     capture.Finish();
   }
   const auto contents = ReadMidiFile(ReadWholeFile(path_));
@@ -99,10 +95,10 @@ TEST_F(MidiFileCaptureTest, EventsAtTheMillisecondTheirFirstByteWasSent) {
   EXPECT_EQ(contents.division, kTicksPerQuarter);
   EXPECT_EQ(contents.tempos, std::vector<uint32_t>{kMicrosecondsPerQuarter});
   const std::vector<ReadEvent> expected{
-      {10, 0xF0, Hex({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
-      {570, 0xB0, Hex({0xB0, 0x00, 0x7F})},
-      {600, 0xB0, Hex({0xB0, 0x20, 0x01})},
-      {620, 0xF7, Hex({0x3C})},
+      {10, 0xF0, ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+      {570, 0xB0, ByteString({0xB0, 0x00, 0x7F})},
+      {600, 0xB0, ByteString({0xB0, 0x20, 0x01})},
+      {620, 0xF7, ByteString({0x3C})},
   };
   EXPECT_EQ(contents.events, expected);
   EXPECT_EQ(contents.end_ms, 621);  // the pause after the last byte counts
@@ -112,7 +108,7 @@ TEST_F(MidiFileCaptureTest, GapLongerThanOneDeltaTimeKeepsItsLength) {
   {
     MidiFileCapture capture(path_, clock_);
     for (int i = 0; i < 4100; ++i) clock_.DelayMs(65535);  // 268,693,500 ms in all
-    Send(capture, Hex({0xF8}), 0);
+    Send(capture, ByteString({0xF8}), 0);
     capture.Finish();
   }
   const auto contents = ReadMidiFile(ReadWholeFile(path_));
@@ -123,7 +119,7 @@ TEST_F(MidiFileCaptureTest, GapLongerThanOneDeltaTimeKeepsItsLength) {
 
 TEST_F(MidiFileCaptureTest, LongRunIsWrittenInBlocksWithTheRightTrackLength) {
   std::string sent;
-  for (int i = 0; i < 40000; ++i) sent += Hex({0x90, i & 0x7F, 0x40});
+  for (int i = 0; i < 40000; ++i) sent += ByteString({0x90, i & 0x7F, 0x40});
   {
     MidiFileCapture capture(path_, clock_);
     Send(capture, sent, 1);
@@ -138,18 +134,18 @@ TEST_F(MidiFileCaptureTest, LongRunIsWrittenInBlocksWithTheRightTrackLength) {
 TEST_F(MidiFileCaptureTest, FileLeftWithoutFinishIsCompleted) {
   {
     MidiFileCapture capture(path_, clock_);
-    Send(capture, Hex({0x90, 0x3C, 0x40, 0xF0, 0x43}));
+    Send(capture, ByteString({0x90, 0x3C, 0x40, 0xF0, 0x43}));
   }
   const auto contents = ReadMidiFile(ReadWholeFile(path_));
   ASSERT_EQ(contents.error, "");
-  EXPECT_EQ(contents.replayed, Hex({0x90, 0x3C, 0x40, 0xF0, 0x43}));
+  EXPECT_EQ(contents.replayed, ByteString({0x90, 0x3C, 0x40, 0xF0, 0x43}));
   EXPECT_EQ(contents.end_ms, 50);
 }
 
 TEST_F(MidiFileCaptureTest, ReaderRefusesDamagedFiles) {
   {
     MidiFileCapture capture(path_, clock_);
-    Send(capture, Hex({0x90, 0x3C, 0x40, 0xF8}));
+    Send(capture, ByteString({0x90, 0x3C, 0x40, 0xF8}));
     capture.Finish();
   }
   const std::string good = ReadWholeFile(path_);
@@ -163,12 +159,12 @@ TEST_F(MidiFileCaptureTest, ReaderRefusesDamagedFiles) {
     const char* name;
     std::string file;
   } kCases[] = {
-      {"track length one short", with(21, Hex({static_cast<uint8_t>(good[21]) - 1}))},
+      {"track length one short", with(21, ByteString({static_cast<uint8_t>(good[21]) - 1}))},
       {"cut off", good.substr(0, good.size() - 1)},
-      {"bytes after the track", good + Hex({0})},
-      {"no end of track", with(end_of_track, Hex({0, 0xF7, 0x01, 0xF8}))},
-      {"real-time byte as an event", with(end_of_track - 3, Hex({0xF8, 0x00, 0x00}))},
-      {"SMPTE division", with(12, Hex({0xE7, 0x28}))},
+      {"bytes after the track", good + ByteString({0})},
+      {"no end of track", with(end_of_track, ByteString({0, 0xF7, 0x01, 0xF8}))},
+      {"real-time byte as an event", with(end_of_track - 3, ByteString({0xF8, 0x00, 0x00}))},
+      {"SMPTE division", with(12, ByteString({0xE7, 0x28}))},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

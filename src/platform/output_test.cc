@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/stop.h"
+#include "testing/files.h"
 
 namespace kelvane {
 namespace {
@@ -53,9 +54,8 @@ std::string SetuidReportFor(const std::string& path) {
 
 TEST(OpenOutput, SetuidInstallAnswersForAHiddenPathAsTheUserWould) {
   if (::geteuid() != 0) GTEST_SKIP() << "setting up a setuid child needs root";
-  char pattern[] = "/tmp/kelvane_hidden_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string hidden = pattern;  // mode 700, root's own
+  const testing::TempFolder folder;
+  const std::string& hidden = folder.path();  // mode 700, root's own
   const std::string pipe = hidden + "/pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
   // A pipe that exists and a name that does not get the same answer: the user may not look.
@@ -64,8 +64,6 @@ TEST(OpenOutput, SetuidInstallAnswersForAHiddenPathAsTheUserWould) {
     EXPECT_EQ(SetuidReportFor(path),
               "1 ERROR: cannot open output \"" + path + "\": Permission denied");
   }
-  ::unlink(pipe.c_str());
-  ::rmdir(hidden.c_str());
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/stop.h"
+#include "testing/files.h"
 
 namespace kelvane {
 namespace {
@@ -100,19 +102,14 @@ class PrivilegeDropTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "setting up a privileged child needs root";
-    char pattern[] = "/tmp/kelvane_privileges_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    folder_.emplace();
+    directory_ = folder_->path();
     ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
     // Readable by user and group root, so that a set-group-id root can read it too.
     root_only_ = directory_ + "/root-only.cfg";
     const int fd = open(root_only_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0640);
     ASSERT_GE(fd, 0);
     close(fd);
-  }
-  void TearDown() override {
-    if (!root_only_.empty()) unlink(root_only_.c_str());
-    if (!directory_.empty()) rmdir(directory_.c_str());
   }
 
   bool CanOpenRootOnlyFile() const {
@@ -137,6 +134,7 @@ class PrivilegeDropTest : public ::testing::Test {
     Check(failures, !CanOpenRootOnlyFile() && errno == EACCES, "a root-only file can be opened");
   }
 
+  std::optional<testing::TempFolder> folder_;  // made when the test runs
   std::string directory_;
   std::string root_only_;
 };

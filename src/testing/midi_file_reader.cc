@@ -1,8 +1,6 @@
 // The tests' Standard MIDI File reader.
 #include "testing/midi_file_reader.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace kelvane::testing {
@@ -135,11 +133,6 @@ MidiFileContents ReadMidiFile(std::string_view file) {
     contents.error = malformed.what();
   }
   return contents;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace kelvane::testing

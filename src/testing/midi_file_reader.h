@@ -28,7 +28,4 @@ struct MidiFileContents {
 // Reads a format 0 file with one track; any other shape is an error.
 MidiFileContents ReadMidiFile(std::string_view file);
 
-// The whole content of the file at `path` (empty when it cannot be read).
-std::string ReadWholeFile(const std::string& path);
-
 }  // namespace kelvane::testing

@@ -1,5 +1,5 @@
 // Child processes of the built program for the black-box tests.
-#include "child_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+
+#include "testing/files.h"
 
 extern char** environ;
 
@@ -188,6 +190,30 @@ std::string ReadAll(int fd) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return text;
     text.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+std::string ReadUntil(int fd, const std::string& text) {
+  std::string read;
+  char buffer[256];
+  while (read.find(text) == std::string::npos) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  return read;
+}
+
+bool AwaitSleeping(pid_t pid) {
+  while (true) {
+    // The state letter of /proc/PID/stat: R running, S sleeping, Z ended...
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t at = stat.rfind(')') + 2;
+    const char state = at < stat.size() ? stat[at] : '?';
+    if (state == 'Z') return false;
+    if (state == 'S') return true;
+    ::usleep(1000);
   }
 }
 

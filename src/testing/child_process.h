@@ -68,4 +68,11 @@ ChildResult RunChild(const ChildOptions& options);
 // Reads `fd` to its end.
 std::string ReadAll(int fd);
 
+// Reads `fd` until what was read holds `text`, or to its end; returns what was read.
+std::string ReadUntil(int fd, const std::string& text);
+
+// Waits until the process sleeps (in a write that waits, or an open that waits for a
+// reader); false when it ended first.
+bool AwaitSleeping(pid_t pid);
+
 }  // namespace kelvane::testing
