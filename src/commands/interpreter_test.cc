@@ -103,6 +103,23 @@ TEST_F(InterpreterTest, RawDataIsNeverCut) {
   EXPECT_EQ(run.pending_data.size(), 400u);
 }
 
+TEST_F(InterpreterTest, RawDataPastItsLimitLeavesAtOnceInOrder) {
+  run.quiet_mode = true;
+  const std::string line(64 * 1024, '7');  // 32 KiB of 0x77 a line
+  const size_t lines = kPendingDataLimit / line.size();
+  for (size_t i = 0; i + 1 < lines; ++i) ProcessItem(run, line);
+  EXPECT_TRUE(mpu.DataBytes().empty());  // below the limit it waits
+  ProcessItem(run, line);
+  EXPECT_TRUE(run.pending_data.empty());
+  EXPECT_EQ(mpu.DataBytes(), Bytes(kPendingDataLimit / 2, 0x77));
+  ProcessItem(run, "F0");
+  ProcessItem(run, "XG_RESET");  // what waits goes first, as always
+  const Bytes sent = mpu.DataBytes();
+  ASSERT_EQ(sent.size(), kPendingDataLimit / 2 + 1 + 9);
+  EXPECT_EQ(sent[kPendingDataLimit / 2], 0xF0);
+  EXPECT_EQ(sent[kPendingDataLimit / 2 + 1], 0xF0);  // XG_RESET's own F0
+}
+
 TEST_F(InterpreterTest, EveryProcessedItemEarnsOneQuietDot) {
   run.quiet_mode = true;
   ProcessItem(run, "F0");
