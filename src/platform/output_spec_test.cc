@@ -14,7 +14,7 @@ namespace {
 TEST(ParseOutputSpec, KindAndNameFromTheNameAlone) {
   const struct {
     std::string value;
-    OutputSpec spec;
+    OutputSpec expected;
   } kCases[] = {
       {"", {OutputKind::kIoPorts, ""}},
       {"Port", {OutputKind::kIoPorts, ""}},
@@ -36,8 +36,8 @@ TEST(ParseOutputSpec, KindAndNameFromTheNameAlone) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
-    const bool alsa =
-        c.spec.kind == OutputKind::kAlsaRawMidi || c.spec.kind == OutputKind::kAlsaSequencer;
+    const bool alsa = c.expected.kind == OutputKind::kAlsaRawMidi ||
+                      c.expected.kind == OutputKind::kAlsaSequencer;
     if (alsa && !AlsaOutputsBuiltIn()) {
       try {
         ParseOutputSpec(c.value);
@@ -48,7 +48,7 @@ TEST(ParseOutputSpec, KindAndNameFromTheNameAlone) {
       }
       continue;
     }
-    EXPECT_EQ(ParseOutputSpec(c.value), c.spec);
+    EXPECT_EQ(ParseOutputSpec(c.value), c.expected);
   }
 }
 

@@ -32,8 +32,8 @@ std::string SetuidReportFor(const std::string& path) {
       report = "set-up failed";
     } else {
       try {
-        const OutputSpec spec = ParseOutputSpec(path);  // while still privileged
-        OpenOutput(spec, 0x330);
+        const OutputSpec chosen = ParseOutputSpec(path);  // while still privileged
+        OpenOutput(chosen, 0x330);
       } catch (const RunStop& stop) {
         report = std::to_string(stop.status()) + " " + stop.report();
       }
