@@ -14,7 +14,6 @@ Exit status: 0 passed, 1 failed, 77 skipped (no QEMU or a package missing), unle
 KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
 """
 
-import argparse
 import base64
 import dataclasses
 import os
@@ -28,9 +27,9 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from emulated_pc_test import Cpio, Skip, compare, find_package, prepare_busybox, prepare_kernel  # noqa: E402
+from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, parse_options,  # noqa: E402
+                              prepare, prepare_busybox, prepare_kernel)
 
-SKIP = 77
 BOOT_TIMEOUT_S = 240
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
 READ_TIMEOUT_S = 30  # inside the guest, for each reader
@@ -423,27 +422,21 @@ def qemu_command(qemu, vmlinux, initrd, directory):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kelvane", required=True, help="dynamically linked kelvane")
-    parser.add_argument("--guest-tool", required=True, help="statically linked guest_tool")
-    parser.add_argument("--packages", required=True, help="folder of the fetched .deb files")
-    parser.add_argument("--work", required=True, help="folder for unpacked and boot files")
-    options = parser.parse_args()
-    required = os.environ.get("KELVANE_REQUIRE_HARDWARE_TEST") == "1"
-    try:
-        qemu = shutil.which("qemu-system-x86_64")
-        if qemu is None:
-            raise Skip("qemu-system-x86_64 is not installed (Debian package qemu-system-x86)")
+    options = parse_options(__doc__, "dynamically linked kelvane")
+
+    def steps():
+        qemu = find_qemu()
         if not os.path.exists("/usr/share/alsa/alsa.conf"):
             raise Skip("/usr/share/alsa/alsa.conf is missing (Debian package libasound2-data)")
         os.makedirs(options.work, exist_ok=True)
-        vmlinux = prepare_kernel(options.packages, options.work)
-        busybox = prepare_busybox(options.packages, options.work)
-        alsa_utils = prepare_alsa_utils(options.packages)
-        modules, order = prepare_modules(options.packages)
-    except Skip as skip:
-        print(("FAILED: " if required else "SKIPPED: ") + str(skip))
-        return 1 if required else SKIP
+        return (qemu, prepare_kernel(options.packages, options.work),
+                prepare_busybox(options.packages, options.work),
+                prepare_alsa_utils(options.packages), prepare_modules(options.packages))
+
+    prepared, status = prepare(steps)
+    if prepared is None:
+        return status
+    qemu, vmlinux, busybox, alsa_utils, (modules, order) = prepared
     directory = os.path.join(options.work, "alsa")
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)

@@ -442,24 +442,48 @@ def run_boot(boot, qemu, vmlinux, busybox, programs, work):
     return failures
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--kelvane", required=True, help="statically linked kelvane")
+def parse_options(doc, kelvane_help):
+    """The command line of both QEMU tests."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--kelvane", required=True, help=kelvane_help)
     parser.add_argument("--guest-tool", required=True, help="statically linked guest_tool")
     parser.add_argument("--packages", required=True, help="folder of the fetched .deb files")
     parser.add_argument("--work", required=True, help="folder for unpacked and boot files")
-    options = parser.parse_args()
+    return parser.parse_args()
+
+
+def find_qemu():
+    qemu = shutil.which("qemu-system-x86_64")
+    if qemu is None:
+        raise Skip("qemu-system-x86_64 is not installed (Debian package qemu-system-x86)")
+    return qemu
+
+
+def prepare(steps):
+    """Runs `steps`, which find and unpack what a boot needs: (its result, None), or, where
+    something is missing, (None, the exit status): a skip, or a failure when
+    KELVANE_REQUIRE_HARDWARE_TEST=1."""
     required = os.environ.get("KELVANE_REQUIRE_HARDWARE_TEST") == "1"
     try:
-        qemu = shutil.which("qemu-system-x86_64")
-        if qemu is None:
-            raise Skip("qemu-system-x86_64 is not installed (Debian package qemu-system-x86)")
-        os.makedirs(options.work, exist_ok=True)
-        vmlinux = prepare_kernel(options.packages, options.work)
-        busybox = prepare_busybox(options.packages, options.work)
+        return steps(), None
     except Skip as skip:
         print(("FAILED: " if required else "SKIPPED: ") + str(skip))
-        return 1 if required else SKIP
+        return None, 1 if required else SKIP
+
+
+def main():
+    options = parse_options(__doc__, "statically linked kelvane")
+
+    def steps():
+        qemu = find_qemu()
+        os.makedirs(options.work, exist_ok=True)
+        return (qemu, prepare_kernel(options.packages, options.work),
+                prepare_busybox(options.packages, options.work))
+
+    prepared, status = prepare(steps)
+    if prepared is None:
+        return status
+    qemu, vmlinux, busybox = prepared
     programs = {"kelvane": options.kelvane, "guest_tool": options.guest_tool}
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(BOOTS)) as pool:
         reports = list(pool.map(
