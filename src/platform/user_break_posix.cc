@@ -60,12 +60,20 @@ int StopStatus(int signal_number) {
 }  // namespace
 
 void InstallBreakHandlers() {
-  const sigset_t stops = StopSignals();
+  sigset_t stops = StopSignals();
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   action.sa_mask = stops;
   for (int signal_number = 1; signal_number <= SIGRTMAX; ++signal_number) {
-    if (sigismember(&stops, signal_number) == 1) sigaction(signal_number, &action, nullptr);
+    if (sigismember(&stops, signal_number) != 1) continue;
+    // A signal the caller ignores stays ignored: nohup's SIGHUP, the SIGINT and SIGQUIT of a
+    // script's background job.
+    struct sigaction inherited = {};
+    if (sigaction(signal_number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+      sigdelset(&stops, signal_number);
+      continue;
+    }
+    sigaction(signal_number, &action, nullptr);
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);

@@ -67,6 +67,22 @@ TEST(StopSignals, BlockedUntilLookedForAndStopWithTheirStatus) {
   }
 }
 
+TEST(StopSignals, ASignalTheCallerIgnoresStaysIgnored) {
+  EXPECT_EQ(InChild([] {
+              ::signal(SIGHUP, SIG_IGN);  // as nohup leaves it
+              InstallBreakHandlers();
+              ::raise(SIGHUP);
+              // A wait lets in whatever is pending: the ignored signal ends nothing.
+              CHILD_CHECK(WaitFor(-1, 0, MonotonicNs() + 1'000'000) == WaitResult::kTimedOut);
+              CHILD_CHECK(!StopArrived());
+              ::raise(SIGTERM);  // the others still stop the run
+              CHILD_CHECK(WaitFor(-1, 0, -1) == WaitResult::kStopped);
+              CHILD_CHECK(StopStatus() == 255);
+              return 0;
+            }),
+            0);
+}
+
 TEST(StopSignals, WaitsEndOnAStopAndReportsAreStillWritten) {
   EXPECT_EQ(InChild([] {
               InstallBreakHandlers();

@@ -72,7 +72,7 @@ class Case:
     reader: str = None  # the device that must receive `received`
     received: bytes = b""
     setup: str = ""  # shell lines before the run
-    background_break: bool = False  # the run is sent SIGINT once it sends
+    background_break: bool = False  # the run is sent SIGTERM once it sends
 
 
 def sending(description, count):
@@ -176,10 +176,12 @@ def case_script(case):
     command = ("env -i KELVANE_OUTPUT=\"%s\" /bin/kelvane " % shell_output(case)
                + " ".join(shlex.quote(argument) for argument in case.arguments))
     if case.background_break:
-        # Once the run sends, a break; the sequencer then holds it in no wait for long.
+        # Once the run sends, a break; the sequencer then holds it in no wait for long. The
+        # break is SIGTERM: a background job of a script starts with SIGINT ignored, and
+        # kelvane leaves a signal its caller ignores ignored.
         command = ("/bin/sh -c ': >/tmp/break_out; %s >/tmp/break_out & pid=$!; "
                    "while ! grep -q \"MPU-401 ready\" /tmp/break_out; do usleep 10000; done; "
-                   "usleep 300000; kill -INT $pid; wait $pid; status=$?; cat /tmp/break_out; "
+                   "usleep 300000; kill -TERM $pid; wait $pid; status=$?; cat /tmp/break_out; "
                    "exit $status'" % command.replace("'", "'\\''"))
     lines.append("run " + command)
     if case.reader:
