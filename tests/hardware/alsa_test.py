@@ -28,7 +28,8 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, parse_options,  # noqa: E402
-                              prepare, prepare_busybox, prepare_kernel)
+                              prepare, prepare_busybox, prepare_kernel, run_qemu,
+                              unfinished)
 
 BOOT_TIMEOUT_S = 240
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
@@ -447,19 +448,11 @@ def main():
         out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
                             alsa_utils))
     failures = []
-    try:
-        finished = subprocess.run(qemu_command(qemu, vmlinux, initrd, directory),
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=BOOT_TIMEOUT_S)
-        qemu_status, qemu_output = finished.returncode, finished.stdout + finished.stderr
-    except subprocess.TimeoutExpired:
-        qemu_status, qemu_output = None, b"(killed after %d s)" % BOOT_TIMEOUT_S
+    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory),
+                                        BOOT_TIMEOUT_S)
     entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:
-        log = read(os.path.join(directory, "kernel.log")).decode(errors="replace")
-        failures.append("the guest did not finish (QEMU status %s): %s\n  kernel log ends:\n%s"
-                        % (qemu_status, qemu_output.decode(errors="replace").strip(),
-                           "".join("    " + line + "\n" for line in log.splitlines()[-25:])))
+        failures.append(unfinished(directory, qemu_status, qemu_output))
     for kind, note in entries:
         if kind == "note":
             failures.append("guest: " + note)

@@ -402,6 +402,24 @@ def compare(failures, what, expected, actual):
     failures.append(message)
 
 
+def run_qemu(command, timeout_s):
+    """Boots the guest: (QEMU's exit status, or None when it was killed, and what it printed)."""
+    try:
+        finished = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                                  timeout=timeout_s)
+        return finished.returncode, finished.stdout + finished.stderr
+    except subprocess.TimeoutExpired:
+        return None, b"(killed after %d s)" % timeout_s
+
+
+def unfinished(directory, qemu_status, qemu_output):
+    """The failure of a guest that did not finish: QEMU's status and words, the kernel log's end."""
+    log = read(os.path.join(directory, "kernel.log")).decode(errors="replace")
+    return ("the guest did not finish (QEMU status %s): %s\n  kernel log ends:\n%s"
+            % (qemu_status, qemu_output.decode(errors="replace").strip(),
+               "".join("    " + line + "\n" for line in log.splitlines()[-25:])))
+
+
 def run_boot(boot, qemu, vmlinux, busybox, programs, work):
     directory = os.path.join(work, boot.key)
     shutil.rmtree(directory, ignore_errors=True)
@@ -410,19 +428,11 @@ def run_boot(boot, qemu, vmlinux, busybox, programs, work):
     with open(initrd, "wb") as out:
         out.write(initramfs(boot, busybox, programs))
     failures = []
-    try:
-        finished = subprocess.run(qemu_command(qemu, vmlinux, initrd, directory, boot.interfaces),
-                                  stdin=subprocess.DEVNULL, capture_output=True,
-                                  timeout=BOOT_TIMEOUT_S)
-        qemu_status, qemu_output = finished.returncode, finished.stdout + finished.stderr
-    except subprocess.TimeoutExpired:
-        qemu_status, qemu_output = None, b"(killed after %d s)" % BOOT_TIMEOUT_S
+    qemu_status, qemu_output = run_qemu(
+        qemu_command(qemu, vmlinux, initrd, directory, boot.interfaces), BOOT_TIMEOUT_S)
     results, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:
-        log = read(os.path.join(directory, "kernel.log")).decode(errors="replace")
-        failures.append("the guest did not finish (QEMU status %s): %s\n  kernel log ends:\n%s"
-                        % (qemu_status, qemu_output.decode(errors="replace").strip(),
-                           "".join("    " + line + "\n" for line in log.splitlines()[-25:])))
+        failures.append(unfinished(directory, qemu_status, qemu_output))
     for index, run in enumerate(boot.runs):
         if index >= len(results):
             failures.append("run %d (%s): no report" % (index + 1, run.label()))
