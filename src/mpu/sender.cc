@@ -107,14 +107,12 @@ void SendMessage(RunState& run, std::string_view data, std::string_view descript
 }
 
 void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description) {
-  ObservedMessage observed(run, {});
-  SendPending(run);
-  if (run.observer) run.observer->MessageBytes(bytes);
-  Announce(run, description);
-  SendByteRun(run, bytes);
-  EndLine(run);
-  PauseAfterMessage(run);
-  observed.Completed();
+  bool given = false;  // one piece: all of it
+  SendBytesInPieces(run, description, [&]() -> std::span<const uint8_t> {
+    if (given) return {};
+    given = true;
+    return bytes;
+  });
 }
 
 void SendBytesInPieces(RunState& run, std::string_view description,
