@@ -13,9 +13,6 @@
 
 namespace kelvane {
 
-// Whether `path` names an existing character device or named pipe.
-bool IsDeviceFile(const std::string& path);
-
 class DeviceOutput : public ByteSink {
  public:
   // Opens the device for writing (a named pipe waits for its reader); a terminal is put in

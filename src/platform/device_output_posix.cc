@@ -22,12 +22,6 @@ int MakeRaw(int fd, const termios& before) {
 
 }  // namespace
 
-bool IsDeviceFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 &&
-         (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
-}
-
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
 DeviceOutput::DeviceOutput(const std::string& path)

@@ -20,7 +20,6 @@ TEST(DeviceOutput, TerminalGetsEveryByteUnchanged) {
   ASSERT_EQ(::grantpt(master.get()), 0);
   ASSERT_EQ(::unlockpt(master.get()), 0);
   const std::string terminal = ::ptsname(master.get());
-  ASSERT_TRUE(IsDeviceFile(terminal));
 
   const std::string sent = {'\x0A', '\x0D', '\x09', '\x03', '\x7F', '\x90'};
   DeviceOutput output(terminal);

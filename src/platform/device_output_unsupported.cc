@@ -5,8 +5,6 @@
 
 namespace kelvane {
 
-bool IsDeviceFile(const std::string&) { return false; }
-
 DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +
                                            "\": device files are not supported on this platform");
