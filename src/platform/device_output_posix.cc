@@ -2,7 +2,6 @@
 #include "platform/device_output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
