@@ -58,6 +58,10 @@ const Row* FindByName(std::span<const Row> table, std::string_view name) {
 // ParseDataByte); else the warning "Invalid value for NAME: VALUE" and nothing.
 std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name, std::string_view value);
 
+// "Reading file PATH." for a script or SysEx file about to be read: on a line of its own;
+// in quiet mode the line is left open for the dots of the items it holds.
+void AnnounceFile(RunState& run, const std::string& path);
+
 // The handler of a kName row: sends the row of command.names named by call.value1, else
 // warns command.warning + value1.
 void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call);

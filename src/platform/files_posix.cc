@@ -184,8 +184,7 @@ bool LineReader::Fill() {
   if (got < 0) {
     buffer_.clear();
     position_ = 0;
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   position_ = 0;
