@@ -5,6 +5,7 @@
 
 #include "commands/interpreter.h"
 #include "common/stop.h"
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace kelvane {
@@ -55,7 +56,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
     throw RuntimeError(kNestingError, path, "script files nested too deeply");
   }
   if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
+  run.Print("Reading file " + Printable(path) + ".");
   if (!run.quiet_mode) run.PrintLine();
 
   ScriptGuard guard(run, FolderOf(path));

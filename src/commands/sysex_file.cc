@@ -64,7 +64,7 @@ std::optional<std::string> SysExScanner::Fault() const {
 
 void RunSysExFile(RunState& run, const std::string& path) {
   if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
+  run.Print("Reading file " + Printable(path) + ".");
   if (!run.quiet_mode) run.PrintLine();
 
   ByteFile file(path);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/stop.h"
+#include "common/text.h"
 #include "platform/alsa_output.h"
 #include "platform/user_break.h"
 
@@ -25,8 +26,8 @@ extern "C" void IgnoreLibraryError(const char*, int, const char*, int, const cha
 void QuietLibrary() { snd_lib_error_set_handler(IgnoreLibraryError); }
 
 RunStop AlsaError(const char* what, const std::string& name, int alsa_error) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + name +
-                                            "\": " + snd_strerror(alsa_error));
+  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" +
+                                            Printable(name) + "\": " + snd_strerror(alsa_error));
 }
 
 // Whether a call that returned `result` was cut short by a signal and may be repeated; a
