@@ -5,6 +5,7 @@
 
 #include "commands/command_table.h"
 #include "common/hex.h"
+#include "common/text.h"
 #include "mpu/sender.h"
 
 namespace kelvane {
@@ -24,20 +25,25 @@ std::optional<uint8_t> DataByteOrWarn(RunState& run, const Command& command,
   return std::nullopt;
 }
 
-bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
+void AnnounceFile(RunState& run, const std::string& path) {
+  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
+  run.Print("Reading file " + Printable(path) + ".");
+  if (!run.quiet_mode) run.PrintLine();
+}
+
+void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
   if (const NamedMessage* message = FindByName(command.names, call.value1)) {
     SendMessage(run, message->data, message->description);
-    return true;
+    return;
   }
   std::vector<std::string_view> names;
   for (const NamedMessage& row : command.names) names.push_back(row.name);
-  std::string warning(command.text);
+  std::string warning(command.warning);
   warning.append(call.value1);
   if (const std::optional<size_t> meant = ClosestName(call.value1, names)) {
     warning.append(" (did you mean ").append(names[*meant]).append("?)");
   }
   run.Warn(warning);
-  return false;
 }
 
 }  // namespace kelvane
