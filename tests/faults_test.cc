@@ -221,6 +221,44 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   EXPECT_EQ(Capture(), "\xF7");
 }
 
+TEST_F(FaultTest, SysExFileIsSentAsItWasChecked) {
+  // One message over several read pieces: F0, 200,000 zeros, F7.
+  std::string content = "\xF0" + std::string(200'000, '\0') + "\xF7";
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"a note-on written into it",
+       [](const std::string& path) {
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(150'000);
+         file.write("\x90\x3C\x7F", 3);
+       }},
+      {"cut short", [](const std::string& path) { fs::resize_file(path, 150'000); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("dump.syx", content);
+    ChildOptions options = Options({"dump.syx"});
+    options.pipe_bytes = 4096;  // the dots of the first bytes fill it
+    Child child(options);
+    const std::string head = StartLines(options.output) + "Reading file dump.syx.\n";
+    std::string out = ReadUntil(child.out(), head + "Sending SYSEX MESSAGE 1 OF 1...");
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the change";
+    c.change(dir_ / "dump.syx");
+    out += ReadAll(child.out());
+    const std::string err = ReadAll(child.err());
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(err, "");
+    const std::string expected_out =
+        head + "Sending SYSEX MESSAGE 1 OF 1..." + std::string(content.size(), '.') + "\n\n";
+    EXPECT_TRUE(out == expected_out) << "a dot for every byte of the file as it was checked";
+    EXPECT_TRUE(Capture() == content) << "the capture is not the file as it was checked";
+  }
+}
+
 TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
   // 48 bytes a line, each sending 48 bytes (a bank select on all sixteen channels).
   std::string line = "BANK_MSB=*=7F // all channels, padded";
