@@ -397,6 +397,24 @@ TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
   EXPECT_LT(peak_kib, (kSanitized ? 256 : 32) * 1024) << "peak resident set in KiB";
 }
 
+TEST_F(FaultTest, RawDataPastItsLimitPairsItsDigitsAsBelowIt) {
+  // A line of "1"s, then a line "5": the digits pair across the two items, whether the
+  // first line alone passes the 1 MiB that raw data may wait (odd, or not) or not.
+  for (size_t ones : {size_t{1'048'577}, size_t{1'048'575}, size_t{2'097'153}}) {
+    SCOPED_TRACE(ones);
+    dir_.Write("ones.cfg", std::string(ones, '1') + "\r\n5\r\n");
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildOptions options = Options({"/Q", "ONES"});
+    options.stdout_fd = null_fd;
+    const ChildResult result = RunChild(options);
+    ::close(null_fd);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(Capture() == std::string(ones / 2, '\x11') + "\x15")
+        << "every digit sent, paired in order";
+  }
+}
+
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   // 48 MiB of hex digits on one line: raw data is kept whole, and that is more than the
