@@ -93,7 +93,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");
 
   run.pending_data.clear();
-  for (size_t i = 1; i < arguments.size(); ++i) ProcessItem(run, arguments[i]);
+  for (std::string_view item : pass.items) ProcessItem(run, item);
   SendMessage(run, "", "");
   output->Finish();
   run.PrintLine();

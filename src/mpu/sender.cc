@@ -22,7 +22,12 @@ void SendByte(RunState& run, uint8_t byte) {
   run.clock->MarkHandOver();
   run.port->Write(run.port_base, byte);
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
-  if (run.byte_pause_ms > 0) run.clock->DelayMs(run.byte_pause_ms);
+  // A break is seen at every byte: in the pause, or without one here.
+  if (run.byte_pause_ms > 0) {
+    run.clock->DelayMs(run.byte_pause_ms);
+  } else {
+    run.clock->CheckBreak();
+  }
 }
 
 void PauseAfterMessage(RunState& run) {

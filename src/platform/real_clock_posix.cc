@@ -32,6 +32,8 @@ RealClock::RealClock() : start_ns_(MonotonicNs()) { ReduceTimerSlack(); }
 
 void RealClock::MarkHandOver() { hand_over_ns_ = MonotonicNs(); }
 
+void RealClock::CheckBreak() { CheckUserBreak(); }
+
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
   const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : MonotonicNs();

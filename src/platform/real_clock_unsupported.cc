@@ -25,6 +25,8 @@ RealClock::RealClock() : start_ns_(NowNs()) {}
 // Pauses count from their own start here: the hand-over mark is not kept.
 void RealClock::MarkHandOver() {}
 
+void RealClock::CheckBreak() { CheckUserBreak(); }
+
 void RealClock::DelayMs(uint32_t ms) {
   const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {

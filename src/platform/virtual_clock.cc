@@ -11,4 +11,6 @@ void VirtualClock::DelayMs(uint32_t ms) {
   now_ms_ += ms;
 }
 
+void VirtualClock::CheckBreak() { CheckUserBreak(); }
+
 }  // namespace kelvane
