@@ -415,6 +415,39 @@ TEST_F(FaultTest, RawDataPastItsLimitPairsItsDigitsAsBelowIt) {
   }
 }
 
+TEST_F(FaultTest, LinePastItsHeadKeepsTheItemRules) {
+  // 80,000 characters: longer than the 64 KiB a line keeps whole. Each line is judged as
+  // the same line short would be.
+  const std::string data = [] {
+    std::string text;
+    for (int i = 0; i < 40'000; ++i) text += "F0";
+    return text;
+  }();
+  const struct {
+    std::string tail;
+    std::string capture;
+    int status;
+  } cases[] = {
+      {"XYZ", "\xF7", 3},                                // a letter outside A-F: refused
+      {".H", "\xF7", 3},                                 // an H after no digit: refused
+      {"=77", std::string(40'000, '\xF0') + "\xF7", 0},  // the value is no raw data
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    dir_.Write("long.cfg", data + c.tail + "\r\nF7\r\n");
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildOptions options = Options({"/Q", "LONG"});
+    options.stdout_fd = null_fd;
+    const ChildResult result = RunChild(options);
+    ::close(null_fd);
+    EXPECT_EQ(result.status, c.status);
+    const std::string warning = "WARNING: Unknown command or file: F0F0";
+    EXPECT_EQ(result.err.substr(0, warning.size()), c.status == 0 ? "" : warning);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.status == 0 ? 0 : 1);
+    EXPECT_TRUE(Capture() == c.capture) << "sent: " << Capture().size() << " bytes";
+  }
+}
+
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   // 48 MiB of hex digits on one line: raw data is kept whole, and that is more than the
