@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "commands/command.h"
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
@@ -41,9 +42,7 @@ std::optional<std::string> SysExScanner::Fault() const {
 }
 
 void RunSysExFile(RunState& run, const std::string& path) {
-  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
-  if (!run.quiet_mode) run.PrintLine();
+  AnnounceFile(run, path);
 
   // Read once: what is sent is what was checked, whatever happens to the file meanwhile.
   ByteFile file(path);

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -39,8 +39,7 @@ std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
     const ssize_t got =
         ReadSome(fd_.get(), reinterpret_cast<char*>(bytes.data() + held), room, error);
     if (got < 0) {
-      if (error == EINTR) CheckUserBreak();
-      throw SystemError(error, path_);
+      ThrowFailureOrBreak(error, SystemError(error, path_));
     }
     bytes.resize(held + static_cast<size_t>(got));
     if (bytes.size() > limit) return std::nullopt;
