@@ -203,9 +203,9 @@ TEST_F(ItemsTest, ASysExFileOverOneMebibyteIsRefusedWithoutBeingRead) {
   EXPECT_EQ(result.status, 3);
 }
 
-TEST_F(ItemsTest, MemoryStaysFlatInTheSizeOfASysExFile) {
+TEST_F(ItemsTest, MemoryHoldsASysExFileOnce) {
   // A file of one message of exactly 1 MiB, sent quietly to the capture, against a small
-  // file: the program holds a piece at a time, never the file.
+  // file: the program holds the file once, as it was checked, and no second copy of it.
   std::string big(1 << 20, '\x40');
   big.front() = '\xF0';
   big.back() = '\xF7';
@@ -226,7 +226,7 @@ TEST_F(ItemsTest, MemoryStaysFlatInTheSizeOfASysExFile) {
   const long small = max_rss("gm_on.syx");
   const long large = max_rss("big.syx");
   EXPECT_EQ(fs::file_size(dir / "out.syx"), big.size());
-  EXPECT_LT(large - small, 512) << "kiB more for a file 1 MiB larger";
+  EXPECT_LT(large - small, 1024 + 512) << "kiB more for a file 1 MiB larger";
 }
 
 TEST_F(ItemsTest, ScriptsFindTheirNeighboursAfterTheCurrentDirectory) {

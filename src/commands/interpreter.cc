@@ -88,11 +88,25 @@ bool TakeSysExFile(RunState& run, Item& item) {
   return true;
 }
 
+// Sends the raw data that waits, all but a last hex digit without its partner: that one waits
+// on for the digit the next item may bring, so digits pair across items past the limit as
+// they do below it.
+void SendWholeBytesOfPendingData(RunState& run) {
+  std::string lone_digit;
+  if (CountHexDigits(run.pending_data) % 2 != 0) {
+    const size_t last = run.pending_data.find_last_of("0123456789ABCDEF");
+    lone_digit = run.pending_data.substr(last);
+    run.pending_data.erase(last);
+  }
+  SendMessage(run, "", "");
+  run.pending_data = std::move(lone_digit);
+}
+
 bool TakeRawData(RunState& run, Item& item) {
   const std::string& name = item.call().name;
   if (NamesAFile(name) || !ReadsAsMidiData(name)) return false;
   run.pending_data += name;  // raw data leaves with the next message
-  if (run.pending_data.size() >= kPendingDataLimit) SendMessage(run, "", "");
+  if (run.pending_data.size() >= kPendingDataLimit) SendWholeBytesOfPendingData(run);
   return true;
 }
 
