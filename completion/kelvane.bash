@@ -68,9 +68,9 @@ _kelvane_add_files() {
 }
 
 # The output names in `kelvane --list`: each line of the list that names one is two spaces,
-# the name, and at least two spaces.
+# the name, and at least two spaces; the capture forms after them are no names.
 _kelvane_outputs() {
-  "$1" --list 2>/dev/null | sed -n 's/^  \([^ ]\{1,\}\)  .*/\1/p'
+  "$1" --list 2>/dev/null | sed -n '/^Capture files/q; s/^  \([^ ]\{1,\}\)  .*/\1/p'
 }
 
 # How much of the typed word $1 readline keeps: up to its last word-break character.
