@@ -8,6 +8,7 @@
 
 #include "commands/command.h"
 #include "commands/effects.h"
+#include "commands/listening.h"
 #include "commands/system.h"
 
 namespace kelvane {
@@ -44,6 +45,8 @@ inline constexpr std::array kCommands{
     command_rows::Value("DELAY", Delay),
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
+    command_rows::Value("XG_REQUEST", RequestXgParameter),
+    command_rows::Value("XG_DUMP", RequestXgDump),
     command_rows::Value("AD_INPUT", EnableAdInput),
     command_rows::Named("AD_MODE", SetAdMode, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace kelvane {
 
@@ -18,6 +19,19 @@ class Clock {
   // Marks the moment a byte is handed to the output, so that the write and its echo fall
   // inside the pause that follows it.
   virtual void MarkHandOver() {}
+
+  // Called again and again while a pause lasts (on real time every kIdlePollNs or sooner),
+  // so that input waiting at the interface is read in time; an empty function: none.
+  void SetIdlePoll(std::function<void()> poll) { idle_poll_ = std::move(poll); }
+
+ protected:
+  void IdlePoll() {
+    if (idle_poll_) idle_poll_();
+  }
+  bool HasIdlePoll() const { return static_cast<bool>(idle_poll_); }
+
+ private:
+  std::function<void()> idle_poll_;
 };
 
 }  // namespace kelvane

@@ -5,6 +5,7 @@
 
 #include "common/hex.h"
 #include "common/stop.h"
+#include "mpu/receiver.h"
 #include "mpu/registers.h"
 
 namespace kelvane {
@@ -21,6 +22,7 @@ void SendByte(RunState& run, uint8_t byte) {
   // The pause after the byte is counted from here: the write and the echo fall inside it.
   run.clock->MarkHandOver();
   run.port->Write(run.port_base, byte);
+  PollInput(run);  // an answer may begin while the request is still going out
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
   if (run.byte_pause_ms > 0) run.clock->DelayMs(run.byte_pause_ms);
 }

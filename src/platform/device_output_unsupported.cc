@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +
                                            "\": device files are not supported on this platform");
 }
@@ -15,5 +15,7 @@ DeviceOutput::~DeviceOutput() = default;
 void DeviceOutput::Put(uint8_t) {}
 
 void DeviceOutput::Finish() {}
+
+std::optional<uint8_t> DeviceOutput::Receive() { return std::nullopt; }
 
 }  // namespace kelvane

@@ -30,6 +30,10 @@ class WakeMargin {
 
 class RealClock : public Clock {
  public:
+  // The longest step of a pause while input is polled at the interface (nanoseconds): at
+  // 31,250 baud a byte takes 320 us.
+  static constexpr int64_t kIdlePollNs = 250'000;
+
   RealClock();
   void DelayMs(uint32_t ms) override;
   uint64_t NowMs() const override;

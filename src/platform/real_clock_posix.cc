@@ -36,7 +36,17 @@ void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
   const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : MonotonicNs();
   hand_over_ns_ = -1;
-  WaitUntil(from_ns + static_cast<int64_t>(ms) * kNsPerMs);
+  const int64_t deadline_ns = from_ns + static_cast<int64_t>(ms) * kNsPerMs;
+  // With input to read at the interface, the pause is slept in short steps.
+  if (HasIdlePoll()) {
+    for (int64_t now_ns = MonotonicNs(); now_ns + kIdlePollNs < deadline_ns;
+         now_ns = MonotonicNs()) {
+      IdlePoll();
+      if (WaitFor(-1, 0, now_ns + kIdlePollNs) == WaitResult::kStopped) CheckUserBreak();
+    }
+    IdlePoll();
+  }
+  WaitUntil(deadline_ns);
 }
 
 void RealClock::WaitUntil(int64_t deadline_ns) {
