@@ -6,6 +6,7 @@
 
 #include "testing/child_process.h"
 #include "testing/files.h"
+#include "testing/hex_bytes.h"
 #include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
 
@@ -119,6 +120,29 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
     EXPECT_EQ(result.out, kBanner);
     EXPECT_EQ(result.err, c.err);
     EXPECT_FALSE(CaptureExists());
+  }
+}
+
+// The forms users type with the value apart: the value is the switch's, never an item.
+TEST_F(SwitchRun, ValuesTakenAsTheNextArgument) {
+  output.clear();  // no KELVANE_OUTPUT: the switch alone chooses
+  const std::string kXgOn = "F0 43 10 4C 00 00 7E 00 F7";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string capture;
+  } cases[] = {
+      {{"-O", "out.syx", "MODE=XG"}, "out.syx"},
+      {{"--output", "out.syx", "--port", "300", "MODE=XG"}, "out.syx"},
+      {{"MODE=XG", "--byte-pause", "0", "--message-pause", "0", "-o", "out.syx"}, "out.syx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::filesystem::remove(dir / c.capture);
+    const ChildResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.substr(0, StartLines(c.capture).size()), StartLines(c.capture));
+    EXPECT_EQ(HexText(ReadWholeFile(dir / c.capture)), kXgOn);
   }
 }
 

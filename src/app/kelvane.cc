@@ -145,7 +145,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
 
   run.pending_data.clear();
   if (pass.identify) Identify(run);
-  for (size_t i = 1; i < arguments.size(); ++i) ProcessItem(run, arguments[i]);
+  for (std::string_view item : pass.items) ProcessItem(run, item);
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();

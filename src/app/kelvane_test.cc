@@ -27,6 +27,7 @@ class ClockLoan : public Clock {
   explicit ClockLoan(Clock& clock) : clock_(clock) {}
   void DelayMs(uint32_t ms) override { clock_.DelayMs(ms); }
   uint64_t NowMs() const override { return clock_.NowMs(); }
+  void CheckBreak() override { clock_.CheckBreak(); }
 
  private:
   Clock& clock_;

@@ -13,13 +13,18 @@ std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name,
   return std::nullopt;
 }
 
-bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
+void AnnounceFile(RunState& run, const std::string& path) {
+  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
+  run.Print("Reading file " + path + ".");
+  if (!run.quiet_mode) run.PrintLine();
+}
+
+void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
   if (const NamedMessage* message = FindByName(command.names, call.value1)) {
     SendMessage(run, message->data, message->description);
-    return true;
+  } else {
+    run.Warn(std::string(command.warning) + call.value1);
   }
-  run.Warn(std::string(command.text) + call.value1);
-  return false;
 }
 
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "commands/command.h"
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
@@ -63,9 +64,7 @@ std::optional<std::string> SysExScanner::Fault() const {
 }
 
 void RunSysExFile(RunState& run, const std::string& path) {
-  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
-  if (!run.quiet_mode) run.PrintLine();
+  AnnounceFile(run, path);
 
   ByteFile file(path);
   if (file.size() > kMaxSysExFileBytes) {

@@ -24,7 +24,12 @@ void SendByte(RunState& run, uint8_t byte) {
   run.port->Write(run.port_base, byte);
   PollInput(run);  // an answer may begin while the request is still going out
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
-  if (run.byte_pause_ms > 0) run.clock->DelayMs(run.byte_pause_ms);
+  // A break is seen at every byte: in the pause, or without one here.
+  if (run.byte_pause_ms > 0) {
+    run.clock->DelayMs(run.byte_pause_ms);
+  } else {
+    run.clock->CheckBreak();
+  }
 }
 
 void PauseAfterMessage(RunState& run) {
@@ -80,7 +85,7 @@ void WaitOutputReady(RunState& run) {
     if (run.clock->NowMs() - start_ms >= kOutputReadyLimitMs) {
       throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not responding.");
     }
-    run.clock->DelayMs(kBytePauseMs);
+    run.clock->DelayMs(kBusyPollMs);
   }
 }
 

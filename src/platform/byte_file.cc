@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -32,8 +32,7 @@ std::span<const uint8_t> ByteFile::Next() {
       ReadSome(fd_.get(), reinterpret_cast<char*>(buffer_.data()), buffer_.size(), error);
   if (got < 0) {
     buffer_.clear();
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   return buffer_;

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -32,8 +32,8 @@ DeviceOutput::DeviceOutput(const std::string& path, bool with_input) : path_(pat
   }
   if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY));
   if (!fd_.valid()) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path_, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
     terminal_settings_ = before;
@@ -50,8 +50,7 @@ void DeviceOutput::Put(uint8_t byte) {
   const int error = WriteAll(fd_.get(), std::string_view(reinterpret_cast<char*>(&byte), 1));
   if (error == 0) return;
   Close();
-  if (error == EINTR) CheckUserBreak();
-  throw OutputError("write", path_, error);
+  ThrowFailureOrBreak(error, OutputError("write", path_, error));
 }
 
 std::optional<uint8_t> DeviceOutput::Receive() {

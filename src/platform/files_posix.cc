@@ -16,7 +16,7 @@
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -184,8 +184,7 @@ bool LineReader::Fill() {
   if (got < 0) {
     buffer_.clear();
     position_ = 0;
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   position_ = 0;
