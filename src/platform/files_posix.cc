@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/hex.h"
+#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "common/text.h"
 #include "platform/wait_and_clock.h"
@@ -191,13 +191,12 @@ bool LineReader::Fill() {
   return got > 0;
 }
 
-// Past kLineHeadBytes a line is read on in pieces, and only its hex digits are kept.
+// Past kLineHeadBytes a line is read on in pieces, and keeps what LineKeeper keeps.
 bool LineReader::Next(std::string& line) {
   CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
   bool any = false;  // the line holds at least one character
-  bool in_comment = false;
-  char previous = '\0';
+  LineKeeper keeper;
   while (!ended_) {
     if (position_ == buffer_.size()) {
       if (line.size() >= kLineHeadBytes) CheckUserBreak();
@@ -220,14 +219,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     any = true;
-    if (line.size() < kLineHeadBytes) {
-      line.push_back(c);
-    } else if (!in_comment) {
-      in_comment = c == '/' && previous == '/';
-      const char upper = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-      if (HexDigitValue(upper) >= 0) line.push_back(c);
-    }
-    previous = c;
+    keeper.Add(c, line);
   }
   return any;
 }
