@@ -1,5 +1,7 @@
-// Every command, in one table: dispatch, the "did you mean" of unknown items, the manual
-// page, the README and the completion all follow it. A new command is one row here.
+// Every command, in one table: dispatch, the "did you mean" of unknown items, and the
+// completion's lists and the fuzz dictionary (written from it at build time, tools/) all
+// follow it. A new command is one row here, its expected bytes in the test oracle, and its
+// words in the prose pages (manual page, README) and an example, which the docs tests ask for.
 #pragma once
 
 #include <array>
