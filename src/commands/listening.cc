@@ -6,6 +6,7 @@
 #include "commands/answers.h"
 #include "common/hex.h"
 #include "common/stop.h"
+#include "common/text.h"
 #include "mpu/receiver.h"
 
 namespace kelvane {
@@ -33,14 +34,15 @@ std::string TimeoutText(const RunState& run) {
 }
 
 // The address of a request command, or none after the warning that says why nothing is sent.
-std::optional<XgAddress> RequestAddress(RunState& run, const CommandCall& call) {
+std::optional<XgAddress> RequestAddress(RunState& run, const Command& command,
+                                        const CommandCall& call) {
   const std::optional<XgAddress> address = ParseXgAddress(call.value1);
   if (!address) {
-    run.Warn("Invalid value for " + call.name + ": " + call.value1);
+    WarnInvalidValue(run, command, call.value1);
     return std::nullopt;
   }
   if (run.receiver == nullptr) {
-    run.Warn(run.output_name + " cannot receive: " + call.name + "=" + call.value1);
+    run.Warn(Printable(run.output_name) + " cannot receive: " + call.name + "=" + call.value1);
     return std::nullopt;
   }
   return address;
@@ -52,8 +54,8 @@ void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
 
 }  // namespace
 
-void RequestXgParameter(RunState& run, const Command&, const CommandCall& call) {
-  const std::optional<XgAddress> address = RequestAddress(run, call);
+void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<XgAddress> address = RequestAddress(run, command, call);
   if (!address) return;
   const uint8_t device = run.device_number;
   const std::optional<std::vector<uint8_t>> answer =
@@ -68,8 +70,8 @@ void RequestXgParameter(RunState& run, const Command&, const CommandCall& call) 
   AnnounceReceived(run, *answer);
 }
 
-void RequestXgDump(RunState& run, const Command&, const CommandCall& call) {
-  const std::optional<XgAddress> address = RequestAddress(run, call);
+void RequestXgDump(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<XgAddress> address = RequestAddress(run, command, call);
   if (!address) return;
   const uint8_t device = run.device_number;
   const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
@@ -91,7 +93,7 @@ void Identify(RunState& run) {
       [](std::span<const uint8_t> m) { return DescribeIdentityReply(m).has_value(); });
   if (!answer) {
     throw RunStop(kExitInterfaceFailure,
-                  "ERROR: no answer from " + run.output_name + " " + TimeoutText(run));
+                  "ERROR: no answer from " + Printable(run.output_name) + " " + TimeoutText(run));
   }
   run.PrintLine(*DescribeIdentityReply(*answer));
 }

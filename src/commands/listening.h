@@ -7,6 +7,9 @@
 
 namespace kelvane {
 
+// What a request takes: an XG address, six hex digits.
+inline constexpr std::string_view kXgAddressRange = "000000 to 7F7F7F";
+
 // The handlers of the XG_REQUEST and XG_DUMP rows of kCommands (commands/command_table.h).
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call);
 void RequestXgDump(RunState& run, const Command& command, const CommandCall& call);

@@ -65,9 +65,12 @@ TEST_F(ListeningTest, WhatCannotBeAskedSendsNothing) {
     bool listening;
     std::string_view warning;
   } cases[] = {
-      {"XG_REQUEST=0201", true, "WARNING: Invalid value for XG_REQUEST: 0201\n"},
-      {"XG_DUMP=08000G", true, "WARNING: Invalid value for XG_DUMP: 08000G\n"},
-      {"XG_REQUEST=800000", true, "WARNING: Invalid value for XG_REQUEST: 800000\n"},
+      {"XG_REQUEST=0201", true,
+       "WARNING: Invalid value for XG_REQUEST: 0201 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=08000G", true,
+       "WARNING: Invalid value for XG_DUMP: 08000G (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_REQUEST=800000", true,
+       "WARNING: Invalid value for XG_REQUEST: 800000 (000000 to 7F7F7F, hexadecimal)\n"},
       {"XG_REQUEST=020100", false, "WARNING: hw:1,0 cannot receive: XG_REQUEST=020100\n"},
   };
   for (const auto& c : cases) {
