@@ -1,13 +1,12 @@
 // ALSA outputs through libasound: raw MIDI devices, sequencer ports and their list.
 #include <alsa/asoundlib.h>
-
 #include <poll.h>
 
 #include <array>
 #include <cerrno>
 #include <deque>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -139,7 +138,7 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   EncoderHandle encoder_;
   EncoderHandle decoder_;
   int port_ = -1;
-  int input_port_ = -1;            // subscribed from the target; -1: the target sends nothing
+  int input_port_ = -1;           // subscribed from the target; -1: the target sends nothing
   std::deque<uint8_t> received_;  // decoded from input events, not read yet
   MidiStreamParser parser_{*this};
 };
@@ -215,8 +214,8 @@ void AlsaSequencerOutput::TakeInput() {
   snd_seq_t* sequencer = sequencer_.get();
   if (snd_seq_event_input_pending(sequencer, 0) == 0) {
     std::array<pollfd, 4> descriptors{};
-    const int count = snd_seq_poll_descriptors(sequencer, descriptors.data(),
-                                               descriptors.size(), POLLIN);
+    const int count =
+        snd_seq_poll_descriptors(sequencer, descriptors.data(), descriptors.size(), POLLIN);
     if (count <= 0 || ::poll(descriptors.data(), static_cast<nfds_t>(count), 0) <= 0) return;
   }
   do {
