@@ -2,6 +2,7 @@
 #include "testing/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -72,6 +73,10 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   }
   ::close_range(3, ~0U, 0);  // nothing of the test's leaks into the program
   for (int fd : options.closed_fds) ::close(fd);
+  if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->gid) != 0 ||
+                       ::setuid(options.user->uid) != 0)) {
+    ::_exit(126);
+  }
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
   const std::pair<int, const std::optional<long>&> limits[] = {
       {RLIMIT_NOFILE, options.max_open_files},
@@ -178,6 +183,11 @@ ChildResult Child::Finish() {
     result.status = 128 + exit.status;
   }
   return result;
+}
+
+std::optional<TestUser> UnprivilegedUser() {
+  if (::geteuid() != 0) return std::nullopt;
+  return TestUser{65534, 65534};
 }
 
 ChildResult RunChild(const ChildOptions& options) { return Child(options).Finish(); }

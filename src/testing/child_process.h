@@ -10,6 +10,16 @@
 
 namespace kelvane::testing {
 
+// A user without privilege, for the tests of what such a user meets.
+struct TestUser {
+  uid_t uid;
+  gid_t gid;
+};
+
+// nobody (65534) when the tests run as root, who may read anything; nothing when they run as
+// a user already, whose own rights are what the test needs.
+std::optional<TestUser> UnprivilegedUser();
+
 // The child's environment is the test's own without MPU, BLASTER and KELVANE_OUTPUT, then
 // `output` and `environment`. Its standard input is /dev/null; it inherits no other file.
 struct ChildOptions {
@@ -25,6 +35,7 @@ struct ChildOptions {
   std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
   std::optional<long> max_memory_bytes{};  // RLIMIT_AS
   std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
+  std::optional<TestUser> user{};          // becomes it (groups, group, user) first; as root
 };
 
 struct ChildExit {
