@@ -214,10 +214,10 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   EXPECT_EQ(out, kBanner + "......\n");
   EXPECT_EQ(err,
             "WARNING: File not found: PIPE.CFG\n"
-            "WARNING: Unknown command or file: PIPE\n"
+            "WARNING: Unknown command or file: pipe\n"
             "WARNING: Unknown command or file: PIPE2\n"
             "WARNING: File not found: NULL.CFG\n"
-            "WARNING: File not found: /DEV/NULL\n");
+            "WARNING: File not found: /dev/null\n");
   EXPECT_EQ(Capture(), "\xF7");
 }
 
@@ -333,7 +333,7 @@ TEST_F(FaultTest, LookupOutOfDescriptorsIsAnErrorNotRawData) {
   options.max_open_files = 4;
   const ChildResult result = RunChild(options);
   EXPECT_EQ(result.status, 24);
-  EXPECT_EQ(result.err, "Runtime error 024 at FADE.CFG: Too many open files.\n");
+  EXPECT_EQ(result.err, "Runtime error 024 at fade.CFG: Too many open files.\n");
   EXPECT_EQ(Capture(), "") << "FA DE must not be sent";
 }
 
