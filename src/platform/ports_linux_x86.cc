@@ -20,13 +20,19 @@ class IoPorts : public Port {
   void Write(uint16_t address, uint8_t value) override { outb(value, address); }
 };
 
+int RequestPortAccess(uint16_t base, unsigned count) {
+  return ioperm(base, count, 1) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 bool IoPortsBuiltIn() { return true; }
 
-std::unique_ptr<Port> OpenIoPorts(uint16_t base) {
-  if (ioperm(base, 2, 1) != 0) {
-    int error = errno;
+std::unique_ptr<Port> OpenIoPorts(uint16_t base) { return OpenIoPorts(base, RequestPortAccess); }
+
+std::unique_ptr<Port> OpenIoPorts(uint16_t base, PortAccessRequest request) {
+  // The data register and the status and command register: these two, no more.
+  if (const int error = request(base, 2); error != 0) {
     char ports[64];
     std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base,
                   static_cast<unsigned>(mpu401::StatusAddress(base)));
