@@ -29,7 +29,7 @@ const std::string kGmSystemOn("\xF0\x7E\x7F\x09\x01\xF7", 6);
 class LookupTest : public ::testing::Test {
  protected:
   LookupTest() {
-    if (user_ && ::chown(dir_.path().c_str(), user_->uid, user_->gid) != 0) {
+    if (user_ && ::chown(dir_.path().c_str(), *user_, *user_) != 0) {
       ADD_FAILURE() << "cannot give the folder to the user";
     }
   }
@@ -42,7 +42,7 @@ class LookupTest : public ::testing::Test {
   }
   std::string Capture() const { return ReadWholeFile(dir_ / "out.syx"); }
 
-  const std::optional<TestUser> user_ = UnprivilegedUser();
+  const std::optional<uid_t> user_ = UnprivilegedUser();
   TempFolder dir_;
 };
 

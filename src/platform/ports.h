@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/port.h"
 
@@ -21,5 +22,10 @@ std::unique_ptr<Port> OpenIoPorts(uint16_t base, PortAccessRequest request);
 
 // Whether this build can reach I/O ports at all, for the list of outputs.
 bool IoPortsBuiltIn();
+
+// Why this run could not reach the ports at `base` and `base` + 1 ("needs root or
+// CAP_SYS_RAWIO"), or "" when it could: asked for with the privilege the run holds now, and
+// given back at once.
+std::string IoPortsUnreachableReason(uint16_t base);
 
 }  // namespace kelvane

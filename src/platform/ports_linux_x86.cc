@@ -36,10 +36,20 @@ std::unique_ptr<Port> OpenIoPorts(uint16_t base, PortAccessRequest request) {
     char ports[64];
     std::snprintf(ports, sizeof ports, "0x%X and 0x%X", base,
                   static_cast<unsigned>(mpu401::StatusAddress(base)));
-    throw RunStop(kExitInterfaceFailure, std::string("ERROR: cannot access I/O ports ") + ports +
-                                             ": " + std::strerror(error));
+    throw OutputFailure(std::string("ERROR: cannot access I/O ports ") + ports + ": " +
+                        std::strerror(error));
   }
   return std::make_unique<IoPorts>();
+}
+
+std::string IoPortsUnreachableReason(uint16_t base) {
+  // Permission for the two ports is asked for and given back at once; no port is touched.
+  if (ioperm(base, 2, 1) == 0) {
+    ioperm(base, 2, 0);
+    return "";
+  }
+  if (errno == EPERM || errno == EACCES) return "needs root or CAP_SYS_RAWIO";
+  return std::string("unreachable: ") + std::strerror(errno);
 }
 
 }  // namespace kelvane

@@ -63,7 +63,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   ::signal(SIGPIPE, SIG_DFL);
   // Every stream goes above 2 first: when the test runs with fd 0 closed, /dev/null or a
   // pipe may sit on a number that another stream is to take.
-  int streams[3] = {::open("/dev/null", O_RDONLY), stdout_fd, stderr_fd};
+  int streams[3] = {options.stdin_fd >= 0 ? options.stdin_fd : ::open("/dev/null", O_RDONLY),
+                    stdout_fd, stderr_fd};
   for (int& fd : streams) {
     fd = ::fcntl(fd, F_DUPFD, 3);
     if (fd < 0) ::_exit(126);
@@ -73,10 +74,6 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   }
   ::close_range(3, ~0U, 0);  // nothing of the test's leaks into the program
   for (int fd : options.closed_fds) ::close(fd);
-  if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(options.user->gid) != 0 ||
-                       ::setuid(options.user->uid) != 0)) {
-    ::_exit(126);
-  }
   if (::chdir(options.directory.c_str()) != 0) ::_exit(126);
   const std::pair<int, const std::optional<long>&> limits[] = {
       {RLIMIT_NOFILE, options.max_open_files},
@@ -86,6 +83,12 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+  }
+  if (options.user) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+        ::setuid(*options.user) != 0) {
+      ::_exit(126);
+    }
   }
   ::execve(argv[0], argv, envp);
   ::_exit(127);
@@ -185,9 +188,9 @@ ChildResult Child::Finish() {
   return result;
 }
 
-std::optional<TestUser> UnprivilegedUser() {
+std::optional<uid_t> UnprivilegedUser() {
   if (::geteuid() != 0) return std::nullopt;
-  return TestUser{65534, 65534};
+  return 65534;
 }
 
 ChildResult RunChild(const ChildOptions& options) { return Child(options).Finish(); }
