@@ -18,6 +18,7 @@
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"
+#include "testing/pseudo_terminal.h"
 
 namespace kelvane::testing {
 namespace {
@@ -217,26 +218,16 @@ TEST(FullDisk, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
 class TerminalOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal here: " << strerror(errno);
-    ASSERT_EQ(::grantpt(master_), 0);
-    ASSERT_EQ(::unlockpt(master_), 0);
-    terminal_ = ::ptsname(master_);
-    // Held open by the test, so the terminal and its settings outlive the run.
-    slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(::tcgetattr(slave_, &before_), 0);
+    if (!terminal_.Made()) GTEST_SKIP() << terminal_.failure();
+    ASSERT_EQ(::tcgetattr(terminal_.slave(), &before_), 0);
     ASSERT_TRUE(before_.c_lflag & ECHO);
     ASSERT_TRUE(before_.c_lflag & ICANON);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
+    ASSERT_TRUE(before_.c_oflag & ONLCR);
   }
 
   void ExpectSettingsAsBefore() {
     termios after;
-    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    ASSERT_EQ(::tcgetattr(terminal_.slave(), &after), 0);
     EXPECT_EQ(after.c_lflag, before_.c_lflag);
     EXPECT_EQ(after.c_iflag, before_.c_iflag);
     EXPECT_EQ(after.c_oflag, before_.c_oflag);
@@ -244,24 +235,22 @@ class TerminalOutput : public ::testing::Test {
   }
 
   TempFolder dir_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string terminal_;
+  PseudoTerminal terminal_;
   termios before_{};
 };
 
 TEST_F(TerminalOutput, GetsItsSettingsBackAfterTheRun) {
+  // The note 0A: a terminal left cooked would turn that byte into 0D 0A.
   const ChildResult result =
-      RunChild({.arguments = {"F0 7E 7F 09 01 F7"}, .output = terminal_, .directory = dir_.path()});
+      RunChild({.arguments = {"90 0A 7F"}, .output = terminal_.path(), .directory = dir_.path()});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  char received[16];
-  EXPECT_EQ(::read(master_, received, sizeof received), 6) << "raw: no byte changed";
+  EXPECT_EQ(terminal_.Read(3), std::string("\x90\x0A\x7F")) << "raw: no byte changed";
   ExpectSettingsAsBefore();
 }
 
 TEST_F(TerminalOutput, GetsItsSettingsBackAfterABreak) {
-  Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_, .directory = dir_.path()});
+  Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_.path(), .directory = dir_.path()});
   const std::string out = ReadUntil(child.out(), "MPU-401 ready.\n");
   ASSERT_NE(out.find("MPU-401 ready.\n"), std::string::npos) << out;
   ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
