@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -74,11 +76,13 @@ TEST(StopSignal, EverySignalThatEndsAProgramFinishesTheMidiCapture) {
   WriteBankScript(dir, kLines);
   for (const StopSignal& stop : kStopSignals) {
     SCOPED_TRACE(strsignal(stop.number));
-    // Nobody reads standard output, so the echo soon waits for room in the pipe.
+    // Nobody reads standard output, so the echo soon waits for room in the pipe (of two
+    // pages: a pipe is writable while it has a free page, so one page would hold the run
+    // back at its first line, before the capture is opened).
     Child child({.arguments = {"BANKS"},
                  .output = dir / "out.mid",
                  .directory = dir.path(),
-                 .pipe_bytes = 4096});
+                 .pipe_bytes = 8192});
     // On a capture, whose pauses take no time, it sleeps only in a write that waits.
     ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
     ASSERT_EQ(::kill(child.pid(), stop.number), 0);
@@ -120,6 +124,46 @@ TEST(StopSignal, BreakEndsAWriteToACaptureWhoseReaderStalls) {
     EXPECT_LT(received.size(), sent.size());
     EXPECT_EQ(received, sent.substr(0, received.size()));
   }
+}
+
+// Standard output's open file is shared with the shell and the other members of a pipeline:
+// its flags stay as they were (a sibling's write must not fail with EAGAIN, and a SIGKILL in
+// the wait must not leave it non-blocking), and a break still ends a write that waits.
+TEST(StopSignal, BreakEndsAStalledConsoleWriteThatLeavesItsFlagsAlone) {
+  TempFolder dir;
+  WriteBankScript(dir, 10000);  // some 900 KB of console text
+  PseudoTerminal terminal;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
+  int socket_ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket_ends), 0);
+  const int small = 4096;
+  ::setsockopt(socket_ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const std::pair<const char*, int> consoles[] = {
+      {"pipe", pipe_ends[1]}, {"socket", socket_ends[1]}, {"terminal", terminal.slave()}};
+  for (const auto& [kind, console] : consoles) {
+    SCOPED_TRACE(kind);
+    if (console < 0) {
+      std::cout << "no terminal case: " << terminal.failure() << "\n";
+      continue;
+    }
+    // The test's own descriptor shares the program's open file of standard output.
+    const int flags_before = ::fcntl(console, F_GETFL);
+    ASSERT_EQ(flags_before & O_NONBLOCK, 0);
+    Child child({.arguments = {"BANKS"},
+                 .output = dir / "out.syx",
+                 .directory = dir.path(),
+                 .stdout_fd = console});
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
+    EXPECT_EQ(::fcntl(console, F_GETFL), flags_before) << "changed while the write waits";
+    ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+    EXPECT_EQ(exit.status, 255);
+    EXPECT_EQ(::fcntl(console, F_GETFL), flags_before);
+  }
+  for (int fd : {pipe_ends[0], pipe_ends[1], socket_ends[0], socket_ends[1]}) ::close(fd);
 }
 
 TEST(StopSignal, BreakWhileAnOutputWaitsForItsReaderIsABreak) {
