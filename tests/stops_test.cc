@@ -20,6 +20,7 @@
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 #include "testing/pseudo_terminal.h"
 
 namespace kelvane::testing {
@@ -187,6 +188,25 @@ TEST(StopSignal, BreakWhileAnOutputWaitsForItsReaderIsABreak) {
   }
 }
 
+TEST(StopSignal, BreakEndsASendWithoutPauses) {
+  // A device output that never makes a write wait, and one item of 1 MiB (most of a second
+  // of system calls): only a check at every byte sees the break before the item ends.
+  TempFolder dir;
+  std::string sysex(1024 * 1024, '\x01');
+  sysex.front() = '\xF0';
+  sysex.back() = '\xF7';
+  dir.Write("dump.syx", sysex);
+  Child child({.arguments = {"/Q", "--byte-pause=0", "dump.syx"},
+               .output = "/dev/null",
+               .directory = dir.path()});
+  const std::string reading = "Reading file dump.syx";
+  ASSERT_NE(ReadUntil(child.out(), reading).find(reading), std::string::npos);
+  ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+  const ChildResult result = child.Finish();
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
   TempFolder dir;
   const std::string fifo = dir / "out.mid";
@@ -196,8 +216,8 @@ TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
   const ChildResult result =
       RunChild({.arguments = {"MODE=XG"}, .output = fifo, .directory = dir.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "ERROR: cannot write output \"" + fifo + "\": a MIDI file needs a seekable file\n");
+  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + fifo +
+                            "\": a MIDI file needs a seekable file\n" + kWayOut);
   EXPECT_EQ(result.out.find("MPU-401 ready."), std::string::npos);
   EXPECT_EQ(ReadAll(reader), "");
   ::close(reader);
@@ -214,7 +234,8 @@ TEST(FileSizeLimit, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
                                        .directory = dir.path(),
                                        .max_file_bytes = 64 * 1024});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n");
+  EXPECT_EQ(result.err,
+            "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n" + kWayOut);
   EXPECT_LE(fs::file_size(dir / "out.mid"), 64u * 1024);
   ExpectWellFormedPrefix(dir / "out.mid", BankBytes(kLines));
 }
@@ -252,8 +273,8 @@ TEST(FullDisk, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
   const ChildResult result = RunChild(
       {.arguments = {"/Q", "BANKS"}, .output = disk + "/out.mid", .directory = dir.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "ERROR: cannot write output \"" + disk + "/out.mid\": No space left on device\n");
+  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + disk +
+                            "/out.mid\": No space left on device\n" + kWayOut);
   ExpectWellFormedPrefix(disk + "/out.mid", BankBytes(kLines));
 }
 

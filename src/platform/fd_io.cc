@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
