@@ -106,6 +106,9 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       {"/O", "ERROR: Missing output name: /O"},
       {"--output", "ERROR: Missing output name: --output"},
       {"-OUT", "ERROR: Missing output name: -OUT"},
+      {"/D=10", "ERROR: Invalid device number: /D=10"},
+      {"--device=g", "ERROR: Invalid device number: --device=g"},
+      {"/DEVICE", "ERROR: Invalid device number: /DEVICE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
@@ -119,6 +122,26 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       EXPECT_EQ(stop.report(), c.report);
     }
   }
+}
+
+TEST(DeviceNumber, OneHexDigitInEitherCase) {
+  const struct {
+    const char* text;
+    std::optional<uint8_t> device;
+  } cases[] = {
+      {"0", 0x0}, {"9", 0x9}, {"a", 0xA}, {"F", 0xF}, {"", std::nullopt}, {"10", std::nullopt},
+      {"0F", std::nullopt}, {" 1", std::nullopt}, {"G", std::nullopt}, {"-1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseDeviceNumber(c.text), c.device);
+  }
+  MemoryConsole console;
+  RunState run(console);
+  EXPECT_TRUE(ReadAfterName(run, {"/D=3", "--device=C"}).device_given);
+  EXPECT_EQ(run.device_number, 0xC);  // the last one given
+  EXPECT_EQ(ReadAfterName(run, {"/d7"}).end, SwitchEnd::kNone);
+  EXPECT_EQ(run.device_number, 0x7);
 }
 
 TEST(PortAddress, HexDigitsOnlyWithZeroXOrH) {

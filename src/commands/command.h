@@ -31,6 +31,33 @@ enum class Takes {
   kValue,            // NAME=vv, hex
   kName,             // NAME=name, one of `names`
   kChannelAndValue,  // NAME=c=bb
+  kPartAndValue,     // NAME=p=vv: part 0-F, or all sixteen
+  kAddressAndData,   // NAME=aaaaaa=dd..: a parameter's address and one to four data bytes
+};
+
+// Where a parameter lives, and so how its message is framed.
+enum class Framing : uint8_t {
+  kNone,    // the command builds its own messages
+  kXg,      // XG parameter change: F0 43 1n 4C ah am al data F7
+  kXgPart,  // the same in the MULTI PART block: the address's middle byte is the part
+  kGs,      // GS DT1: F0 41 dev 42 12 a1 a2 a3 data checksum F7
+};
+
+// How a parameter's value becomes its data bytes.
+enum class Encoding : uint8_t {
+  kByte,          // one data byte
+  kSevenBitPair,  // a 14-bit value as two 7-bit bytes, high first (0D05 sends 1A 05)
+  kNibbles,       // one nibble a byte, high nibble first (400 in four bytes sends 00 04 00 00)
+};
+
+// The numbers a parameter takes: exactly `digits` hex digits (other characters skipped), a
+// value from `low` to `high`, sent in `bytes` data bytes. No digits: names only.
+struct ValueRule {
+  uint8_t digits = 2;
+  uint16_t low = 0x00;
+  uint16_t high = 0x7F;
+  Encoding encoding = Encoding::kByte;
+  uint8_t bytes = 1;
 };
 
 // One command: its name, what runs it, what it takes, and the row's own data.
@@ -41,6 +68,12 @@ struct Command {
   std::span<const NamedMessage> names = {};  // the names a kName command takes
   uint8_t address = 0;                       // the parameter's address byte, or the controller
   std::string_view text = {};  // the description before the value; for kName the warning
+  // A parameter row's own data: its framing and address (three bytes, high first; for
+  // kXgPart the middle byte is left 00 for the part), and its value rule. Value names of a
+  // parameter row carry the value's data bytes as `data` and what is shown as `description`.
+  Framing framing = Framing::kNone;
+  uint32_t parameter = 0;
+  ValueRule rule = {};
 };
 
 // The table row whose `name` equals `name`, or null.
@@ -55,6 +88,18 @@ const Row* FindByName(std::span<const Row> table, std::string_view name) {
 // The value rule for every value put into a message: exactly one data byte of 00 to 7F (see
 // ParseDataByte); else the warning "Invalid value for NAME: VALUE" and nothing.
 std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name, std::string_view value);
+
+// The one channel or part 0-F that a zero-filled value names (hex digits only, 00 to 0F), or
+// nothing for all sixteen: any other value.
+std::optional<uint8_t> OneOfSixteen(std::string_view value);
+
+// The message text as sent to the run's device: every command message is written for device
+// 0, and the device number goes into the byte after the manufacturer of an XG (F0 43 1n) or
+// GS (F0 41 1n) message. Universal messages (F0 7E, F0 7F) keep their 7F.
+std::string ForDevice(const RunState& run, std::string_view data);
+
+// SendMessage of a command's message, for the run's device.
+void SendCommandMessage(RunState& run, std::string_view data, std::string_view description);
 
 // Sends the row of command.names named by call.value1; else the warning command.text +
 // value1 and false.

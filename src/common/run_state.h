@@ -23,6 +23,7 @@ struct RunState {
   int script_depth = 0;       // script files open right now
   std::string script_folder;  // folder of the script being read; empty outside scripts
   int refusals = 0;           // warnings about something given that was not sent
+  uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
