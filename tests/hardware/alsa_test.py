@@ -41,7 +41,8 @@ MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
 
 BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
 READY = "MPU-401 ready.\n"
-PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"  # verbose runs
+PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Device number: 0 (XG and GS messages carry 10).\n")  # verbose runs
 
 
 def h(text):
