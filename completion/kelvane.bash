@@ -2,19 +2,43 @@
 # and the outputs that `kelvane --list` names.
 
 _kelvane_commands="MPU_RESET MODE= BANK_MSB= BANK_LSB= DELAY= XG_RESET XG_MASTERVOL=
-AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY= AD_CHORUS= AD_REVERB= AD_VARIATION=
-R_TYPE= R_TIME= R_DIFFUSION= R_INITDELAY= R_HPF_CUTOFF= R_LPF_CUTOFF= R_WIDTH= R_HEIGHT=
-R_DEPTH= R_WALL= R_DRYWET= R_RETURN= R_PAN= R_DELAY= R_DENSITY= R_REFLECTION= R_FEEDBACK=
-C_TYPE= C_LFOFREQ= C_LFODEPTH= C_FEEDBACK= C_DELAY= C_EQLOWFREQ= C_EQLOWGAIN= C_EQHIGHFREQ=
-C_EQHIGHGAIN= C_DRYWET= C_RETURN= C_PAN= C_TOREVERB= C_LFOPHASE= C_INPUTMODE="
+XG_MASTERTUNE= XG_TRANSPOSE= XG_DRUMRESET= XG_PARAM= AD_INPUT= AD_MODE= AD_VOLUME= AD_DRY=
+AD_CHORUS= AD_REVERB= AD_VARIATION= R_TYPE= R_TIME= R_DIFFUSION= R_INITDELAY= R_HPF_CUTOFF=
+R_LPF_CUTOFF= R_WIDTH= R_HEIGHT= R_DEPTH= R_WALL= R_DRYWET= R_RETURN= R_PAN= R_DELAY=
+R_DENSITY= R_REFLECTION= R_FEEDBACK= C_TYPE= C_LFOFREQ= C_LFODEPTH= C_FEEDBACK= C_DELAY=
+C_EQLOWFREQ= C_EQLOWGAIN= C_EQHIGHFREQ= C_EQHIGHGAIN= C_DRYWET= C_RETURN= C_PAN= C_TOREVERB=
+C_LFOPHASE= C_INPUTMODE= V_TYPE= V_PARAM1= V_PARAM2= V_PARAM3= V_PARAM4= V_PARAM5= V_PARAM6=
+V_PARAM7= V_PARAM8= V_PARAM9= V_PARAM10= V_PARAM11= V_PARAM12= V_PARAM13= V_PARAM14=
+V_PARAM15= V_PARAM16= V_RETURN= V_PAN= V_TOREVERB= V_TOCHORUS= V_CONNECT= V_PART= V_MWDEPTH=
+V_BENDDEPTH= V_ATDEPTH= V_AC1DEPTH= V_AC2DEPTH= P_RCVCHANNEL= P_MODE= P_BANK_MSB= P_BANK_LSB=
+P_PROGRAM= P_VOLUME= P_PAN= P_DRY= P_CHORUS= P_REVERB= P_VARIATION= P_NOTESHIFT= P_DETUNE=
+P_CUTOFF= P_RESONANCE= P_ATTACK= P_DECAY= P_RELEASE= P_VIBRATE= P_VIBDEPTH= P_VIBDELAY=
+P_BENDRANGE= GS_PARAM= GS_REVERB= GS_REVERBLEVEL= GS_REVERBTIME= GS_CHORUS= GS_CHORUSLEVEL="
 
-# The values a command takes by name; the others take hex numbers.
+# The values a command takes by name, and (NAME=) those a part command takes after its part;
+# the others take hex numbers.
 _kelvane_values() {
   case "$1" in
+    P_MODE=) echo "NORMAL DRUM DRUMS1 DRUMS2" ;;
+    P_RCVCHANNEL=) echo "OFF" ;;
     R_TYPE) echo "OFF HALL1 HALL2 ROOM1 ROOM2 ROOM3 STAGE1 STAGE2 PLATE WHITEROOM TUNNEL BASEMENT" ;;
     C_TYPE)
       echo "OFF CHORUS1 CHORUS2 CHORUS3 CHORUS4 CELESTE1 CELESTE2 CELESTE3 CELESTE4" \
         "FLANGER1 FLANGER2 FLANGER3"
+      ;;
+    V_TYPE)
+      echo "NOEFFECT HALL1 HALL2 ROOM1 ROOM2 ROOM3 STAGE1 STAGE2 PLATE DELAYLCR DELAYLR" \
+        "ECHO CROSSDELAY EARLYREF1 EARLYREF2 GATEREVERB REVERSEGATE KARAOKE1 KARAOKE2" \
+        "KARAOKE3 THRU CHORUS1 CHORUS2 CHORUS3 CHORUS4 CELESTE1 CELESTE2 CELESTE3" \
+        "CELESTE4 FLANGER1 FLANGER2 FLANGER3 SYMPHONIC ROTARYSPEAKER TREMOLO AUTOPAN" \
+        "PHASER1 PHASER2 DISTORTION OVERDRIVE AMPSIMULATOR 3BANDEQMONO 2BANDEQSTEREO" \
+        "AUTOWAHLFO"
+      ;;
+    V_CONNECT) echo "INSERTION SYSTEM" ;;
+    V_PART) echo "OFF" ;;
+    GS_REVERB) echo "ROOM1 ROOM2 ROOM3 HALL1 HALL2 PLATE DELAY PANNINGDELAY" ;;
+    GS_CHORUS)
+      echo "CHORUS1 CHORUS2 CHORUS3 CHORUS4 FEEDBACKCHORUS FLANGER SHORTDELAY SHORTDELAYFB"
       ;;
     MODE) echo "XG GS GM" ;;
     AD_MODE) echo "0 1" ;;
@@ -109,23 +133,29 @@ _kelvane() {
         return 0
         ;;
     esac
-    [[ $value == *=* ]] && return 0  # a second value (a bank number) is a free hex number
-    _kelvane_add_matching "$value" "$(_kelvane_values "${name^^}")" " "
+    local key=${name^^} typed=${name^^}=
+    if [[ $value == *=* ]]; then  # a part command's value; a bank number is a free hex number
+      key+="="
+      typed+="${value%%=*}="
+      value=${value#*=}
+      [[ $value == *=* ]] && return 0
+    fi
+    _kelvane_add_matching "$value" "$(_kelvane_values "$key")" " "
     # Readline replaces only the text after the last word break.
     if [[ $COMP_WORDBREAKS != *=* ]]; then
       local i
-      for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]="${name^^}=${COMPREPLY[i]}"; done
+      for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]="$typed${COMPREPLY[i]}"; done
     fi
     return 0
   fi
 
   case "$word" in
     -*)
-      _kelvane_add_matching "$word" "-P= -V -Q -O= -L -H --port= --verbose --quiet --output=
-        --list --byte-pause= --message-pause= --help --version" ""
+      _kelvane_add_matching "$word" "-P= -V -Q -O= -L -D= -H --port= --verbose --quiet --output=
+        --list --device= --byte-pause= --message-pause= --help --version" ""
       ;;
     /*/*) ;;  # an absolute path
-    /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /H" "" ;;
+    /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /D= /H" "" ;;
     *) _kelvane_add_matching "$word" "$_kelvane_commands" "" ;;
   esac
   local i

@@ -258,8 +258,8 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
       }
       add(text);
     } else if (const testing::ExpectedPartMessage* part = PartMessage(name, call->value2)) {
-      const bool one = call->value1.size() == 2 && call->value1[0] == '0' &&
-                       HexDigitValue(call->value1[1]) >= 0;
+      const bool one =
+          call->value1.size() == 2 && call->value1[0] == '0' && HexDigitValue(call->value1[1]) >= 0;
       for (char c : std::string_view("0123456789ABCDEF")) {
         if (one && c != call->value1[1]) continue;
         std::string text(part->bytes);

@@ -189,7 +189,10 @@ TEST_F(SwitchRun, DeviceNumberGoesIntoXgAndGsMessagesOnly) {
       {{"/D=5"}, {}, "15", "Device number: 5 (XG and GS messages carry 15).\n"},
       {{"--device=a"}, {}, "1A", "Device number: A (XG and GS messages carry 1A).\n"},
       {{}, {{"KELVANE_DEVICE", "f"}}, "1F", "Device number: F (XG and GS messages carry 1F).\n"},
-      {{"/D2"}, {{"KELVANE_DEVICE", "x"}}, "12", "Device number: 2 (XG and GS messages carry 12).\n"},
+      {{"/D2"},
+       {{"KELVANE_DEVICE", "x"}},
+       "12",
+       "Device number: 2 (XG and GS messages carry 12).\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.switches));
@@ -204,8 +207,8 @@ TEST_F(SwitchRun, DeviceNumberGoesIntoXgAndGsMessagesOnly) {
     // Universal messages keep their 7F, raw data is sent as given.
     EXPECT_EQ(ReadWholeFile(dir / output),
               HexByteString("F0 43 " + c.device + " 4C 00 00 7E 00 F7 F0 41 " + c.device +
-                      " 42 12 40 01 30 04 0B F7 F0 7F 7F 04 01 00 7F F7 F0 7E 7F 09 01 F7 "
-                      "F0 43 10 4C 00 00 7E 00 F7"));
+                            " 42 12 40 01 30 04 0B F7 F0 7F 7F 04 01 00 7F F7 F0 7E 7F 09 01 F7 "
+                            "F0 43 10 4C 00 00 7E 00 F7"));
   }
 }
 

@@ -129,8 +129,9 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
     const char* text;
     std::optional<uint8_t> device;
   } cases[] = {
-      {"0", 0x0}, {"9", 0x9}, {"a", 0xA}, {"F", 0xF}, {"", std::nullopt}, {"10", std::nullopt},
-      {"0F", std::nullopt}, {" 1", std::nullopt}, {"G", std::nullopt}, {"-1", std::nullopt},
+      {"0", 0x0},          {"9", 0x9},           {"a", 0xA},           {"F", 0xF},
+      {"", std::nullopt},  {"10", std::nullopt}, {"0F", std::nullopt}, {" 1", std::nullopt},
+      {"G", std::nullopt}, {"-1", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -64,8 +64,8 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
 
 // The oracle's bytes as they go to device number `device`: XG's 1n and GS's device ID 10+n.
 std::string ForDevice(std::string_view bytes, char device) {
-  return Replace(Replace(bytes, "F0 43 10", std::string("F0 43 1") + device),
-                 "F0 41 10", std::string("F0 41 1") + device);
+  return Replace(Replace(bytes, "F0 43 10", std::string("F0 43 1") + device), "F0 41 10",
+                 std::string("F0 41 1") + device);
 }
 
 // A part command's item and what it sends, for part "0" to "F" or "*" (all, in order).
@@ -81,12 +81,11 @@ PartCase PartCaseOf(const testing::ExpectedPartMessage& expected, std::string_vi
   std::string descriptions;
   for (char p : std::string_view("0123456789ABCDEF")) {
     if (part != '*' && p != part) continue;
-    const std::string bytes = Replace(Replace(expected.bytes, "vv", value), "pp",
-                                      std::string("0") + p);
+    const std::string bytes =
+        Replace(Replace(expected.bytes, "vv", value), "pp", std::string("0") + p);
     c.bytes += bytes + " ";
-    c.out += Announcements(Replace(Replace(expected.description, "vv", value), "p",
-                                   std::string(1, p)),
-                           bytes);
+    c.out += Announcements(
+        Replace(Replace(expected.description, "vv", value), "p", std::string(1, p)), bytes);
   }
   return c;
 }
@@ -96,8 +95,8 @@ TEST_F(CommandTableTest, PartCommandsSendToPartZeroPartFAndAllSixteen) {
     SCOPED_TRACE(std::string(expected.name) + "=" + std::string(expected.value));
     for (std::string_view value : {"00", "40", "7F"}) {
       for (char part : {'0', 'F', '*'}) {
-        const PartCase c = PartCaseOf(expected, expected.value == "vv" ? value : expected.value,
-                                      part);
+        const PartCase c =
+            PartCaseOf(expected, expected.value == "vv" ? value : expected.value, part);
         EXPECT_EQ(Send(c.item), HexBytes(c.bytes)) << c.item;
         EXPECT_EQ(Out(), c.out) << c.item;
       }
@@ -121,8 +120,7 @@ TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
   }
   for (const testing::ExpectedPartMessage& expected : testing::kExpectedPartMessages) {
     SCOPED_TRACE(expected.name);
-    const PartCase c =
-        PartCaseOf(expected, expected.value == "vv" ? "40" : expected.value, '3');
+    const PartCase c = PartCaseOf(expected, expected.value == "vv" ? "40" : expected.value, '3');
     EXPECT_EQ(Send(c.item), HexBytes(ForDevice(c.bytes, 'A')));
   }
   EXPECT_EQ(Send("BANK_MSB=0=01"), HexBytes("B0 00 01"));

@@ -13,9 +13,9 @@ void SetEffectType(RunState& run, const Command& command, const CommandCall& cal
 void SetEffectParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<uint8_t> value = DataByteOrWarn(run, call.name, call.value1);
   if (!value) return;
-  SendCommandMessage(run,
-              "F0 43 10 4C 02 01 " + FormatHex(command.address) + " " + FormatHex(*value) + " F7",
-              std::string(command.text) + call.value1);
+  SendCommandMessage(
+      run, "F0 43 10 4C 02 01 " + FormatHex(command.address) + " " + FormatHex(*value) + " F7",
+      std::string(command.text) + call.value1);
 }
 
 }  // namespace kelvane

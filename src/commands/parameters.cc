@@ -123,7 +123,8 @@ void SetAnyParameter(RunState& run, const Command& command, const CommandCall& c
   if (!address) return WarnInvalid(run, call, call.value1);
   const std::optional<std::vector<uint8_t>> data = DataBytes(call.value2, 1, 4);
   if (!data) return WarnInvalid(run, call, call.value2);
-  const uint32_t where = uint32_t{(*address)[0]} << 16 | uint32_t{(*address)[1]} << 8 | (*address)[2];
+  const uint32_t where =
+      uint32_t{(*address)[0]} << 16 | uint32_t{(*address)[1]} << 8 | (*address)[2];
   SendCommandMessage(run, ParameterMessage(command.framing, where, *data),
                      std::string(command.text) + call.value1 + "=" + call.value2);
 }

@@ -17,8 +17,8 @@ namespace kelvane {
 namespace value_rules {
 inline constexpr ValueRule kDataByte{};
 inline constexpr ValueRule kNamesOnly{.digits = 0};
-inline constexpr ValueRule kPan{.low = 0x01};               // 01-7F: L63 ... C (40) ... R63
-inline constexpr ValueRule kPartNumber{.high = 0x0F};       // 00-0F, or a name (OFF)
+inline constexpr ValueRule kPan{.low = 0x01};                      // 01-7F: L63 ... C (40) ... R63
+inline constexpr ValueRule kPartNumber{.high = 0x0F};              // 00-0F, or a name (OFF)
 inline constexpr ValueRule kSemitones{.low = 0x28, .high = 0x58};  // -24 ... +24, 40 = 0
 inline constexpr ValueRule kDrumSetup{.high = 0x01};
 inline constexpr ValueRule kFourteenBits{
@@ -72,7 +72,8 @@ inline constexpr std::array kVariationTypes{
     NamedMessage{"OVERDRIVE", "F0 43 10 4C 02 01 40 4A 00 F7", "VARIATION TYPE=OVERDRIVE"},
     NamedMessage{"AMPSIMULATOR", "F0 43 10 4C 02 01 40 4B 00 F7", "VARIATION TYPE=AMP SIMULATOR"},
     NamedMessage{"3BANDEQMONO", "F0 43 10 4C 02 01 40 4C 00 F7", "VARIATION TYPE=3-BAND EQ (MONO)"},
-    NamedMessage{"2BANDEQSTEREO", "F0 43 10 4C 02 01 40 4D 00 F7", "VARIATION TYPE=2-BAND EQ (STEREO)"},
+    NamedMessage{"2BANDEQSTEREO", "F0 43 10 4C 02 01 40 4D 00 F7",
+                 "VARIATION TYPE=2-BAND EQ (STEREO)"},
     NamedMessage{"AUTOWAHLFO", "F0 43 10 4C 02 01 40 4E 00 F7", "VARIATION TYPE=AUTO WAH (LFO)"},
 };
 

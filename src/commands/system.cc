@@ -62,14 +62,14 @@ void ResetXgParameters(RunState& run, const Command&, const CommandCall&) {
 void SetMasterVolume(RunState& run, const Command&, const CommandCall& call) {
   if (std::optional<uint8_t> volume = DataByteOrWarn(run, call.name, call.value1)) {
     SendCommandMessage(run, "F0 7F 7F 04 01 00 " + FormatHex(*volume) + " F7",
-                "MASTER VOLUME=" + call.value1);
+                       "MASTER VOLUME=" + call.value1);
   }
 }
 
 void EnableAdInput(RunState& run, const Command&, const CommandCall& call) {
   if (std::optional<uint8_t> enable = DataByteOrWarn(run, call.name, call.value1)) {
     SendCommandMessage(run, "F0 43 10 49 01 00 00 " + FormatHex(*enable) + " F7",
-                "A/D ENABLE=" + call.value1);
+                       "A/D ENABLE=" + call.value1);
   }
 }
 
@@ -83,10 +83,10 @@ void SetAdParts(RunState& run, const Command& command, const CommandCall& call) 
   if (!value) return;
   for (char part : {'0', '1'}) {
     SendCommandMessage(run,
-                "F0 43 10 4C 10 0" + std::string(1, part) + " " + FormatHex(command.address) + " " +
-                    FormatHex(*value) + " F7",
-                "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
-                    std::string(command.text) + call.value1);
+                       "F0 43 10 4C 10 0" + std::string(1, part) + " " +
+                           FormatHex(command.address) + " " + FormatHex(*value) + " F7",
+                       "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
+                           std::string(command.text) + call.value1);
   }
 }
 
