@@ -24,6 +24,9 @@ namespace kelvane {
 namespace {
 
 const std::filesystem::path kSourceDir = KELVANE_SOURCE_DIR;
+// The completion as it ships: written from its template and the command table at build time.
+const std::filesystem::path kCompletion =
+    std::filesystem::path(KELVANE_GENERATED_DIR) / "completion/kelvane.bash";
 
 using testing::ReadExistingFile;
 
@@ -117,9 +120,10 @@ TEST(Examples, KeepCrLfLineEnds) {
 }
 
 TEST(UserDocs, NameEveryCommandAndTypeName) {
-  for (const char* doc : {"doc/kelvane.1", "README.md", "completion/kelvane.bash"}) {
-    SCOPED_TRACE(doc);
-    const std::string text = ReadExistingFile(kSourceDir / doc);
+  for (const std::filesystem::path& doc :
+       {kSourceDir / "doc/kelvane.1", kSourceDir / "README.md", kCompletion}) {
+    SCOPED_TRACE(doc.string());
+    const std::string text = ReadExistingFile(doc);
     for (const std::string& name : CommandNames()) {
       EXPECT_TRUE(HoldsWord(text, name)) << name << " is missing";
     }
@@ -196,19 +200,21 @@ std::vector<std::string> CompletionWords(const std::string& script, const std::s
 }
 
 TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
-  const std::string script = ReadExistingFile(kSourceDir / "completion/kelvane.bash");
+  const std::string script = ReadExistingFile(kCompletion);
   std::vector<std::string> expected;
   for (const Command& command : kCommands) {
     expected.push_back(std::string(command.name) + (command.takes == Takes::kNothing ? "" : "="));
   }
   EXPECT_EQ(CompletionWords(script, "_kelvane_commands=\"", "\"\n"), expected);
   for (const Command& command : kCommands) {
-    if (command.takes != Takes::kName) continue;
+    if (command.names.empty()) continue;
     SCOPED_TRACE(command.name);
     std::vector<std::string> names;
     for (const NamedMessage& row : command.names) names.emplace_back(row.name);
+    // A part command's names follow its part (P_MODE=0=DRUM): its branch is NAME=.
+    const std::string after = command.takes == Takes::kPartAndValue ? "=" : "";
     std::vector<std::string> offered =
-        CompletionWords(script, "    " + std::string(command.name) + ")", ";;");
+        CompletionWords(script, "    " + std::string(command.name) + after + ")", ";;");
     for (std::string& name : offered) name = ZeroFill(name);  // AD_MODE offers 0 and 1
     EXPECT_EQ(offered, names);
   }

@@ -142,6 +142,25 @@ TEST(StopSignal, BreakWhileAnOutputWaitsForItsReaderIsABreak) {
   }
 }
 
+TEST(StopSignal, BreakEndsASendWithoutPauses) {
+  // A device output that never makes a write wait, and one item of 1 MiB (most of a second
+  // of system calls): only a check at every byte sees the break before the item ends.
+  TempFolder dir;
+  std::string sysex(1024 * 1024, '\x01');
+  sysex.front() = '\xF0';
+  sysex.back() = '\xF7';
+  dir.Write("dump.syx", sysex);
+  Child child({.arguments = {"/Q", "--byte-pause=0", "dump.syx"},
+               .output = "/dev/null",
+               .directory = dir.path()});
+  const std::string reading = "Reading file dump.syx";
+  ASSERT_NE(ReadUntil(child.out(), reading).find(reading), std::string::npos);
+  ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+  const ChildResult result = child.Finish();
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
   TempFolder dir;
   const std::string fifo = dir / "out.mid";

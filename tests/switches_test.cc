@@ -52,27 +52,43 @@ TEST_F(SwitchRun, HelpAndVersionEndWithStatusZeroAndSendNothing) {
   EXPECT_FALSE(CaptureExists());
 }
 
-TEST_F(SwitchRun, UnknownSwitchIsNamedThenTheUsageScreen) {
-  for (const char* unknown : {"/S", "-5", "/", "-", "--", "--verbos", "--verbose=1", "--h"}) {
-    SCOPED_TRACE(unknown);
+// An unknown switch is named, with the switch it was likely meant to be, and the way to the
+// usage screen: short enough to stay on a terminal, where the full usage would scroll it off.
+TEST_F(SwitchRun, UnknownSwitchIsNamedWithTheWayToTheHelp) {
+  const struct {
+    const char* unknown;
+    const char* meant;  // the suffix of the ERROR line
+  } cases[] = {
+      {"/S", ""},
+      {"-5", ""},
+      {"/", ""},
+      {"--", ""},
+      {"--verbsoe", " (did you mean --verbose?)"},
+      {"--Verbos", " (did you mean --verbose?)"},
+      {"--ouptut=x.syx", " (did you mean --output?)"},
+      {"--byte-paus", " (did you mean --byte-pause?)"},
+      {"--verbose=1", ""},  // the name is right; it takes no value
+      {"--h", ""},
+      {"--\x1B[2J", ""},  // shown, never passed to the terminal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unknown);
     ChildOptions options;
-    options.arguments = {"MODE=XG", unknown, "--help"};
+    options.arguments = {"MODE=XG", c.unknown, "--help"};
     options.directory = dir.path();
     options.output = output;
     options.one_terminal = true;
     const ChildResult result = RunChild(options);
     EXPECT_EQ(result.status, 2);
-    // On one terminal: the banner, the error, the usage screen.
-    EXPECT_EQ(result.out.substr(0, kBanner.size()), kBanner);
-    EXPECT_EQ(
-        result.out.substr(kBanner.size())
-            .rfind("ERROR: Unknown switch: " + std::string(unknown) + "\n\nSends MIDI data", 0),
-        0u);
-    EXPECT_NE(result.out.find(kUsageLine), std::string::npos);
+    std::string shown = c.unknown;
+    if (shown == "--\x1B[2J") shown = "--^[[2J";
+    EXPECT_EQ(result.out, kBanner + "ERROR: Unknown switch: " + shown + c.meant +
+                              "\nTry 'kelvane --help' for the switches.\n");
     EXPECT_FALSE(CaptureExists());
   }
   const ChildResult result = Run({"/x"});
-  EXPECT_EQ(result.err, "ERROR: Unknown switch: /x\n");  // stderr alone
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "ERROR: Unknown switch: /x\nTry 'kelvane --help' for the switches.\n");
 }
 
 TEST_F(SwitchRun, LongFormsMeanWhatTheLettersMean) {
@@ -123,6 +139,29 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
     EXPECT_EQ(result.out, kBanner);
     EXPECT_EQ(result.err, c.err);
     EXPECT_FALSE(CaptureExists());
+  }
+}
+
+// The forms users type with the value apart: the value is the switch's, never an item.
+TEST_F(SwitchRun, ValuesTakenAsTheNextArgument) {
+  output.clear();  // no KELVANE_OUTPUT: the switch alone chooses
+  const std::string kXgOn = "F0 43 10 4C 00 00 7E 00 F7";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string capture;
+  } cases[] = {
+      {{"-O", "out.syx", "MODE=XG"}, "out.syx"},
+      {{"--output", "out.syx", "--port", "300", "MODE=XG"}, "out.syx"},
+      {{"MODE=XG", "--byte-pause", "0", "--message-pause", "0", "-o", "out.syx"}, "out.syx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::filesystem::remove(dir / c.capture);
+    const ChildResult result = Run(c.arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.substr(0, StartLines(c.capture).size()), StartLines(c.capture));
+    EXPECT_EQ(HexText(ReadWholeFile(dir / c.capture)), kXgOn);
   }
 }
 
@@ -221,8 +260,8 @@ TEST_F(SwitchRun, ExitStatusTellsWhetherEverythingGivenWasSent) {
   } cases[] = {
       {{"MODE=XG", "F7"}, 0, ""},
       {{"MPU_RESET"}, 0, ""},  // the capture's virtual interface acknowledges
-      {{"/Q", "MODE=XX", "F7"}, 3, "WARNING: Unknown operating mode: XX\n"},
-      {{"SETUP"}, 3, "WARNING: Unknown reverb type: HALL9\n"},
+      {{"/Q", "MODE=XX", "F7"}, 3, "WARNING: Unknown operating mode: XX (did you mean XG?)\n"},
+      {{"SETUP"}, 3, "WARNING: Unknown reverb type: HALL9 (did you mean HALL1?)\n"},
       {{"MISSING.CFG", "F7"}, 3, "WARNING: File not found: MISSING.CFG\n"},
   };
   for (const auto& c : cases) {

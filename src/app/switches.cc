@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "commands/command_table.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -10,25 +11,28 @@
 namespace kelvane {
 namespace {
 
-// The row of a long switch, "--NAME" or "--NAME=VALUE", and its value.
-const Switch* FindLongSwitch(std::string_view argument, std::string_view& value) {
-  const std::string_view text = argument.substr(2);
+// The row of a long switch, "--NAME" or "--NAME=VALUE", and its value after "=".
+const Switch* FindLongSwitch(SwitchPass& pass) {
+  const std::string_view text = pass.argument.substr(2);
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
-  value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+  pass.value_given = equals != std::string_view::npos;
+  pass.value = pass.value_given ? text.substr(equals + 1) : std::string_view();
   for (const Switch& row : kSwitches) {
     if (row.long_name.empty() || !EqualsIgnoringCase(row.long_name, name)) continue;
-    return row.takes_value || equals == std::string_view::npos ? &row : nullptr;
+    return row.takes_value || !pass.value_given ? &row : nullptr;
   }
   return nullptr;
 }
 
 // The row of a short switch, by the one letter after "/" or "-", and its value: the text
 // after the first "=", else the text after the letter (/P330 is /P=330).
-const Switch* FindShortSwitch(std::string_view argument, std::string_view& value) {
+const Switch* FindShortSwitch(SwitchPass& pass) {
+  const std::string_view argument = pass.argument;
   if (argument.size() < 2) return nullptr;
   const size_t equals = argument.find('=');
-  value = argument.substr(equals == std::string_view::npos ? 2 : equals + 1);
+  pass.value_given = equals != std::string_view::npos;
+  pass.value = argument.substr(pass.value_given ? equals + 1 : 2);
   const char letter = UpperCase(argument.substr(1, 1))[0];
   for (const Switch& row : kSwitches) {
     if (row.letter != '\0' && row.letter == letter) return &row;
@@ -36,21 +40,35 @@ const Switch* FindShortSwitch(std::string_view argument, std::string_view& value
   return nullptr;
 }
 
-// Applies one switch, or marks it unknown.
-void ReadSwitch(SwitchPass& pass, std::string_view argument) {
-  pass.argument = argument;
-  const Switch* row = argument.starts_with("--") ? FindLongSwitch(argument, pass.value)
-                                                 : FindShortSwitch(argument, pass.value);
-  if (row == nullptr) {
-    pass.end = SwitchEnd::kUnknown;
-    pass.unknown = std::string(argument);
-    return;
-  }
-  row->apply(pass);
+// True when a switch written so takes its value from the next argument, if it takes one:
+// the long form and the "-" letter alone, with nothing after them (--port, -O).
+bool TakesValueApart(const SwitchPass& pass) {
+  if (pass.value_given) return false;
+  return pass.argument.starts_with("--") || (pass.argument.size() == 2 && pass.argument[0] == '-');
 }
 
-[[noreturn]] void InvalidPause(std::string_view given) {
-  throw RunStop(kExitBadUsage, "ERROR: Invalid pause: " + std::string(given));
+// Applies the switch at `arguments[index]`, or marks it unknown; returns the index of the
+// last argument it used.
+size_t ReadSwitch(SwitchPass& pass, const std::vector<std::string>& arguments, size_t index) {
+  pass.argument = arguments[index];
+  pass.value_apart = false;
+  const Switch* row =
+      pass.argument.starts_with("--") ? FindLongSwitch(pass) : FindShortSwitch(pass);
+  if (row == nullptr) {
+    pass.end = SwitchEnd::kUnknown;
+    pass.unknown = std::string(pass.argument);
+    return index;
+  }
+  if (row->takes_value && TakesValueApart(pass) && index + 1 < arguments.size()) {
+    pass.value = arguments[++index];
+    pass.value_given = pass.value_apart = true;
+  }
+  row->apply(pass);
+  return index;
+}
+
+[[noreturn]] void InvalidPause(const SwitchPass& pass) {
+  throw RunStop(kExitBadUsage, "ERROR: Invalid pause: " + pass.AsGiven());
 }
 
 }  // namespace
@@ -63,29 +81,30 @@ void ApplyQuiet(SwitchPass& pass) { pass.run.quiet_mode = true; }
 void ApplyPort(SwitchPass& pass) {
   std::optional<uint16_t> address = ParsePortAddress(UpperCase(pass.value));
   if (!address) {
-    throw RunStop(kExitBadUsage, "ERROR: Invalid port address: " + std::string(pass.argument));
+    throw RunStop(kExitBadUsage, "ERROR: Invalid port address: " + pass.AsGiven());
   }
   pass.run.port_base = *address;
 }
 
 void ApplyBytePause(SwitchPass& pass) {
   std::optional<uint32_t> pause = ParsePause(pass.value, kBytePauseLimitMs);
-  if (!pause) InvalidPause(pass.argument);
+  if (!pause) InvalidPause(pass);
   pass.run.byte_pause_ms = *pause;
   pass.byte_pause_given = true;
 }
 
 void ApplyMessagePause(SwitchPass& pass) {
   std::optional<uint32_t> pause = ParsePause(pass.value, kMessagePauseLimitMs);
-  if (!pause) InvalidPause(pass.argument);
+  if (!pause) InvalidPause(pass);
   pass.run.message_pause_ms = *pause;
   pass.message_pause_given = true;
 }
 
 void ApplyOutput(SwitchPass& pass) {
-  // The name is taken as written, case and all, everything after the first "=".
-  if (pass.argument.find('=') == std::string_view::npos) {
-    throw RunStop(kExitBadUsage, "ERROR: Missing output name: " + std::string(pass.argument));
+  // The name is taken as written, case and all: everything after the first "=", or the next
+  // argument whole.
+  if (!pass.value_given) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing output name: " + pass.AsGiven());
   }
   pass.output = std::string(pass.value);
 }
@@ -95,7 +114,7 @@ void ApplyList(SwitchPass& pass) { pass.list = true; }
 void ApplyDevice(SwitchPass& pass) {
   std::optional<uint8_t> device = ParseDeviceNumber(pass.value);
   if (!device) {
-    throw RunStop(kExitBadUsage, "ERROR: Invalid device number: " + std::string(pass.argument));
+    throw RunStop(kExitBadUsage, "ERROR: Invalid device number: " + pass.AsGiven());
   }
   pass.run.device_number = *device;
   pass.device_given = true;
@@ -103,15 +122,36 @@ void ApplyDevice(SwitchPass& pass) {
 
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
-         !IsAbsolutePath(argument.substr(0, argument.find('=')));
+         !IsPathNotSwitch(argument);
+}
+
+std::string SwitchPass::AsGiven() const {
+  std::string given(argument);
+  if (value_apart) given.append(" ").append(value);
+  return Printable(given);
 }
 
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments) {
   SwitchPass pass{.run = run};
   for (size_t i = 1; i < arguments.size() && pass.end == SwitchEnd::kNone; ++i) {
-    if (IsSwitch(arguments[i])) ReadSwitch(pass, arguments[i]);
+    if (IsSwitch(arguments[i])) {
+      i = ReadSwitch(pass, arguments, i);
+    } else {
+      pass.items.push_back(arguments[i]);
+    }
   }
   return pass;
+}
+
+std::optional<std::string> SuggestSwitch(std::string_view argument) {
+  if (!argument.starts_with("--")) return std::nullopt;
+  const std::string typed = UpperCase(argument.substr(2, argument.find('=') - 2));
+  std::vector<std::string> upper;
+  for (const Switch& row : kSwitches) upper.push_back(UpperCase(row.long_name));
+  const std::vector<std::string_view> names(upper.begin(), upper.end());
+  const std::optional<size_t> closest = ClosestName(typed, names);
+  if (!closest || kSwitches[*closest].long_name.empty()) return std::nullopt;
+  return "--" + std::string(kSwitches[*closest].long_name);
 }
 
 std::optional<uint16_t> ParsePortAddress(std::string_view text) {

@@ -18,10 +18,12 @@ enum class SwitchEnd { kNone, kHelp, kVersion, kUnknown };
 // What a switch's handler works on.
 struct SwitchPass {
   RunState& run;
-  std::string_view argument = {};  // as given
-  // As given: after the first "=", or for a short switch without one, after its letter (/P330);
-  // empty when there is none.
+  std::string_view argument = {};  // the switch as given
+  // As given: after the first "=", else the next argument (--output NAME, -O NAME), else for
+  // a short switch after its letter (/P330); empty when there is none.
   std::string_view value = {};
+  bool value_given = false;  // after "=" or as the next argument
+  bool value_apart = false;  // as the next argument
   bool byte_pause_given = false;
   bool message_pause_given = false;
   bool device_given = false;
@@ -29,12 +31,19 @@ struct SwitchPass {
   std::string unknown = {};                // the unknown switch, as given
   std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
   bool list = false;                       // list the outputs instead of sending
+  // The arguments that are items, in order: neither switches nor the values they took.
+  std::vector<std::string_view> items = {};
+
+  // The switch and its value as the user wrote them, for a message about them.
+  std::string AsGiven() const;
 };
 
 struct Switch {
   char letter;                 // upper case, after "/" or "-"; '\0': long form only
   std::string_view long_name;  // after "--", lower case, without "=VALUE"; empty: none
-  bool takes_value;            // written NAME=VALUE
+  // Written NAME=VALUE, or in the long and the "-" letter form also as NAME VALUE, the value
+  // being the next argument (--port 330, -O out.syx); "/" forms take "=" or the attached value.
+  bool takes_value;
   void (*apply)(SwitchPass& pass);
 };
 
@@ -74,9 +83,13 @@ inline constexpr std::array kSwitches{
 bool IsSwitch(std::string_view argument);
 
 // Reads the switches in order and applies them to `run`, up to the first one that ends the
-// run, and returns how the run ends then. An invalid value ends the run with its ERROR line
-// (status 2), thrown.
+// run, and returns how the run ends then, with the items among the arguments. An invalid value ends
+// the run with its ERROR line (status 2), thrown.
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
+
+// The long switch that an unknown `argument` was likely meant to be ("--verbose" for
+// "--verbsoe"), by the rule of every "did you mean"; nothing for a letter form.
+std::optional<std::string> SuggestSwitch(std::string_view argument);
 
 // The port address in `text` (upper case): one to four hex digits, with "0X" in front or
 // "H" after allowed, making neither 0 nor FFFF.

@@ -94,28 +94,73 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
   }
 }
 
-TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
+// Every switch that takes a value takes it after "=" or, in its long and its "-" letter form,
+// as the next argument, which is then no item; "/" forms never take the next argument.
+TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
   const struct {
-    const char* argument;
-    const char* report;
+    std::vector<std::string> arguments;
+    uint16_t port;
+    uint32_t byte_pause, message_pause;
+    std::optional<std::string> output;
+    std::vector<std::string_view> items;
   } cases[] = {
-      {"/P=33O", "ERROR: Invalid port address: /P=33O"},
-      {"--port", "ERROR: Invalid port address: --port"},
-      {"--byte-pause=1001", "ERROR: Invalid pause: --byte-pause=1001"},
-      {"--Message-Pause=", "ERROR: Invalid pause: --Message-Pause="},
-      {"/O", "ERROR: Missing output name: /O"},
-      {"--output", "ERROR: Missing output name: --output"},
-      {"-OUT", "ERROR: Missing output name: -OUT"},
-      {"/D=10", "ERROR: Invalid device number: /D=10"},
-      {"--device=g", "ERROR: Invalid device number: --device=g"},
-      {"/DEVICE", "ERROR: Invalid device number: /DEVICE"},
+      {{"--port", "300", "MODE=XG"}, 0x300, 10, 0, std::nullopt, {"MODE=XG"}},
+      {{"-P", "2A0h", "F7"}, 0x2A0, 10, 0, std::nullopt, {"F7"}},
+      {{"--port=300", "220"}, 0x300, 10, 0, std::nullopt, {"220"}},
+      {{"/P=300", "220"}, 0x300, 10, 0, std::nullopt, {"220"}},
+      {{"--byte-pause", "15", "--message-pause", "40"}, 0x330, 15, 40, std::nullopt, {}},
+      {{"--BYTE-PAUSE", "0", "7F"}, 0x330, 0, 0, std::nullopt, {"7F"}},
+      {{"-O", "out.syx", "MODE=XG"}, 0x330, 10, 0, "out.syx", {"MODE=XG"}},
+      {{"-o", "Setup.SYX"}, 0x330, 10, 0, "Setup.SYX", {}},
+      {{"--output", "seq:FLUID Synth:0", "X"}, 0x330, 10, 0, "seq:FLUID Synth:0", {"X"}},
+      {{"--output", "-", "F7"}, 0x330, 10, 0, "-", {"F7"}},  // taken whole, even a "-"
+      {{"--output", "/V"}, 0x330, 10, 0, "/V", {}},
+      {{"-O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
+      {{"/O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
+      {{"-V", "F7", "/Q", "MODE=GM"}, 0x330, 10, 0, std::nullopt, {"F7", "MODE=GM"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.argument);
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    MemoryConsole console;
+    RunState run(console);
+    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    EXPECT_EQ(pass.end, SwitchEnd::kNone);
+    EXPECT_EQ(run.port_base, c.port);
+    EXPECT_EQ(run.byte_pause_ms, c.byte_pause);
+    EXPECT_EQ(run.message_pause_ms, c.message_pause);
+    EXPECT_EQ(pass.output, c.output);
+    EXPECT_EQ(pass.items, c.items);
+  }
+}
+
+TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* report;
+  } cases[] = {
+      {{"/P=33O"}, "ERROR: Invalid port address: /P=33O"},
+      {{"--port"}, "ERROR: Invalid port address: --port"},
+      {{"--port", "33O", "MODE=XG"}, "ERROR: Invalid port address: --port 33O"},
+      {{"-P", ""}, "ERROR: Invalid port address: -P "},
+      {{"/P", "330"}, "ERROR: Invalid port address: /P"},  // a "/" form takes no next argument
+      {{"--byte-pause=1001"}, "ERROR: Invalid pause: --byte-pause=1001"},
+      {{"--byte-pause", "1001"}, "ERROR: Invalid pause: --byte-pause 1001"},
+      {{"--Message-Pause="}, "ERROR: Invalid pause: --Message-Pause="},
+      {{"/O"}, "ERROR: Missing output name: /O"},
+      {{"/O", "out.syx"}, "ERROR: Missing output name: /O"},
+      {{"--output"}, "ERROR: Missing output name: --output"},
+      {{"-OUT"}, "ERROR: Missing output name: -OUT"},
+      {{"-O"}, "ERROR: Missing output name: -O"},  // nothing after it
+      {{"/D=10"}, "ERROR: Invalid device number: /D=10"},
+      {{"--device", "g"}, "ERROR: Invalid device number: --device g"},
+      {{"/DEVICE"}, "ERROR: Invalid device number: /DEVICE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
     try {
-      ReadSwitches(run, {"kelvane", c.argument});
+      ReadAfterName(run, c.arguments);
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status(), 2);
@@ -137,12 +182,24 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseDeviceNumber(c.text), c.device);
   }
-  MemoryConsole console;
-  RunState run(console);
-  EXPECT_TRUE(ReadAfterName(run, {"/D=3", "--device=C"}).device_given);
-  EXPECT_EQ(run.device_number, 0xC);  // the last one given
-  EXPECT_EQ(ReadAfterName(run, {"/d7"}).end, SwitchEnd::kNone);
-  EXPECT_EQ(run.device_number, 0x7);
+  const struct {
+    std::vector<std::string> arguments;
+    uint8_t device;
+  } switches[] = {
+      {{"/D=3", "--device=C"}, 0xC},  // the last one given
+      {{"/d7"}, 0x7},
+      {{"--device", "b", "MODE=XG"}, 0xB},
+      {{"-D", "5"}, 0x5},
+  };
+  for (const auto& c : switches) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    MemoryConsole console;
+    RunState run(console);
+    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    EXPECT_TRUE(pass.device_given);
+    EXPECT_EQ(pass.end, SwitchEnd::kNone);
+    EXPECT_EQ(run.device_number, c.device);
+  }
 }
 
 TEST(PortAddress, HexDigitsOnlyWithZeroXOrH) {

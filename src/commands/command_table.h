@@ -1,5 +1,7 @@
-// Every command, in one table: dispatch, the "did you mean" of unknown items, the manual
-// page, the README and the completion all follow it. A new command is one row here.
+// Every command, in one table: dispatch, the "did you mean" of unknown items, and the
+// completion's lists and the fuzz dictionary (written from it at build time, tools/) all
+// follow it. A new command is one row here, its expected bytes in the test oracle, and its
+// words in the prose pages (manual page, README) and an example, which the docs tests ask for.
 #pragma once
 
 #include <array>
@@ -19,20 +21,25 @@ constexpr Command Plain(std::string_view name, decltype(Command::run) run) {
 }
 constexpr Command Named(std::string_view name, decltype(Command::run) run,
                         std::span<const NamedMessage> names, std::string_view warning) {
-  return Command{.name = name, .run = run, .takes = Takes::kName, .names = names, .text = warning};
+  return Command{
+      .name = name, .run = run, .takes = Takes::kName, .names = names, .warning = warning};
 }
-constexpr Command Value(std::string_view name, decltype(Command::run) run) {
-  return Command{.name = name, .run = run, .takes = Takes::kValue};
+constexpr Command Value(std::string_view name, decltype(Command::run) run,
+                        std::string_view range = {}) {
+  return Command{.name = name, .run = run, .takes = Takes::kValue, .range = range};
 }
 // A value sent to the parameter at `address` (XG address 02 01 aa, or 10 0n aa for A/D parts).
 constexpr Command Parameter(std::string_view name, decltype(Command::run) run, uint8_t address,
                             std::string_view description) {
-  return Command{
-      .name = name, .run = run, .takes = Takes::kValue, .address = address, .text = description};
+  return Command{.name = name,
+                 .run = run,
+                 .takes = Takes::kValue,
+                 .address = address,
+                 .description = description};
 }
 constexpr Command Bank(std::string_view name, uint8_t controller) {
   return Command{
-      .name = name, .run = SelectBank, .takes = Takes::kChannelAndValue, .address = controller};
+      .name = name, .run = SelectBank, .takes = Takes::kChannelAndValue, .controller = controller};
 }
 
 // An XG parameter at `address` (three bytes, high first), or a GS one: a value by `rule`, or
@@ -44,7 +51,8 @@ constexpr Command Xg(std::string_view name, uint32_t address, std::string_view d
                  .run = SetParameter,
                  .takes = Takes::kValue,
                  .names = names,
-                 .text = description,
+                 .description = description,
+                 .range = rule.range,
                  .framing = Framing::kXg,
                  .parameter = address,
                  .rule = rule};
@@ -62,7 +70,8 @@ constexpr Command Part(std::string_view name, uint8_t address, std::string_view 
                  .run = SetPartParameter,
                  .takes = Takes::kPartAndValue,
                  .names = names,
-                 .text = description,
+                 .description = description,
+                 .range = rule.range,
                  .framing = Framing::kXgPart,
                  .parameter = 0x080000u | address,
                  .rule = rule};
@@ -73,7 +82,8 @@ constexpr Command AnyParameter(std::string_view name, Framing framing,
   return Command{.name = name,
                  .run = SetAnyParameter,
                  .takes = Takes::kAddressAndData,
-                 .text = description,
+                 .description = description,
+                 .range = value_rules::kAddressAndDataRange,
                  .framing = framing};
 }
 
@@ -84,7 +94,7 @@ inline constexpr std::array kCommands{
     command_rows::Named("MODE", SetMode, kModes, "Unknown operating mode: "),
     command_rows::Bank("BANK_MSB", 0x00),
     command_rows::Bank("BANK_LSB", 0x20),
-    command_rows::Value("DELAY", Delay),
+    command_rows::Value("DELAY", Delay, "0 to FFFF"),
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
     command_rows::Xg("XG_MASTERTUNE", 0x000000, "MASTER TUNE=", value_rules::kMasterTune),
@@ -92,13 +102,13 @@ inline constexpr std::array kCommands{
     command_rows::Xg("XG_DRUMRESET", 0x00007D, "DRUM SETUP RESET=", value_rules::kDrumSetup),
     command_rows::AnyParameter("XG_PARAM", Framing::kXg, "XG PARAMETER "),
     command_rows::Value("AD_INPUT", EnableAdInput),
-    command_rows::Named("AD_MODE", SetAdMode, kAdModes, "Unknown AD mode: "),
+    command_rows::Named("AD_MODE", SendNamedMessage, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),
     command_rows::Parameter("AD_DRY", SetAdParts, 0x11, "DRY="),
     command_rows::Parameter("AD_CHORUS", SetAdParts, 0x12, "CHORUS="),
     command_rows::Parameter("AD_REVERB", SetAdParts, 0x13, "REVERB="),
     command_rows::Parameter("AD_VARIATION", SetAdParts, 0x14, "VARIATION="),
-    command_rows::Named("R_TYPE", SetEffectType, kReverbTypes, "Unknown reverb type: "),
+    command_rows::Named("R_TYPE", SendNamedMessage, kReverbTypes, "Unknown reverb type: "),
     command_rows::Parameter("R_TIME", SetEffectParameter, 0x02, "REVERB TIME="),
     command_rows::Parameter("R_DIFFUSION", SetEffectParameter, 0x03, "REVERB DIFFUSION="),
     command_rows::Parameter("R_INITDELAY", SetEffectParameter, 0x04, "REVERB INITIAL DELAY="),
@@ -115,7 +125,7 @@ inline constexpr std::array kCommands{
     command_rows::Parameter("R_DENSITY", SetEffectParameter, 0x11, "REVERB DENSITY="),
     command_rows::Parameter("R_REFLECTION", SetEffectParameter, 0x12, "REVERB REFLECTION="),
     command_rows::Parameter("R_FEEDBACK", SetEffectParameter, 0x14, "REVERB FEEDBACK="),
-    command_rows::Named("C_TYPE", SetEffectType, kChorusTypes, "Unknown chorus type: "),
+    command_rows::Named("C_TYPE", SendNamedMessage, kChorusTypes, "Unknown chorus type: "),
     command_rows::Parameter("C_LFOFREQ", SetEffectParameter, 0x22, "CHORUS LFO FREQ="),
     command_rows::Parameter("C_LFODEPTH", SetEffectParameter, 0x23, "CHORUS LFO DEPTH="),
     command_rows::Parameter("C_FEEDBACK", SetEffectParameter, 0x24, "CHORUS FEEDBACK="),
@@ -130,7 +140,7 @@ inline constexpr std::array kCommands{
     command_rows::Parameter("C_TOREVERB", SetEffectParameter, 0x2E, "CHORUS TO REVERB="),
     command_rows::Parameter("C_LFOPHASE", SetEffectParameter, 0x33, "FLANGER LFO PHASE="),
     command_rows::Parameter("C_INPUTMODE", SetEffectParameter, 0x34, "CHORUS INPUT MODE="),
-    command_rows::Named("V_TYPE", SetEffectType, kVariationTypes, "Unknown variation type: "),
+    command_rows::Named("V_TYPE", SendNamedMessage, kVariationTypes, "Unknown variation type: "),
     command_rows::Xg("V_PARAM1", 0x020142, "VARIATION PARAMETER 1=", value_rules::kFourteenBits),
     command_rows::Xg("V_PARAM2", 0x020144, "VARIATION PARAMETER 2=", value_rules::kFourteenBits),
     command_rows::Xg("V_PARAM3", 0x020146, "VARIATION PARAMETER 3=", value_rules::kFourteenBits),
@@ -151,7 +161,7 @@ inline constexpr std::array kCommands{
     command_rows::Xg("V_PAN", 0x020157, "VARIATION PAN=", value_rules::kPan),
     command_rows::Xg("V_TOREVERB", 0x020158, "VARIATION TO REVERB="),
     command_rows::Xg("V_TOCHORUS", 0x020159, "VARIATION TO CHORUS="),
-    command_rows::Named("V_CONNECT", SetEffectType, kVariationConnections,
+    command_rows::Named("V_CONNECT", SendNamedMessage, kVariationConnections,
                         "Unknown variation connection: "),
     command_rows::Xg("V_PART", 0x02015B, "VARIATION PART=", value_rules::kPartNumber, kOff),
     command_rows::Xg("V_MWDEPTH", 0x02015C, "VARIATION MW DEPTH="),
@@ -160,7 +170,7 @@ inline constexpr std::array kCommands{
     command_rows::Xg("V_AC1DEPTH", 0x02015F, "VARIATION AC1 DEPTH="),
     command_rows::Xg("V_AC2DEPTH", 0x020160, "VARIATION AC2 DEPTH="),
     command_rows::Part("P_RCVCHANNEL", 0x04, "RECEIVE CHANNEL=", value_rules::kPartNumber, kOff),
-    command_rows::Part("P_MODE", 0x07, "PART MODE=", value_rules::kNamesOnly, kPartModes),
+    command_rows::Part("P_MODE", 0x07, "PART MODE=", value_rules::kPartMode, kPartModes),
     command_rows::Part("P_BANK_MSB", 0x01, "BANK MSB="),
     command_rows::Part("P_BANK_LSB", 0x02, "BANK LSB="),
     command_rows::Part("P_PROGRAM", 0x03, "PROGRAM="),
@@ -182,10 +192,12 @@ inline constexpr std::array kCommands{
     command_rows::Part("P_VIBDELAY", 0x17, "VIBRATO DELAY="),
     command_rows::Part("P_BENDRANGE", 0x23, "BEND RANGE=", value_rules::kSemitones),
     command_rows::AnyParameter("GS_PARAM", Framing::kGs, "GS PARAMETER "),
-    command_rows::Named("GS_REVERB", SetEffectType, kGsReverbMacros, "Unknown GS reverb macro: "),
+    command_rows::Named("GS_REVERB", SendNamedMessage, kGsReverbMacros,
+                        "Unknown GS reverb macro: "),
     command_rows::Gs("GS_REVERBLEVEL", 0x400133, "GS REVERB LEVEL="),
     command_rows::Gs("GS_REVERBTIME", 0x400134, "GS REVERB TIME="),
-    command_rows::Named("GS_CHORUS", SetEffectType, kGsChorusMacros, "Unknown GS chorus macro: "),
+    command_rows::Named("GS_CHORUS", SendNamedMessage, kGsChorusMacros,
+                        "Unknown GS chorus macro: "),
     command_rows::Gs("GS_CHORUSLEVEL", 0x40013A, "GS CHORUS LEVEL="),
 };
 
@@ -197,6 +209,11 @@ inline const Command* FindCommand(std::string_view name) {
 // The command name that `name` was likely meant to be: equal once "_" are removed, or at a
 // Damerau-Levenshtein distance of 1 or 2 (the closest, the first in the table on a tie).
 std::optional<std::string_view> SuggestCommand(std::string_view name);
+
+// The index in `names` of the name that `typed` was likely meant to be: at a
+// Damerau-Levenshtein distance of 1 or 2 and fewer than the name's length, the closest, the
+// first on a tie. Every "did you mean" (commands, switches, named values) follows this rule.
+std::optional<size_t> ClosestName(std::string_view typed, std::span<const std::string_view> names);
 
 // The edit distance with adjacent transpositions (unrestricted Damerau-Levenshtein).
 size_t DamerauLevenshtein(std::string_view a, std::string_view b);

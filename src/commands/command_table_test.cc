@@ -48,7 +48,7 @@ std::string Announcements(std::string_view descriptions, std::string_view bytes)
 TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
   for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
     SCOPED_TRACE(expected.item);
-    // Two values on either side of the data-byte range's ends.
+    // The data-byte range's two ends and a value between them.
     for (std::string_view value : {"00", "40", "7F"}) {
       const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
       const std::string item =
@@ -127,40 +127,46 @@ TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
 }
 
 TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
+  const std::string kAddressData =
+      "three address bytes, then one to four data bytes, each 00 to 7F, hexadecimal";
   const struct {
     const char* item;
-    const char* warning;
+    std::string warning;
   } cases[] = {
-      {"V_PAN=00", "Invalid value for V_PAN: 00"},                // 01-7F
-      {"V_PART=10", "Invalid value for V_PART: 10"},              // 00-0F or OFF
-      {"V_PART=ON", "Invalid value for V_PART: ON"},              //
-      {"V_PARAM1=4000", "Invalid value for V_PARAM1: 4000"},      // 14 bits
-      {"V_PARAM1=0D0", "Invalid value for V_PARAM1: 0D0"},        // four digits
-      {"V_PARAM1=0D050", "Invalid value for V_PARAM1: 0D050"},    //
-      {"V_PARAM11=80", "Invalid value for V_PARAM11: 80"},        // one data byte
-      {"V_TYPE=DELAYLCR2", "Unknown variation type: DELAYLCR2"},  //
-      {"V_CONNECT=BOTH", "Unknown variation connection: BOTH"},   //
-      {"XG_MASTERTUNE=0800", "Invalid value for XG_MASTERTUNE: 0800"},
-      {"XG_MASTERTUNE=400", "Invalid value for XG_MASTERTUNE: 400"},
-      {"XG_DRUMRESET=02", "Invalid value for XG_DRUMRESET: 02"},
-      {"XG_TRANSPOSE=4041", "Invalid value for XG_TRANSPOSE: 4041"},
-      {"P_BENDRANGE=0=27", "Invalid value for P_BENDRANGE: 27"},  // 28-58
-      {"P_BENDRANGE=*=59", "Invalid value for P_BENDRANGE: 59"},
-      {"P_DETUNE=0=100", "Invalid value for P_DETUNE: 100"},
-      {"P_MODE=0=DRUMS3", "Invalid value for P_MODE: DRUMS3"},
-      {"P_MODE=0=01", "Invalid value for P_MODE: 01"},  // names only
-      {"P_VOLUME=0=80", "Invalid value for P_VOLUME: 80"},
-      {"XG_PARAM=0201=00", "Invalid value for XG_PARAM: 0201"},          // three address bytes
-      {"XG_PARAM=02014000=00", "Invalid value for XG_PARAM: 02014000"},  //
-      {"XG_PARAM=020180=00", "Invalid value for XG_PARAM: 020180"},      // each 00-7F
-      {"XG_PARAM=020140=050", "Invalid value for XG_PARAM: 050"},
-      {"XG_PARAM=020140=0102030405", "Invalid value for XG_PARAM: 0102030405"},  // one to four
-      {"XG_PARAM=020140=0580", "Invalid value for XG_PARAM: 0580"},
-      {"GS_PARAM=400130=80", "Invalid value for GS_PARAM: 80"},
-      {"GS_PARAM=40013=04", "Invalid value for GS_PARAM: 40013"},
-      {"GS_REVERB=HALL3", "Unknown GS reverb macro: HALL3"},
-      {"GS_CHORUS=CHORUS5", "Unknown GS chorus macro: CHORUS5"},
-      {"GS_REVERBLEVEL=80", "Invalid value for GS_REVERBLEVEL: 80"},
+      {"V_PAN=00", "Invalid value for V_PAN: 00 (01 to 7F, hexadecimal)"},
+      {"V_PART=10", "Invalid value for V_PART: 10 (00 to 0F or OFF, hexadecimal)"},
+      {"V_PART=ON", "Invalid value for V_PART: ON (00 to 0F or OFF, hexadecimal)"},
+      {"V_PARAM1=4000", "Invalid value for V_PARAM1: 4000 (0000 to 3FFF, hexadecimal)"},
+      {"V_PARAM1=0D0",
+       "Invalid value for V_PARAM1: 0D0 (0000 to 3FFF, hexadecimal)"},  // four digits
+      {"V_PARAM1=0D050", "Invalid value for V_PARAM1: 0D050 (0000 to 3FFF, hexadecimal)"},
+      {"V_PARAM11=80", "Invalid value for V_PARAM11: 80 (00 to 7F, hexadecimal)"},
+      {"V_TYPE=DELAYLCR2", "Unknown variation type: DELAYLCR2 (did you mean DELAYLCR?)"},
+      {"V_CONNECT=BOTH", "Unknown variation connection: BOTH"},
+      {"XG_MASTERTUNE=0800", "Invalid value for XG_MASTERTUNE: 0800 (0000 to 07FF, hexadecimal)"},
+      {"XG_MASTERTUNE=400", "Invalid value for XG_MASTERTUNE: 400 (0000 to 07FF, hexadecimal)"},
+      {"XG_DRUMRESET=02", "Invalid value for XG_DRUMRESET: 02 (00 to 01, hexadecimal)"},
+      {"XG_TRANSPOSE=4041", "Invalid value for XG_TRANSPOSE: 4041 (00 to 7F, hexadecimal)"},
+      {"P_BENDRANGE=0=27", "Invalid value for P_BENDRANGE: 27 (28 to 58, hexadecimal)"},
+      {"P_BENDRANGE=*=59", "Invalid value for P_BENDRANGE: 59 (28 to 58, hexadecimal)"},
+      {"P_DETUNE=0=100", "Invalid value for P_DETUNE: 100 (00 to FF, hexadecimal)"},
+      {"P_MODE=0=DRUMS3", "Invalid value for P_MODE: DRUMS3 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},
+      {"P_MODE=0=01",
+       "Invalid value for P_MODE: 01 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},  // names only
+      {"P_VOLUME=0=80", "Invalid value for P_VOLUME: 80 (00 to 7F, hexadecimal)"},
+      {"XG_PARAM=0201=00",
+       "Invalid value for XG_PARAM: 0201 (" + kAddressData + ")"},  // three address bytes
+      {"XG_PARAM=02014000=00", "Invalid value for XG_PARAM: 02014000 (" + kAddressData + ")"},
+      {"XG_PARAM=020180=00", "Invalid value for XG_PARAM: 020180 (" + kAddressData + ")"},
+      {"XG_PARAM=020140=050", "Invalid value for XG_PARAM: 050 (" + kAddressData + ")"},
+      {"XG_PARAM=020140=0102030405",
+       "Invalid value for XG_PARAM: 0102030405 (" + kAddressData + ")"},  // one to four
+      {"XG_PARAM=020140=0580", "Invalid value for XG_PARAM: 0580 (" + kAddressData + ")"},
+      {"GS_PARAM=400130=80", "Invalid value for GS_PARAM: 80 (" + kAddressData + ")"},
+      {"GS_PARAM=40013=04", "Invalid value for GS_PARAM: 40013 (" + kAddressData + ")"},
+      {"GS_REVERB=HALL3", "Unknown GS reverb macro: HALL3 (did you mean HALL1?)"},
+      {"GS_CHORUS=CHORUS5", "Unknown GS chorus macro: CHORUS5 (did you mean CHORUS1?)"},
+      {"GS_REVERBLEVEL=80", "Invalid value for GS_REVERBLEVEL: 80 (00 to 7F, hexadecimal)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);

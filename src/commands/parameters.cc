@@ -45,10 +45,6 @@ std::optional<std::vector<uint8_t>> DataBytes(std::string_view value, size_t cou
   return std::move(pairs.bytes);
 }
 
-void WarnInvalid(RunState& run, const CommandCall& call, std::string_view value) {
-  run.Warn("Invalid value for " + call.name + ": " + std::string(value));
-}
-
 // What a value is shown as: a name's own text, else the value as given.
 std::string Shown(const Command& command, const std::string& value) {
   if (const NamedMessage* name = FindByName(command.names, value)) {
@@ -86,47 +82,37 @@ std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::s
   return Encode(rule, *number);
 }
 
-std::string RangeText(const ValueRule& rule) {
-  if (rule.digits == 0) return "";
-  auto padded = [&rule](uint16_t value) {
-    std::string text = FormatHex(value);
-    text.insert(0, rule.digits > text.size() ? rule.digits - text.size() : 0, '0');
-    return text;
-  };
-  return padded(rule.low) + "-" + padded(rule.high);
-}
-
 void SetParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value1);
-  if (!data) return WarnInvalid(run, call, call.value1);
+  if (!data) return WarnInvalidValue(run, command, call.value1);
   SendCommandMessage(run, ParameterMessage(command.framing, command.parameter, *data),
-                     std::string(command.text) + Shown(command, call.value1));
+                     std::string(command.description) + Shown(command, call.value1));
 }
 
 // Value1 names the part as BANK_MSB's names the channel: 0-F, anything else all sixteen,
 // one message each, in order.
 void SetPartParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value2);
-  if (!data) return WarnInvalid(run, call, call.value2);
+  if (!data) return WarnInvalidValue(run, command, call.value2);
   const std::optional<uint8_t> one = OneOfSixteen(call.value1);
   const std::string shown = Shown(command, call.value2);
   for (uint8_t part = one.value_or(0); part <= one.value_or(15); ++part) {
     SendCommandMessage(
         run, ParameterMessage(Framing::kXg, command.parameter | (uint32_t{part} << 8), *data),
-        "P=" + std::string(1, kDigits[part]) + " " + std::string(command.text) + shown);
+        "P=" + std::string(1, kDigits[part]) + " " + std::string(command.description) + shown);
   }
 }
 
 // NAME=aaaaaa=dd..: three address bytes and one to four data bytes, each 00 to 7F.
 void SetAnyParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> address = DataBytes(call.value1, 3, 3);
-  if (!address) return WarnInvalid(run, call, call.value1);
+  if (!address) return WarnInvalidValue(run, command, call.value1);
   const std::optional<std::vector<uint8_t>> data = DataBytes(call.value2, 1, 4);
-  if (!data) return WarnInvalid(run, call, call.value2);
+  if (!data) return WarnInvalidValue(run, command, call.value2);
   const uint32_t where =
       uint32_t{(*address)[0]} << 16 | uint32_t{(*address)[1]} << 8 | (*address)[2];
   SendCommandMessage(run, ParameterMessage(command.framing, where, *data),
-                     std::string(command.text) + call.value1 + "=" + call.value2);
+                     std::string(command.description) + call.value1 + "=" + call.value2);
 }
 
 }  // namespace kelvane

@@ -16,16 +16,26 @@ namespace kelvane {
 // Value rules of parameter rows (commands/command_table.h).
 namespace value_rules {
 inline constexpr ValueRule kDataByte{};
-inline constexpr ValueRule kNamesOnly{.digits = 0};
-inline constexpr ValueRule kPan{.low = 0x01};                      // 01-7F: L63 ... C (40) ... R63
-inline constexpr ValueRule kPartNumber{.high = 0x0F};              // 00-0F, or a name (OFF)
-inline constexpr ValueRule kSemitones{.low = 0x28, .high = 0x58};  // -24 ... +24, 40 = 0
-inline constexpr ValueRule kDrumSetup{.high = 0x01};
-inline constexpr ValueRule kFourteenBits{
-    .digits = 4, .high = 0x3FFF, .encoding = Encoding::kSevenBitPair, .bytes = 2};
-inline constexpr ValueRule kDetune{.high = 0xFF, .encoding = Encoding::kNibbles, .bytes = 2};
-inline constexpr ValueRule kMasterTune{
-    .digits = 4, .high = 0x07FF, .encoding = Encoding::kNibbles, .bytes = 4};
+inline constexpr ValueRule kPan{.low = 0x01, .range = "01 to 7F"};  // L63 ... C (40) ... R63
+inline constexpr ValueRule kPartNumber{.high = 0x0F, .range = "00 to 0F or OFF"};
+inline constexpr ValueRule kPartMode{.digits = 0, .range = "NORMAL, DRUM, DRUMS1 or DRUMS2"};
+inline constexpr ValueRule kSemitones{.low = 0x28, .high = 0x58, .range = "28 to 58"};  // 40 = 0
+inline constexpr ValueRule kDrumSetup{.high = 0x01, .range = "00 to 01"};
+inline constexpr ValueRule kFourteenBits{.digits = 4,
+                                         .high = 0x3FFF,
+                                         .encoding = Encoding::kSevenBitPair,
+                                         .bytes = 2,
+                                         .range = "0000 to 3FFF"};
+inline constexpr ValueRule kDetune{
+    .high = 0xFF, .encoding = Encoding::kNibbles, .bytes = 2, .range = "00 to FF"};
+inline constexpr ValueRule kMasterTune{.digits = 4,
+                                       .high = 0x07FF,
+                                       .encoding = Encoding::kNibbles,
+                                       .bytes = 4,
+                                       .range = "0000 to 07FF"};
+// XG_PARAM, GS_PARAM
+inline constexpr std::string_view kAddressAndDataRange =
+    "three address bytes, then one to four data bytes, each 00 to 7F";
 }  // namespace value_rules
 
 // The variation types of basic XG, by name: the type's MSB and LSB in one message to 02 01 40.
@@ -124,9 +134,6 @@ std::string ParameterMessage(Framing framing, uint32_t address, std::span<const 
 
 // The data bytes of `value` by the command's names or value rule, or nothing.
 std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::string_view value);
-
-// The numbers a rule takes, as the warning and the pages show them: "00-7F", "0000-3FFF".
-std::string RangeText(const ValueRule& rule);
 
 // The handlers of the parameter rows of kCommands.
 void SetParameter(RunState& run, const Command& command, const CommandCall& call);

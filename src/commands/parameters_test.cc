@@ -1,4 +1,4 @@
-// Tests for the GS checksum and the range texts of the parameter rules.
+// Tests for the GS checksum.
 #include "commands/parameters.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,6 @@ TEST(GsChecksum, MakesTheSumAMultipleOf128AndIsNever80) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(GsChecksum(c.bytes), c.checksum);
   }
-}
-
-TEST(RangeText, ShowsTheRuleInItsOwnDigits) {
-  EXPECT_EQ(RangeText(value_rules::kDataByte), "00-7F");
-  EXPECT_EQ(RangeText(value_rules::kPan), "01-7F");
-  EXPECT_EQ(RangeText(value_rules::kFourteenBits), "0000-3FFF");
-  EXPECT_EQ(RangeText(value_rules::kMasterTune), "0000-07FF");
-  EXPECT_EQ(RangeText(value_rules::kNamesOnly), "");
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ class Clock {
   // Marks the moment a byte is handed to the output, so that the write and its echo fall
   // inside the pause that follows it.
   virtual void MarkHandOver() {}
+  // Ends the run with a user break when one has arrived, without waiting: a byte sent with
+  // no pause after it checks here, so that a break never waits for a long item to end.
+  virtual void CheckBreak() {}
 };
 
 }  // namespace kelvane

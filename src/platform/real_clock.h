@@ -34,6 +34,7 @@ class RealClock : public Clock {
   void DelayMs(uint32_t ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
+  void CheckBreak() override;
 
   // Returns once CLOCK_MONOTONIC has reached `deadline_ns`; a stop signal ends the wait.
   void WaitUntil(int64_t deadline_ns);

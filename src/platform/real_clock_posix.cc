@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/timer_slack.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -31,6 +31,8 @@ void WakeMargin::Record(int64_t late_ns) {
 RealClock::RealClock() : start_ns_(MonotonicNs()) { ReduceTimerSlack(); }
 
 void RealClock::MarkHandOver() { hand_over_ns_ = MonotonicNs(); }
+
+void RealClock::CheckBreak() { CheckUserBreak(); }
 
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();

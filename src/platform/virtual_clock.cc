@@ -2,7 +2,7 @@
 #include "platform/virtual_clock.h"
 
 #include "common/clock.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 
@@ -10,5 +10,7 @@ void VirtualClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
   now_ms_ += ms;
 }
+
+void VirtualClock::CheckBreak() { CheckUserBreak(); }
 
 }  // namespace kelvane

@@ -12,6 +12,7 @@ namespace kelvane {
 class VirtualClock : public Clock {
  public:
   void DelayMs(uint32_t ms) override;
+  void CheckBreak() override;
   uint64_t NowMs() const override { return now_ms_; }
 
  private:
