@@ -25,6 +25,8 @@ struct ChildOptions {
   std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
   std::optional<long> max_memory_bytes{};  // RLIMIT_AS
   std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
+  int stdin_fd = -1;                       // -1: /dev/null
+  std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
 };
 
 struct ChildExit {
