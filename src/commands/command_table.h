@@ -10,6 +10,7 @@
 
 #include "commands/command.h"
 #include "commands/effects.h"
+#include "commands/listening.h"
 #include "commands/parameters.h"
 #include "commands/system.h"
 
@@ -101,6 +102,8 @@ inline constexpr std::array kCommands{
     command_rows::Xg("XG_TRANSPOSE", 0x000006, "TRANSPOSE="),
     command_rows::Xg("XG_DRUMRESET", 0x00007D, "DRUM SETUP RESET=", value_rules::kDrumSetup),
     command_rows::AnyParameter("XG_PARAM", Framing::kXg, "XG PARAMETER "),
+    command_rows::Value("XG_REQUEST", RequestXgParameter, kXgAddressRange),
+    command_rows::Value("XG_DUMP", RequestXgDump, kXgAddressRange),
     command_rows::Value("AD_INPUT", EnableAdInput),
     command_rows::Named("AD_MODE", SendNamedMessage, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),

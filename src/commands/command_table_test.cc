@@ -182,6 +182,7 @@ TEST_F(CommandTableTest, TheTableHoldsExactlyTheCommandsOfTheOracle) {
   for (const auto& expected : testing::kExpectedMessages) oracle.insert(NameOf(expected.item));
   for (const auto& expected : testing::kExpectedPartMessages) oracle.emplace(expected.name);
   for (std::string_view name : testing::kCommandsWithoutMessage) oracle.emplace(name);
+  for (const auto& request : testing::kRequestCommands) oracle.emplace(request.item);
   for (const auto& bank : testing::kBankSelectControllers) oracle.emplace(bank[0]);
   std::set<std::string> table;
   for (const Command& command : kCommands) {
