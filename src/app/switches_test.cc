@@ -201,7 +201,8 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    const SwitchPass pass = ReadAfterName(run, arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.device_number, c.device);
