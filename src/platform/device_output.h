@@ -18,7 +18,8 @@ class DeviceOutput : public ByteSink {
   // Opens the device for writing (a named pipe waits for its reader); a terminal is put in
   // raw mode so that no byte is changed on the way. A failure ends the run with an
   // "ERROR: " line.
-  explicit DeviceOutput(const std::string& path);
+  // `flags` are added to the open's own (O_APPEND).
+  explicit DeviceOutput(const std::string& path, int flags = 0);
   // A terminal gets its settings back, whatever ended the run.
   ~DeviceOutput() override;
 

@@ -23,8 +23,8 @@ int MakeRaw(int fd, const termios& before) {
 
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
-DeviceOutput::DeviceOutput(const std::string& path)
-    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY)) {
+DeviceOutput::DeviceOutput(const std::string& path, int flags)
+    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY | flags)) {
   if (!fd_.valid()) {
     const int error = errno;
     ThrowFailureOrBreak(error, OutputError("open", path_, error));
