@@ -70,16 +70,16 @@ std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chose
   if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
   if (S_ISDIR(status.st_mode)) throw OutputError("open", chosen.name, EISDIR);
   if (IsStandardOutputFile(status)) {
-    return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, O_APPEND));
+    return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
   }
   if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, S_ISCHR(status.st_mode)));
 }
 
 // Whatever standard output is (a pipe, a terminal, a file the shell opened with > or >>),
 // the bytes go after what it holds.
 std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& chosen) {
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, O_APPEND));
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
 }
 
 struct OutputKindRow {
@@ -131,6 +131,13 @@ bool IsStandardOutput(const OutputSpec& chosen) {
   DropPrivileges();  // a path is looked at with the user's own rights
   struct stat status;
   return ::stat(chosen.name.c_str(), &status) == 0 && IsStandardOutputFile(status);
+}
+
+std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
+  const OutputSpec spec = ParseOutputSpec(name);
+  if (spec.kind == OutputKind::kSyxCapture) return std::make_unique<SyxCapture>(name);
+  if (spec.kind == OutputKind::kMidiFile) return std::make_unique<MidiFileCapture>(name, clock);
+  throw RunStop(kExitBadUsage, "ERROR: Invalid receive file: " + name + " (a .syx or .mid file)");
 }
 
 std::string ListOutputs(uint16_t port_base) {

@@ -28,8 +28,8 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, parse_options,  # noqa: E402
-                              prepare, prepare_busybox, prepare_kernel, run_qemu,
-                              unfinished)
+                              prepare, prepare_busybox, prepare_kernel, qemu_command, read,
+                              run_qemu, unfinished)
 
 BOOT_TIMEOUT_S = 240
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
@@ -196,11 +196,6 @@ def case_script(case):
 def runs_script():
     return "".join(case_script(case) for case in CASES) + "run " + LIST_COMMAND + "\n" + \
         "run aconnect -l\nrun amidi -l\n"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def deb_members(deb, wanted):
@@ -415,18 +410,6 @@ def check(entries, failures):
     compare(failures, "list of outputs: standard error", "", listed[2])
 
 
-def qemu_command(qemu, vmlinux, initrd, directory):
-    return [
-        qemu, "-machine", "pc", "-accel", "tcg", "-m", "512M", "-smp", "1",
-        "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
-        "-kernel", vmlinux, "-initrd", initrd,
-        "-append", "console=ttyS0 quiet panic=-1",
-        "-serial", "file:" + os.path.join(directory, "kernel.log"),
-        "-serial", "file:" + os.path.join(directory, "report.log"),
-        "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
-    ]
-
-
 def main():
     options = parse_options(__doc__, "dynamically linked kelvane")
 
@@ -451,7 +434,8 @@ def main():
         out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
                             alsa_utils))
     failures = []
-    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory),
+    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory,
+                                                     memory="512M"),
                                         BOOT_TIMEOUT_S)
     entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:
