@@ -112,7 +112,7 @@ void ApplyList(SwitchPass& pass) { pass.list = true; }
 
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
-         !IsAbsolutePath(argument.substr(0, argument.find('=')));
+         !IsPathNotSwitch(argument);
 }
 
 std::string SwitchPass::AsGiven() const {

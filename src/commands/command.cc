@@ -13,13 +13,12 @@ std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name,
   return std::nullopt;
 }
 
-bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
+void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
   if (const NamedMessage* message = FindByName(command.names, call.value1)) {
     SendMessage(run, message->data, message->description);
-    return true;
+  } else {
+    run.Warn(std::string(command.warning) + call.value1);
   }
-  run.Warn(std::string(command.text) + call.value1);
-  return false;
 }
 
 }  // namespace kelvane

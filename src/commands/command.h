@@ -39,8 +39,10 @@ struct Command {
   void (*run)(RunState& run, const Command& command, const CommandCall& call);
   Takes takes = Takes::kNothing;
   std::span<const NamedMessage> names = {};  // the names a kName command takes
-  uint8_t address = 0;                       // the parameter's address byte, or the controller
-  std::string_view text = {};  // the description before the value; for kName the warning
+  uint8_t address = 0;                       // kValue parameters: the address's last byte
+  uint8_t controller = 0;                    // kChannelAndValue: the controller number
+  std::string_view description = {};         // kValue parameters: announced before the value
+  std::string_view warning = {};             // kName: the warning before an unknown name
 };
 
 // The table row whose `name` equals `name`, or null.
@@ -56,8 +58,8 @@ const Row* FindByName(std::span<const Row> table, std::string_view name) {
 // ParseDataByte); else the warning "Invalid value for NAME: VALUE" and nothing.
 std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name, std::string_view value);
 
-// Sends the row of command.names named by call.value1; else the warning command.text +
-// value1 and false.
-bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call);
+// The handler of a kName row: sends the row of command.names named by call.value1, else
+// warns command.warning + value1.
+void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

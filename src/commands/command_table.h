@@ -18,7 +18,8 @@ constexpr Command Plain(std::string_view name, decltype(Command::run) run) {
 }
 constexpr Command Named(std::string_view name, decltype(Command::run) run,
                         std::span<const NamedMessage> names, std::string_view warning) {
-  return Command{.name = name, .run = run, .takes = Takes::kName, .names = names, .text = warning};
+  return Command{
+      .name = name, .run = run, .takes = Takes::kName, .names = names, .warning = warning};
 }
 constexpr Command Value(std::string_view name, decltype(Command::run) run) {
   return Command{.name = name, .run = run, .takes = Takes::kValue};
@@ -26,12 +27,15 @@ constexpr Command Value(std::string_view name, decltype(Command::run) run) {
 // A value sent to the parameter at `address` (XG address 02 01 aa, or 10 0n aa for A/D parts).
 constexpr Command Parameter(std::string_view name, decltype(Command::run) run, uint8_t address,
                             std::string_view description) {
-  return Command{
-      .name = name, .run = run, .takes = Takes::kValue, .address = address, .text = description};
+  return Command{.name = name,
+                 .run = run,
+                 .takes = Takes::kValue,
+                 .address = address,
+                 .description = description};
 }
 constexpr Command Bank(std::string_view name, uint8_t controller) {
   return Command{
-      .name = name, .run = SelectBank, .takes = Takes::kChannelAndValue, .address = controller};
+      .name = name, .run = SelectBank, .takes = Takes::kChannelAndValue, .controller = controller};
 }
 
 }  // namespace command_rows
@@ -45,13 +49,13 @@ inline constexpr std::array kCommands{
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
     command_rows::Value("AD_INPUT", EnableAdInput),
-    command_rows::Named("AD_MODE", SetAdMode, kAdModes, "Unknown AD mode: "),
+    command_rows::Named("AD_MODE", SendNamedMessage, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),
     command_rows::Parameter("AD_DRY", SetAdParts, 0x11, "DRY="),
     command_rows::Parameter("AD_CHORUS", SetAdParts, 0x12, "CHORUS="),
     command_rows::Parameter("AD_REVERB", SetAdParts, 0x13, "REVERB="),
     command_rows::Parameter("AD_VARIATION", SetAdParts, 0x14, "VARIATION="),
-    command_rows::Named("R_TYPE", SetEffectType, kReverbTypes, "Unknown reverb type: "),
+    command_rows::Named("R_TYPE", SendNamedMessage, kReverbTypes, "Unknown reverb type: "),
     command_rows::Parameter("R_TIME", SetEffectParameter, 0x02, "REVERB TIME="),
     command_rows::Parameter("R_DIFFUSION", SetEffectParameter, 0x03, "REVERB DIFFUSION="),
     command_rows::Parameter("R_INITDELAY", SetEffectParameter, 0x04, "REVERB INITIAL DELAY="),
@@ -68,7 +72,7 @@ inline constexpr std::array kCommands{
     command_rows::Parameter("R_DENSITY", SetEffectParameter, 0x11, "REVERB DENSITY="),
     command_rows::Parameter("R_REFLECTION", SetEffectParameter, 0x12, "REVERB REFLECTION="),
     command_rows::Parameter("R_FEEDBACK", SetEffectParameter, 0x14, "REVERB FEEDBACK="),
-    command_rows::Named("C_TYPE", SetEffectType, kChorusTypes, "Unknown chorus type: "),
+    command_rows::Named("C_TYPE", SendNamedMessage, kChorusTypes, "Unknown chorus type: "),
     command_rows::Parameter("C_LFOFREQ", SetEffectParameter, 0x22, "CHORUS LFO FREQ="),
     command_rows::Parameter("C_LFODEPTH", SetEffectParameter, 0x23, "CHORUS LFO DEPTH="),
     command_rows::Parameter("C_FEEDBACK", SetEffectParameter, 0x24, "CHORUS FEEDBACK="),

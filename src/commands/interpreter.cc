@@ -21,11 +21,10 @@ std::string Normalise(std::string_view item) {
 }
 
 // Ignored: empty lines, switches on the command line, "/" and "-" comment lines in scripts.
-// As for the switches, the part before the first "=" tells a switch from an absolute path.
 bool IsIgnored(const std::string& text) {
   if (text.empty()) return true;
   if (text[0] == '-') return true;
-  return text[0] == '/' && !IsAbsolutePath(std::string_view(text).substr(0, text.find('=')));
+  return text[0] == '/' && !IsPathNotSwitch(text);
 }
 
 CommandCall Split(std::string text) {
@@ -64,7 +63,7 @@ class Item {
 
 // A name meant as a file: its letters must never reach the synthesizer as data.
 bool NamesAFile(const std::string& name) {
-  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsAbsolutePath(name);
+  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsPathNotSwitch(name);
 }
 
 bool TakeCommand(RunState& run, Item& item) {
@@ -108,13 +107,13 @@ bool Refuse(RunState& run, Item& item) {
   return true;
 }
 
-constexpr struct {
-  ItemKind kind;
-  bool (*take)(RunState& run, Item& item);
-} kItemKinds[] = {
-    {ItemKind::kCommand, TakeCommand},     {ItemKind::kScriptFile, TakeScriptFile},
-    {ItemKind::kSysExFile, TakeSysExFile}, {ItemKind::kRawData, TakeRawData},
-    {ItemKind::kRefused, Refuse},
+// What an item is, tried in this order: the first kind that takes it wins.
+constexpr bool (*kItemKinds[])(RunState& run, Item& item) = {
+    TakeCommand,     // a name of the command table
+    TakeScriptFile,  // names a file of items (NAME.CFG or NAME)
+    TakeSysExFile,   // names a file whose name ends in ".syx": system-exclusive messages
+    TakeRawData,     // reads as hex MIDI data: sent with the next message
+    Refuse,          // none of these: a warning, and nothing is sent
 };
 
 }  // namespace
@@ -141,8 +140,8 @@ void ProcessItem(RunState& run, std::string_view text) {
   Item item(*call);
   // In a script, a "/" line is an old-style comment unless it names a file.
   if (run.script_depth > 0 && call->name[0] == '/' && !item.File(run)) return;
-  for (const auto& kind : kItemKinds) {
-    if (kind.take(run, item)) break;
+  for (auto take : kItemKinds) {
+    if (take(run, item)) break;
   }
   if (run.quiet_mode) run.Print(".");
 }

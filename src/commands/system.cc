@@ -29,7 +29,7 @@ void SetMode(RunState& run, const Command& command, const CommandCall& call) {
 void SelectBank(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<uint8_t> bank = DataByteOrWarn(run, call.name, call.value2);
   if (!bank) return;
-  const std::string group_tail = " " + FormatHex(command.address) + " " + FormatHex(*bank);
+  const std::string group_tail = " " + FormatHex(command.controller) + " " + FormatHex(*bank);
   const std::optional<uint16_t> channel = ParseHexValue(call.value1);
   std::string data;
   std::string channel_text;
@@ -73,10 +73,6 @@ void EnableAdInput(RunState& run, const Command&, const CommandCall& call) {
   }
 }
 
-void SetAdMode(RunState& run, const Command& command, const CommandCall& call) {
-  SendNamedMessage(run, command, call);
-}
-
 // Both A/D parts (XG address 10 0n aa), part 1 first.
 void SetAdParts(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<uint8_t> value = DataByteOrWarn(run, call.name, call.value1);
@@ -86,7 +82,7 @@ void SetAdParts(RunState& run, const Command& command, const CommandCall& call) 
                 "F0 43 10 4C 10 0" + std::string(1, part) + " " + FormatHex(command.address) + " " +
                     FormatHex(*value) + " F7",
                 "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
-                    std::string(command.text) + call.value1);
+                    std::string(command.description) + call.value1);
   }
 }
 

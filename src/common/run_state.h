@@ -13,6 +13,9 @@ namespace kelvane {
 
 class MessageObserver;  // mpu/sender.h
 
+// The pause after every byte unless the run is told otherwise (milliseconds).
+inline constexpr uint32_t kBytePauseMs = 10;
+
 struct RunState {
   explicit RunState(Console& run_console) : console(run_console) {}
 
@@ -26,7 +29,7 @@ struct RunState {
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
-  uint32_t byte_pause_ms = 10;
+  uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
 
   Console& console;

@@ -25,7 +25,8 @@ std::string ZeroFill(std::string text) {
   return text;
 }
 
-bool IsAbsolutePath(std::string_view text) {
+bool IsPathNotSwitch(std::string_view item) {
+  const std::string_view text = item.substr(0, item.find('='));
   return text.size() >= 2 && text[0] == '/' && text[1] != '/' &&
          text.find('/', 1) != std::string_view::npos;
 }

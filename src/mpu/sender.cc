@@ -83,7 +83,7 @@ void WaitOutputReady(RunState& run) {
     if (run.clock->NowMs() - start_ms >= kOutputReadyLimitMs) {
       throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not responding.");
     }
-    run.clock->DelayMs(kBytePauseMs);
+    run.clock->DelayMs(kBusyPollMs);
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "common/stop.h"
 #include "platform/fd_io.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

@@ -16,7 +16,7 @@
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

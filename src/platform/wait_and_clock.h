@@ -1,4 +1,7 @@
-// The stop signals. A user break (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the run at once
+// The one wait of the program, the monotonic clock its deadlines and every real pause are
+// kept by, and the stop signals it lets in.
+//
+// A user break (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the run at once
 // with exit status 255; any other signal that would end the program and can be caught
 // (SIGUSR1, SIGUSR2, SIGALRM, ...) ends it with 128 + its number. Either way the run ends
 // through its one stop, so a capture is finished. The signals are blocked for the whole run
