@@ -122,7 +122,7 @@ _kelvane() {
   case "$word" in
     -*)
       _kelvane_add_matching "$word" "-P= -V -Q -O= -L -H --port= --verbose --quiet --output=
-        --list --byte-pause= --message-pause= --help --version" ""
+        --list --byte-pause= --message-pause= --no-realtime --help --version" ""
       ;;
     /*/*) ;;  # an absolute path
     /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /H" "" ;;

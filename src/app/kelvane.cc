@@ -12,6 +12,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/sender.h"
+#include "platform/realtime.h"
 
 namespace kelvane {
 namespace {
@@ -60,7 +61,24 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
     ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
                       run.message_pause_ms);
   }
+  if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
   return pass;
+}
+
+// Real pauses at real-time priority where the user may have it; a run with no pause after
+// its bytes has nothing to pace so closely, and would hold a processor at that priority.
+void ChoosePacingPriority(RunState& run) {
+  const bool asked = run.real_time_wanted && run.byte_pause_ms > 0;
+  const int priority = asked ? RequestRealTimePriority() : 0;
+  if (run.quiet_mode || !run.verbose_mode) return;
+  if (priority > 0) {
+    run.PrintLine("Pacing: real-time priority " + std::to_string(priority) + ".");
+  } else if (asked) {
+    run.PrintLine("Pacing: normal priority (no real-time grant).");
+  } else {
+    run.PrintLine(run.real_time_wanted ? "Pacing: normal priority (no pause after each byte)."
+                                       : "Pacing: normal priority (real-time turned off).");
+  }
 }
 
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
@@ -88,6 +106,8 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
+  // After the open, so after the privilege of an install is given up.
+  if (output->real_pauses) ChoosePacingPriority(run);
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not ready!");
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");

@@ -110,6 +110,11 @@ void ApplyOutput(SwitchPass& pass) {
 
 void ApplyList(SwitchPass& pass) { pass.list = true; }
 
+void ApplyNoRealTime(SwitchPass& pass) {
+  pass.run.real_time_wanted = false;
+  pass.real_time_given = true;
+}
+
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
          !IsPathNotSwitch(argument);

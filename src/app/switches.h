@@ -26,6 +26,7 @@ struct SwitchPass {
   bool value_apart = false;  // as the next argument
   bool byte_pause_given = false;
   bool message_pause_given = false;
+  bool real_time_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                // the unknown switch, as given
   std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
@@ -55,6 +56,7 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
+void ApplyNoRealTime(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -73,6 +75,8 @@ inline constexpr std::array kSwitches{
            .long_name = "message-pause",
            .takes_value = true,
            .apply = ApplyMessagePause},
+    Switch{
+        .letter = '\0', .long_name = "no-realtime", .takes_value = false, .apply = ApplyNoRealTime},
 };
 
 // True for an argument that is a switch: it begins with "/" or "-" and the part before its

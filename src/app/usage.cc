@@ -64,6 +64,8 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             variables KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE.\n"
       "             A fragile receiver: --byte-pause=15 --message-pause=40;\n"
       "             a USB interface taking a bulk dump: --byte-pause=0.\n"
+      "             --no-realtime (or KELVANE_REALTIME=0) paces at normal\n"
+      "             priority where real-time priority would be granted.\n"
       "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"

@@ -17,6 +17,7 @@ struct Output {
   std::unique_ptr<Clock> clock;
   std::unique_ptr<ByteSink> sink;  // null for the I/O ports
   std::unique_ptr<Port> port;
+  bool real_pauses = false;  // the clock waits real time (ports, devices), not a capture's
 
   // Completes a capture; a no-op for outputs that hold nothing back.
   void Finish() {

@@ -33,15 +33,19 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   EXPECT_GE(MonotonicNs() - start_ns, 15'000'000);
 }
 
-TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo1Ms) {
+TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo200Us) {
   WakeMargin margin;
   EXPECT_EQ(margin.ns(), 100'000);
   for (int i = 0; i < 16; ++i) margin.Record(40'000);
   EXPECT_GE(margin.ns(), 40'000) << "a margin below the lateness would miss every deadline";
   EXPECT_LT(margin.ns(), 100'000) << "follows a machine that wakes up on time";
-  margin.Record(900'000);  // one stray wake-up is not followed
-  EXPECT_LT(margin.ns(), 100'000);
-  for (int i = 0; i < 16; ++i) margin.Record(5'000'000);
+  const int64_t settled_ns = margin.ns();
+  margin.Record(150'000);  // one stray wake-up is not followed
+  EXPECT_EQ(margin.ns(), settled_ns);
+  // Sleepers that waited for a busy processor: polling longer would not help.
+  for (int i = 0; i < 16; ++i) margin.Record(3'000'000);
+  EXPECT_EQ(margin.ns(), settled_ns);
+  for (int i = 0; i < 16; ++i) margin.Record(180'000);
   EXPECT_EQ(margin.ns(), WakeMargin::kMaxNs);
   for (int i = 0; i < 16; ++i) margin.Record(0);
   EXPECT_EQ(margin.ns(), WakeMargin::kMinNs);

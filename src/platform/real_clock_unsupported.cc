@@ -19,6 +19,7 @@ RealClock::RealClock() : start_ns_(MonotonicNs()) {}
 
 // Pauses count from their own start here: the hand-over mark is not kept.
 void RealClock::MarkHandOver() {}
+void RealClock::MarkWritten() {}
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
 

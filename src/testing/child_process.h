@@ -24,7 +24,10 @@ struct ChildOptions {
   std::optional<long> max_open_files{};    // RLIMIT_NOFILE
   std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
   std::optional<long> max_memory_bytes{};  // RLIMIT_AS
-  std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
+  std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
+  std::optional<uid_t> user{};    // runs as this user, and as the group of the same number
+  std::string program{};          // a copy of the built program to run; empty: the built one
+  std::vector<int> closed_fds{};  // of 0, 1, 2: closed at the start
 };
 
 struct ChildExit {
@@ -61,6 +64,9 @@ class Child {
   int out_ = -1;
   int err_ = -1;
 };
+
+// The path of the built program.
+std::string BuiltProgram();
 
 // Starts the program and runs it to the end.
 ChildResult RunChild(const ChildOptions& options);
