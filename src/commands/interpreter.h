@@ -12,7 +12,7 @@ namespace kelvane {
 
 // Raw data waits for the next message, and nothing else is sent before it goes: past this
 // much text (bytes) it leaves at once, as a message of its own, so that memory stays bounded
-// however much raw data a run is given.
+// however much raw data a run is given. A last digit without its partner waits on.
 inline constexpr size_t kPendingDataLimit = 1024 * 1024;
 
 // The item as the interpreter reads it: upper-cased, cut at "//", blanks removed, split at

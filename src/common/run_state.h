@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/port.h"
+#include "common/text.h"
 
 namespace kelvane {
 
@@ -48,9 +49,10 @@ struct RunState {
     ++refusals;
     WarnAboutInterface(text);
   }
-  // A warning that keeps nothing from being sent (the interface's own behaviour).
+  // A warning that keeps nothing from being sent (the interface's own behaviour). A warning
+  // is one line, whatever user text it quotes.
   void WarnAboutInterface(std::string_view text) {
-    console.Err("WARNING: " + std::string(text) + "\n");
+    console.Err("WARNING: " + Printable(text) + "\n");
   }
 };
 

@@ -22,4 +22,10 @@ std::string ZeroFill(std::string text);
 // (/home/me/setup.cfg, /dev/snd/midiC1D0=x); "/tmp" and "/O=/tmp/a.mid" are not.
 bool IsPathNotSwitch(std::string_view item);
 
+// `text` as a message may quote it: every control character shown in caret notation (ESC as
+// "^[", BEL as "^G", DEL as "^?"), and the C1 controls (bytes 80 to 9F, alone or as UTF-8's
+// C2 80 to C2 9F) as "\x9B"; other UTF-8 and 8-bit text stays as it is. A terminal shown a
+// name from a script or a folder is thus never driven by it.
+std::string Printable(std::string_view text);
+
 }  // namespace kelvane

@@ -33,8 +33,8 @@ int OpenSeekable(const std::string& path) {
   if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
   const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path, error));
   }
   if (::lseek(fd, 0, SEEK_CUR) < 0) {
     ::close(fd);
@@ -119,8 +119,7 @@ void MidiFileCapture::Put(uint8_t byte) {
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
       fd_.Close();
-      if (error == EINTR) CheckUserBreak();
-      throw OutputError("write", path_, error);
+      ThrowFailureOrBreak(error, OutputError("write", path_, error));
     }
   }
 }
@@ -128,8 +127,7 @@ void MidiFileCapture::Put(uint8_t byte) {
 void MidiFileCapture::Finish() {
   if (!fd_.valid()) return;
   if (int error = Complete(); error != 0) {
-    if (error == EINTR) CheckUserBreak();
-    throw OutputError("write", path_, error);
+    ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
 }
 

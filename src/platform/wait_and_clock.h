@@ -8,7 +8,10 @@
 // and let in only inside WaitFor, so that none can slip in between a check and a wait.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+
+#include "common/stop.h"
 
 namespace kelvane {
 
@@ -18,6 +21,17 @@ void InstallBreakHandlers();
 
 // Throws the stop for a stop signal that has arrived, caught or still pending.
 void CheckUserBreak();
+
+// The one rule for a call that failed with `error_number`: EINTR means that a stop signal
+// cut it short, and the run ends by that stop (BreakIfInterrupted); any other failure, or
+// an EINTR that no stop explains, ends it with `failure`.
+inline void BreakIfInterrupted(int error_number) {
+  if (error_number == EINTR) CheckUserBreak();
+}
+[[noreturn]] inline void ThrowFailureOrBreak(int error_number, RunStop failure) {
+  BreakIfInterrupted(error_number);
+  throw failure;
+}
 
 // Whether a stop signal has been caught.
 bool StopArrived();
