@@ -41,7 +41,9 @@ MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
 
 BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
 READY = "MPU-401 ready.\n"
-PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"  # verbose runs
+# Verbose runs; root in the guest is granted real-time priority for the pauses.
+PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Pacing: real-time priority 50.\n")
 
 
 def h(text):

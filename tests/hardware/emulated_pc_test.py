@@ -60,7 +60,9 @@ def port_line(base):
 
 
 # The verbose line after the port line.
-PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+# Verbose runs; root in the guest is granted real-time priority for the pauses.
+PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Pacing: real-time priority 50.\n")
 
 
 def started(base=0x330):
