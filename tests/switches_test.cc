@@ -282,8 +282,8 @@ TEST_F(SwitchRun, NoRealTimePriorityWithoutTheUsersOwnGrant) {
     SCOPED_TRACE(program);
     const ChildResult result = RunChild({.arguments = {"/V", "F8"},
                                          .output = "/dev/null",
-                                         .max_realtime_priority = 0,
                                          .user = 1000,
+                                         .max_realtime_priority = 0,
                                          .program = program});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(PacingLine(result.out), "Pacing: normal priority (no real-time grant).\n");

@@ -118,7 +118,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   // After the open, so after the privilege of an install is given up.
   if (output->real_pauses) ChoosePacingPriority(run);
   run.clock->DelayMs(kStartPauseMs);
-  if (!PortIsReady(run)) throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not ready!");
+  if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");
 
   run.pending_data.clear();
@@ -189,6 +189,12 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
   } catch (const RunStop& stop) {
     FinishAfterStop(console, output);
     Report(console, stop);
+    if (stop.output_failed()) {
+      const std::string name = ProgramName(arguments.empty() ? "kelvane" : arguments[0]);
+      Report(console, RunStop(stop.status(), "Choose an output with /O=NAME: " + name +
+                                                 " --list shows them, /O=setup.syx captures "
+                                                 "to a file."));
+    }
     return stop.status();
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now; finishing a capture needs little.

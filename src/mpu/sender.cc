@@ -83,7 +83,7 @@ void WaitOutputReady(RunState& run) {
   const uint64_t start_ms = run.clock->NowMs();
   while (!PortIsReady(run)) {
     if (run.clock->NowMs() - start_ms >= kOutputReadyLimitMs) {
-      throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not responding.");
+      throw OutputFailure("ERROR: MPU-401 not responding.");
     }
     run.clock->DelayMs(kBusyPollMs);
   }

@@ -44,6 +44,16 @@ class WriteTime {
   int64_t usual_ns_ = 0;
 };
 
+// Where a real clock's time comes from: the monotonic clock and the one wait, or a test's
+// stand-in that shows the deadlines the clock keeps.
+struct TimeSource {
+  int64_t (*now_ns)();
+  // Returns once `deadline_ns` has come, or false at once when a stop signal arrives.
+  bool (*wait_until)(int64_t deadline_ns);
+  // Whether the process runs at real-time priority, where no busy program preempts it.
+  bool (*at_real_time_priority)();
+};
+
 class RealClock : public Clock {
  public:
   // A poll of the clock that returns this much later than the one before was preempted.
@@ -53,7 +63,9 @@ class RealClock : public Clock {
   static constexpr int kFewestSleepsToDeadline = 16;
   static constexpr int kMostSleepsToDeadline = 1024;
 
+  // The system's time, with the least timer slack.
   RealClock();
+  explicit RealClock(TimeSource source);
   void DelayMs(uint32_t ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
@@ -66,8 +78,9 @@ class RealClock : public Clock {
  private:
   int64_t PauseStart();
   void SleepUntil(int64_t deadline_ns);
-  bool PollUntil(int64_t deadline_ns);
+  bool PollUntil(int64_t now_ns, int64_t deadline_ns);
 
+  TimeSource source_;
   int64_t start_ns_;
   int64_t hand_over_ns_ = -1;  // the mark for the next pause; -1: none
   int64_t written_ns_ = -1;    // when the write after that mark returned; -1: not marked

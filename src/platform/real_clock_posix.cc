@@ -25,6 +25,10 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // help.
 bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
 
+bool WaitForDeadline(int64_t deadline_ns) {
+  return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
+}
+
 }  // namespace
 
 void WakeMargin::Record(int64_t late_ns) {
@@ -45,15 +49,19 @@ void WriteTime::Record(int64_t took_ns) {
   usual_ns_ = *std::min_element(took_ns_.begin(), took_ns_.begin() + static_cast<ptrdiff_t>(count));
 }
 
-RealClock::RealClock() : start_ns_(MonotonicNs()) { ReduceTimerSlack(); }
+RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline, AtRealTimePriority}) {
+  ReduceTimerSlack();
+}
+
+RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
 void RealClock::MarkHandOver() {
-  hand_over_ns_ = MonotonicNs();
+  hand_over_ns_ = source_.now_ns();
   written_ns_ = -1;
 }
 
 void RealClock::MarkWritten() {
-  if (hand_over_ns_ >= 0) written_ns_ = MonotonicNs();
+  if (hand_over_ns_ >= 0) written_ns_ = source_.now_ns();
 }
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
@@ -63,7 +71,7 @@ void RealClock::CheckBreak() { CheckUserBreak(); }
 // pause then counts from its return less the usual time of a write, the latest the byte can
 // have left. (Before any write is known, one is taken to cost nothing.)
 int64_t RealClock::PauseStart() {
-  if (hand_over_ns_ < 0) return MonotonicNs();
+  if (hand_over_ns_ < 0) return source_.now_ns();
   int64_t from_ns = hand_over_ns_;
   if (written_ns_ >= 0) {
     const int64_t took_ns = written_ns_ - hand_over_ns_;
@@ -82,14 +90,14 @@ void RealClock::DelayMs(uint32_t ms) {
 }
 
 void RealClock::SleepUntil(int64_t deadline_ns) {
-  if (WaitFor(-1, 0, deadline_ns) == WaitResult::kStopped) CheckUserBreak();
+  if (!source_.wait_until(deadline_ns)) CheckUserBreak();
 }
 
-// Returns false when a poll was preempted.
-bool RealClock::PollUntil(int64_t deadline_ns) {
+// Polls the clock from `now_ns` on; returns false when a poll was preempted.
+bool RealClock::PollUntil(int64_t now_ns, int64_t deadline_ns) {
   bool preempted = false;
-  for (int64_t last_ns = MonotonicNs(), now_ns = last_ns; now_ns < deadline_ns; last_ns = now_ns) {
-    now_ns = MonotonicNs();
+  for (int64_t last_ns = now_ns; now_ns < deadline_ns; last_ns = now_ns) {
+    now_ns = source_.now_ns();
     preempted = preempted || now_ns - last_ns > kPreemptedNs;
   }
   return !preempted;
@@ -101,20 +109,22 @@ void RealClock::WaitUntil(int64_t deadline_ns) {
     return SleepUntil(deadline_ns);
   }
   const int64_t wake_ns = deadline_ns - margin_.ns();
-  if (MonotonicNs() < wake_ns) {
+  int64_t now_ns = source_.now_ns();
+  if (now_ns < wake_ns) {
     SleepUntil(wake_ns);
-    margin_.Record(MonotonicNs() - wake_ns);
+    now_ns = source_.now_ns();
+    margin_.Record(now_ns - wake_ns);
   }
-  if (PollUntil(deadline_ns)) {
+  if (PollUntil(now_ns, deadline_ns)) {
     sleeps_to_deadline_next_ = std::max(sleeps_to_deadline_next_ / 2, kFewestSleepsToDeadline);
-  } else if (!AtRealTimePriority()) {
+  } else if (!source_.at_real_time_priority()) {
     sleeps_to_deadline_left_ = sleeps_to_deadline_next_;
     sleeps_to_deadline_next_ = std::min(sleeps_to_deadline_next_ * 2, kMostSleepsToDeadline);
   }
 }
 
 uint64_t RealClock::NowMs() const {
-  return static_cast<uint64_t>((MonotonicNs() - start_ns_) / kNsPerMs);
+  return static_cast<uint64_t>((source_.now_ns() - start_ns_) / kNsPerMs);
 }
 
 }  // namespace kelvane

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/wait_and_clock.h"
 
 namespace kelvane {
@@ -20,17 +23,67 @@ TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
   }
 }
 
+// A stand-in for the system's time: each look at the clock moves it on by a microsecond,
+// and a wait moves it to its deadline.
+int64_t stand_in_ns = 0;
+int64_t stand_in_look_ns = 1'000;     // what a look costs; more: a thread preempted in between
+std::vector<int64_t> stand_in_waits;  // the deadline of each wait
+bool stand_in_real_time = false;
+int64_t StandInNow() { return stand_in_ns += stand_in_look_ns; }
+int64_t stand_in_wake_late_ns = 0;  // how late a wait ends
+bool StandInWait(int64_t deadline_ns) {
+  stand_in_waits.push_back(deadline_ns);
+  stand_in_ns = std::max(stand_in_ns, deadline_ns + stand_in_wake_late_ns);
+  return true;
+}
+bool StandInRealTime() { return stand_in_real_time; }
+constexpr TimeSource kStandIn{StandInNow, StandInWait, StandInRealTime};
+
 TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
-  RealClock clock;
-  const int64_t start_ns = MonotonicNs();
+  stand_in_ns = 0;
+  RealClock clock(kStandIn);
   clock.MarkHandOver();
+  const int64_t marked_ns = stand_in_ns;
+  stand_in_ns += 3'000'000;  // handing the byte over took 3 ms
   clock.DelayMs(10);
-  EXPECT_GE(MonotonicNs() - start_ns, 10'000'000);
+  // The pause ends 10 ms after the mark, not 10 ms after its own start; the clock's last
+  // looks at the time cost it a few microseconds.
+  EXPECT_GE(stand_in_ns, marked_ns + 10'000'000);
+  EXPECT_LT(stand_in_ns, marked_ns + 10'100'000);
   // The mark was the first pause's: the second is counted from its own start.
-  const int64_t second_ns = MonotonicNs();
+  const int64_t second_ns = stand_in_ns;
   clock.DelayMs(5);
-  EXPECT_GE(MonotonicNs() - second_ns, 5'000'000);
-  EXPECT_GE(MonotonicNs() - start_ns, 15'000'000);
+  EXPECT_GE(stand_in_ns, second_ns + 5'000'000);
+  EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
+}
+
+// A preempted poll of the clock: the next 16 pauses sleep to their deadline itself (a wait
+// for exactly the deadline), then polling is tried again (a wait for the margin before it);
+// at real-time priority polling goes on.
+TEST(RealClock, APreemptedPollMakesThePausesSleepToTheirDeadline) {
+  for (bool real_time : {false, true}) {
+    SCOPED_TRACE(real_time ? "real-time priority" : "normal priority");
+    stand_in_ns = 0;
+    stand_in_real_time = real_time;
+    stand_in_wake_late_ns = 150'000;  // the margin grows to poll some 40 us after a wait
+    RealClock clock(kStandIn);
+    std::vector<bool> to_the_deadline;
+    for (int pause = 0; pause < 20; ++pause) {
+      stand_in_waits.clear();
+      const int64_t from_ns = StandInNow();
+      // The second pause's looks at the clock are preempted, 35 us each.
+      stand_in_look_ns = pause == 1 ? 35'000 : 1'000;
+      clock.WaitUntil(from_ns + 10'000'000);
+      stand_in_look_ns = 1'000;
+      ASSERT_FALSE(stand_in_waits.empty());
+      EXPECT_GE(stand_in_ns, from_ns + 10'000'000);
+      to_the_deadline.push_back(stand_in_waits.back() == from_ns + 10'000'000);
+    }
+    stand_in_wake_late_ns = 0;
+    std::vector<bool> expected(20, false);
+    if (!real_time) std::fill(expected.begin() + 2, expected.begin() + 18, true);
+    EXPECT_EQ(to_the_deadline, expected);
+  }
 }
 
 TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo200Us) {

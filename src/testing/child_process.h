@@ -24,10 +24,11 @@ struct ChildOptions {
   std::optional<long> max_open_files{};    // RLIMIT_NOFILE
   std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
   std::optional<long> max_memory_bytes{};  // RLIMIT_AS
+  std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
+  int stdin_fd = -1;                       // -1: /dev/null
+  std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
   std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
-  std::optional<uid_t> user{};    // runs as this user, and as the group of the same number
-  std::string program{};          // a copy of the built program to run; empty: the built one
-  std::vector<int> closed_fds{};  // of 0, 1, 2: closed at the start
+  std::string program{};  // a copy of the built program to run; empty: the built one
 };
 
 struct ChildExit {

@@ -40,6 +40,9 @@ GUEST_DONE = 0x10
 MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
 
 BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
+WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.syx captures to a file.\n"
+CAPTURE_FORMS = ("Capture files, any name:\n  NAME.syx  the bytes sent, exactly\n"
+                 "  NAME.mid  a Standard MIDI File, timed to the millisecond\n")
 READY = "MPU-401 ready.\n"
 # Verbose runs; root in the guest is granted real-time priority for the pauses.
 PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
@@ -106,10 +109,10 @@ CASES = [
          received=h("3C F8 90 3C 40 F0 43 F7 B0")),
     Case("raw MIDI device that is not there", ["MODE=XG"], "hw:5,0",
          out=BANNER + "Using output hw:5,0.\n", status=1,
-         err='ERROR: cannot open output "hw:5,0": No such file or directory\n'),
+         err='ERROR: cannot open output "hw:5,0": No such file or directory\n' + WAY_OUT),
     Case("sequencer port that is not there", ["MODE=XG"], "seq:99:0",
          out=BANNER + "Using output seq:99:0.\n", status=1,
-         err='ERROR: cannot open output "seq:99:0": No such device or address\n'),
+         err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
 ]
@@ -378,7 +381,7 @@ def expected_list(aconnect, amidi, clients):
     entries += sequencer or [("", "No sequencer ports.")]
     width = max(len(name) for name, _ in entries)
     lines = ["  " + (name.ljust(width + 2) if name else "") + text for name, text in entries]
-    return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines)
+    return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines) + CAPTURE_FORMS
 
 
 def check(entries, failures):
