@@ -33,16 +33,17 @@ class ScriptGuard {
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG")) return path;
-  return FindFile(name);
+std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
+  return FindFile(name, on_failure);
 }
 
-std::optional<std::string> FindItemFile(const RunState& run, const std::string& name) {
-  if (std::optional<std::string> path = FindScript(name)) return path;
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
+                                        LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || name[0] == '/') return std::nullopt;
   const std::string& folder = run.script_folder;
-  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name);
+  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name, on_failure);
 }
 
 std::string FolderOf(const std::string& path) {

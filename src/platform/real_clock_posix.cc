@@ -86,7 +86,17 @@ int64_t RealClock::PauseStart() {
 
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
-  WaitUntil(PauseStart() + static_cast<int64_t>(ms) * kNsPerMs);
+  const int64_t deadline_ns = PauseStart() + static_cast<int64_t>(ms) * kNsPerMs;
+  // With input to read at the interface, the pause is slept in short steps.
+  if (HasIdlePoll()) {
+    for (int64_t now_ns = source_.now_ns(); now_ns + kIdlePollNs < deadline_ns;
+         now_ns = source_.now_ns()) {
+      IdlePoll();
+      if (!source_.wait_until(now_ns + kIdlePollNs)) CheckUserBreak();
+    }
+    IdlePoll();
+  }
+  WaitUntil(deadline_ns);
 }
 
 void RealClock::SleepUntil(int64_t deadline_ns) {

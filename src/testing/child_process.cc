@@ -191,6 +191,11 @@ ChildResult Child::Finish() {
 
 std::string BuiltProgram() { return KELVANE_BINARY; }
 
+std::optional<uid_t> UnprivilegedUser() {
+  if (::geteuid() != 0) return std::nullopt;
+  return 65534;
+}
+
 ChildResult RunChild(const ChildOptions& options) { return Child(options).Finish(); }
 
 std::string ReadAll(int fd) {

@@ -28,8 +28,8 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, parse_options,  # noqa: E402
-                              prepare, prepare_busybox, prepare_kernel, run_qemu,
-                              unfinished)
+                              prepare, prepare_busybox, prepare_kernel, qemu_command, read,
+                              run_qemu, unfinished)
 
 BOOT_TIMEOUT_S = 240
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
@@ -79,6 +79,8 @@ class Case:
     received: bytes = b""
     setup: str = ""  # shell lines before the run
     background_break: bool = False  # the run is sent SIGTERM once it sends
+    out_has: tuple = ()  # texts standard output must hold
+    teardown: str = ""  # shell lines after the run
 
 
 def sending(description, count):
@@ -117,6 +119,32 @@ CASES = [
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
 ]
 
+# Listening: the guest tool answers as an XG synthesizer on midiC0D1, whose client is connected
+# both ways with 0-0's (midiC0D0 is hw:0,0); midiC0D2 (hw:0,2) has nobody behind it.
+LISTEN = "aconnect $VIRMIDI_0_1:0 $VIRMIDI_0_0:0\nstart_responder"
+CASES += [
+    Case("listening: identity through hw:", ["--identify"], "hw:0,0", setup=LISTEN,
+         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                  "version 01 00 00 7F\n",)),
+    Case("listening: a setting read back through hw:", ["R_TYPE=HALL2", "XG_REQUEST=020100"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 02 01 00 01 01 F7\n",)),
+    Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
+         "seq:{VIRMIDI_0_1}:0", out_has=("Received F0 43 10 4C 02 01 00 02 00 F7\n",)),
+    Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
+                                     "XG_DUMP=080000"], "hw:0,0",
+         out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
+    Case("listening: the memory changed", ["F0 43 10 4C 08 00 00 05 F7", "XG_REQUEST=080000"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 08 00 00 05 20 F7\n",)),
+    Case("listening: the saved dump restores it", ["/tmp/state.syx", "XG_REQUEST=080000"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 08 00 00 10 20 F7\n",),
+         teardown="stop_responder"),
+    Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
+         status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
+    Case("listening: a break while an answer is waited for",
+         ["--timeout=30000", "XG_REQUEST=020100"], "hw:0,2", status=255,
+         background_break=True),
+]
+
 LIST_COMMAND = "/bin/kelvane /L"
 
 INIT = r"""#!/bin/busybox sh
@@ -148,6 +176,15 @@ start_reader() {  # device count
   reader=$!
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
+}
+start_responder() {
+  /bin/guest_tool respond /dev/snd/midiC0D1 2>/tmp/responder_err &
+  responder=$!
+  usleep 200000
+}
+stop_responder() {
+  kill $responder
+  wait $responder
 }
 finish_reader() {
   wait $reader
@@ -192,17 +229,14 @@ def case_script(case):
     lines.append("run " + command)
     if case.reader:
         lines.append("finish_reader")
+    if case.teardown:
+        lines.append(case.teardown)
     return "\n".join(lines) + "\n"
 
 
 def runs_script():
     return "".join(case_script(case) for case in CASES) + "run " + LIST_COMMAND + "\n" + \
         "run aconnect -l\nrun amidi -l\n"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def deb_members(deb, wanted):
@@ -400,6 +434,9 @@ def check(entries, failures):
         elif case.background_break:
             start = BANNER + "Using output %s.\n" % case.output.format(**clients) + READY
             compare(failures, what + "standard output begins", start, out[:len(start)])
+        for text in case.out_has:
+            if text not in out:
+                failures.append(what + "standard output lacks %r:\n%s" % (text, out))
         compare(failures, what + "standard error", case.err, err)
         if case.reader:
             reader_status = report.take("reader")
@@ -415,18 +452,6 @@ def check(entries, failures):
     compare(failures, "list of outputs: exit status", 0, listed[0])
     compare(failures, "list of outputs", expected_list(aconnect[1], amidi[1], clients), listed[1])
     compare(failures, "list of outputs: standard error", "", listed[2])
-
-
-def qemu_command(qemu, vmlinux, initrd, directory):
-    return [
-        qemu, "-machine", "pc", "-accel", "tcg", "-m", "512M", "-smp", "1",
-        "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
-        "-kernel", vmlinux, "-initrd", initrd,
-        "-append", "console=ttyS0 quiet panic=-1",
-        "-serial", "file:" + os.path.join(directory, "kernel.log"),
-        "-serial", "file:" + os.path.join(directory, "report.log"),
-        "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
-    ]
 
 
 def main():
@@ -453,7 +478,8 @@ def main():
         out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
                             alsa_utils))
     failures = []
-    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory),
+    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory,
+                                                     memory="512M"),
                                         BOOT_TIMEOUT_S)
     entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:

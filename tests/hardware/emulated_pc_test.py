@@ -361,9 +361,11 @@ def register_files(directory, interface):
             os.path.join(directory, "command-%X.bin" % (interface.base + 1)))
 
 
-def qemu_command(qemu, vmlinux, initrd, directory, interfaces):
+def qemu_command(qemu, vmlinux, initrd, directory, interfaces=(), memory="256M"):
+    """The emulated PC: the kernel's log and the guest's report on two serial ports, an exit
+    port for the guest's status, and each interface's two registers as files."""
     command = [
-        qemu, "-machine", "pc", "-accel", "tcg", "-m", "256M", "-smp", "1",
+        qemu, "-machine", "pc", "-accel", "tcg", "-m", memory, "-smp", "1",
         "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
         "-kernel", vmlinux, "-initrd", initrd,
         "-append", "console=ttyS0 quiet panic=-1",
