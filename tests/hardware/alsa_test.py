@@ -46,6 +46,7 @@ CAPTURE_FORMS = ("Capture files, any name:\n  NAME.syx  the bytes sent, exactly\
 READY = "MPU-401 ready.\n"
 # Verbose runs; root in the guest is granted real-time priority for the pauses.
 PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Device number: 0 (XG and GS messages carry 10).\n"
           "Pacing: real-time priority 50.\n")
 
 
