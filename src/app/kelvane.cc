@@ -140,9 +140,11 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
-    // The interface holds one byte: it is read in the pauses too. Devices' inputs are
-    // buffered by the system and read between bytes and while an answer is waited for.
-    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { PollInput(run); });
+    // The interface holds one byte: it is read in the pauses too, as is every input while
+    // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
+    // a device's input, which the system buffers, is read between bytes and while an answer
+    // is waited for.
+    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { TakeInput(run); });
   }
   ~Listening() {
     run_.receiver = nullptr;
@@ -197,7 +199,8 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all, chosen.kind == OutputKind::kIoPorts);
+    listening.emplace(run, *output, pass.receive_all,
+                      chosen.kind == OutputKind::kIoPorts || pass.receive_file);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
