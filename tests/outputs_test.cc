@@ -120,11 +120,41 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   EXPECT_EQ(received, sent.substr(0, received.size()));
 }
 
+// When the output is standard output's own file ("-", or a path to that file), nothing but
+// MIDI reaches it: the console's text, banner and all, goes to standard error.
+TEST(StandardOutput, GetsOnlyTheMidiAndTheTextGoesToStandardError) {
+  TempFolder folder;
+  for (const std::string output : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(output);
+    const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, output, folder.path());
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(finished.err, kBanner + "Using output " + output + ".\nMPU-401 ready.\n" +
+                                "Sending F07E7F0901F7.........\n\n");
+  }
+  const ChildResult quiet =
+      RunChild({.arguments = {"/Q", "--output", "-", "F0", "F7"}, .directory = folder.path()});
+  EXPECT_EQ(quiet.out, ByteString({0xF0, 0xF7}));
+  EXPECT_EQ(quiet.err, kBanner + "..\n");
+
+  // A file the shell opened for standard output gets the bytes after what it holds (>>).
+  folder.Write("dump.syx", "\xF0\xF7");
+  const int file = ::open((folder / "dump.syx").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const ChildResult appended =
+      RunChild({.arguments = {"/Q", "/O=-", "F7"}, .directory = folder.path(), .stdout_fd = file});
+  ::close(file);
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_EQ(appended.err, kBanner + ".\n");
+  EXPECT_EQ(ReadWholeFile(folder / "dump.syx"), ByteString({0xF0, 0xF7, 0xF7}));
+}
+
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
   folder.Write("notes.txt", "not a device");
   const std::string forms =
-      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n";
+      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT, a device path or - "
+      "(standard output).\n";
   const struct {
     std::string output;
     int status;
@@ -137,6 +167,8 @@ TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
       {folder / "notes.txt/x", 1,
        "ERROR: cannot open output \"" + folder / "notes.txt/x" + "\": Not a directory\n" + kWayOut},
       {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n" + forms},
+      {folder.path(), 1,
+       "ERROR: cannot open output \"" + folder.path() + "\": Is a directory\n" + kWayOut},
       {"midi", 2, "ERROR: Unknown output: midi\n" + forms},
   };
   for (const auto& c : kCases) {
@@ -432,8 +464,91 @@ TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
   if (Capture().ends_with(".mid") && PwMidiDump() != nullptr) ExpectPwMidiDumpAgrees(Capture());
 }
 
+// A crash while the capture is written leaves the file the name had as it was.
+TEST_P(CaptureAfterEarlyStop, ACrashLeavesTheOldFileWhole) {
+  const std::string old = "an earlier capture";
+  folder_.Write(std::string("out") + GetParam(), old);
+  folder_.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));  // 144,000 bytes
+  // Nobody reads the small pipe of standard output: the run waits there, mid-capture.
+  Child run({.arguments = {"BANKS"},
+             .output = Capture(),
+             .directory = folder_.path(),
+             .pipe_bytes = 8192});
+  ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the kill";
+  run.Signal(SIGKILL);
+  run.Wait();
+  EXPECT_EQ(ReadWholeFile(Capture()), old);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, CaptureAfterEarlyStop, ::testing::Values(".syx", ".mid"),
                          [](const auto& info) { return std::string(info.param + 1); });
+
+// ---- A capture replaces its file only at the end -----------------------------------------
+
+// The names in `folder`, sorted: a temporary file left behind shows here.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An item that is the capture, however named, is read as the file was before the run: the
+// dump the user keeps comes out of the run unchanged, links and permissions included.
+TEST(CaptureReplacesItsFile, AnItemThatIsTheCaptureIsSentAsItWas) {
+  const std::string dump = HexByteString("F0 43 10 4C 00 00 7E 00 F7 F0 7E 7F 09 01 F7");
+  const struct {
+    const char* output;    // KELVANE_OUTPUT
+    const char* argument;  // before the item; empty: none
+    const char* item;
+  } cases[] = {
+      {"setup.syx", "", "setup.syx"},
+      {"", "/O=setup.syx", "./setup.syx"},
+      {"", "/O=link.syx", "setup.syx"},  // the output through a symbolic link
+      {"setup.syx", "", "alias.syx"},    // the item through a hard link
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.argument + " " + c.item);
+    TempFolder folder;
+    folder.Write("setup.syx", dump);
+    ASSERT_EQ(::chmod((folder / "setup.syx").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("setup.syx", (folder / "link.syx").c_str()), 0);
+    ASSERT_EQ(::link((folder / "setup.syx").c_str(), (folder / "alias.syx").c_str()), 0);
+    std::vector<std::string> arguments = {"/Q", c.item};
+    if (*c.argument != '\0') arguments.insert(arguments.begin(), c.argument);
+    const ChildResult result =
+        RunChild({.arguments = arguments, .output = c.output, .directory = folder.path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(HexText(ReadWholeFile(folder / "setup.syx")), HexText(dump));
+    struct stat info;
+    ASSERT_EQ(::lstat((folder / "setup.syx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::lstat((folder / "link.syx").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Names(folder.path()),
+              (std::vector<std::string>{"alias.syx", "link.syx", "setup.syx"}));
+  }
+}
+
+// A user who may write the file but not add one to its folder still gets the capture.
+TEST(CaptureReplacesItsFile, InAFolderThatTakesNoNewFileItIsWrittenInPlace) {
+  TempFolder folder;
+  folder.Write("out.syx", "old");
+  ASSERT_EQ(::chmod((folder / "out.syx").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+  const ChildResult result = RunChild({.arguments = {"/Q", "F0 7E 7F 09 01 F7"},
+                                       .output = folder / "out.syx",
+                                       .directory = folder.path(),
+                                       .user = UnprivilegedUser()});
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(HexText(ReadWholeFile(folder / "out.syx")), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
 
 }  // namespace
 }  // namespace kelvane::testing
