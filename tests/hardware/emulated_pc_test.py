@@ -60,9 +60,10 @@ def port_line(base):
     return "Using port 0x%X.\n" % base
 
 
-# The verbose lines after the port line.
+# Verbose runs; root in the guest is granted real-time priority for the pauses.
 PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
-          "Device number: 0 (XG and GS messages carry 10).\n")
+          "Device number: 0 (XG and GS messages carry 10).\n"
+          "Pacing: real-time priority 50.\n")
 
 
 def started(base=0x330):
