@@ -20,7 +20,8 @@ std::optional<std::string> FindScript(const std::string& name);
 // inside a script, FindScript in the folder of that script, shown with the folder in front.
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name);
 
-// The folder part of `path` ("" for a name without one, "/" for a file at the root).
+// The folder part of `path` (FolderPart: "" for a name without one, "/" for a file at the
+// root).
 std::string FolderOf(const std::string& path);
 
 // Reads the file at `path` and hands every line to the interpreter.

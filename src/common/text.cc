@@ -1,6 +1,8 @@
 // Text helpers.
 #include "common/text.h"
 
+#include "common/path.h"
+
 namespace kelvane {
 
 std::string UpperCase(std::string_view text) {
@@ -26,8 +28,8 @@ std::string ZeroFill(std::string text) {
 }
 
 bool IsAbsolutePath(std::string_view text) {
-  return text.size() >= 2 && text[0] == '/' && text[1] != '/' &&
-         text.find('/', 1) != std::string_view::npos;
+  return text.size() >= 2 && text[0] == '/' && !IsPathSeparator(text[1]) &&
+         HasPathSeparator(text.substr(1));
 }
 
 }  // namespace kelvane

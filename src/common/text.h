@@ -16,8 +16,9 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view ending);
 // Puts "0" in front until the text has at least two characters.
 std::string ZeroFill(std::string text);
 
-// The rule that tells a Linux path from a switch: a "/" followed by something other than "/"
-// and holding a further "/" (as /home/me/setup.cfg) is a path.
+// The rule that tells a rooted path from a switch: a "/" followed by something other than a
+// separator and holding a further separator (as /home/me/setup.cfg; on Windows also
+// /tools\setup.cfg) is a path.
 bool IsAbsolutePath(std::string_view text);
 
 }  // namespace kelvane

@@ -2,9 +2,7 @@
 // it is sent.
 #pragma once
 
-#include <termios.h>
-
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +10,11 @@
 #include "platform/fd_io.h"
 
 namespace kelvane {
+
+// Ends the run unless `path` names a device file or a named pipe: "ERROR: cannot open
+// output" with the system's reason (exit status 1) when it names nothing, the unknown output
+// (exit status 2) for anything else.
+void CheckDevicePath(const std::string& path);
 
 class DeviceOutput : public ByteSink {
  public:
@@ -31,7 +34,8 @@ class DeviceOutput : public ByteSink {
 
   std::string path_;
   UniqueFd fd_;
-  std::optional<termios> terminal_settings_;  // a terminal's settings before the run
+  struct TerminalSettings;                      // the system's own record of them
+  std::unique_ptr<TerminalSettings> terminal_;  // a terminal's settings before the run
 };
 
 }  // namespace kelvane

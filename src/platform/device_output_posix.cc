@@ -2,11 +2,14 @@
 #include "platform/device_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/stop.h"
+#include "platform/output_spec.h"
 #include "platform/user_break.h"
 
 namespace kelvane {
@@ -21,6 +24,16 @@ int MakeRaw(int fd, const termios& before) {
 
 }  // namespace
 
+void CheckDevicePath(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) throw OutputError("open", path, errno);
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(path);
+}
+
+struct DeviceOutput::TerminalSettings {
+  termios before;
+};
+
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
 DeviceOutput::DeviceOutput(const std::string& path)
@@ -30,7 +43,7 @@ DeviceOutput::DeviceOutput(const std::string& path)
     throw OutputError("open", path_, errno);
   }
   if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
-    terminal_settings_ = before;
+    terminal_ = std::make_unique<TerminalSettings>(TerminalSettings{before});
     if (int error = MakeRaw(fd_.get(), before); error != 0) {
       Close();
       throw OutputError("open", path_, error);
@@ -55,7 +68,7 @@ void DeviceOutput::Finish() {
 // Gives a terminal its settings back and closes; returns 0 or the errno of close().
 int DeviceOutput::Close() {
   if (!fd_.valid()) return 0;
-  if (terminal_settings_) tcsetattr(fd_.get(), TCSANOW, &*terminal_settings_);
+  if (terminal_) tcsetattr(fd_.get(), TCSANOW, &terminal_->before);
   return fd_.Close();
 }
 

@@ -1,9 +1,24 @@
 // Device files where the system's own device output is not written yet: none is known.
 #include "platform/device_output.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/stop.h"
+#include "platform/output_spec.h"
 
 namespace kelvane {
+
+void CheckDevicePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error) throw OutputError("open", path, error.value());
+  if (!std::filesystem::is_character_file(status) && !std::filesystem::is_fifo(status)) {
+    ThrowUnknownOutput(path);
+  }
+}
+
+struct DeviceOutput::TerminalSettings {};
 
 DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +

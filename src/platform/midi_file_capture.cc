@@ -3,7 +3,6 @@
 #include "platform/midi_file_capture.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,15 +21,9 @@ constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
 const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
 const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
 
-// True for a file that takes its bytes as a stream (a named pipe, a socket, a terminal),
-// where the track length could not be written back.
-bool IsStream(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-}
-
 int OpenSeekable(const std::string& path) {
-  if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
+  // A named pipe or socket is refused before it is opened (a pipe would wait for a reader).
+  if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable);
   const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
     if (errno == EINTR) CheckUserBreak();
@@ -190,7 +183,7 @@ void MidiFileCapture::Repair() {
   }
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
-  if (::pwrite(fd_.get(), length.data(), length.size(), kTrackLengthOffset) < 0) return;
+  WriteAt(fd_.get(), length, kTrackLengthOffset);
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.
@@ -200,9 +193,7 @@ int MidiFileCapture::Complete() {
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(track_bytes_), 4);
   int error = Flush();
-  if (error == 0 && ::pwrite(fd_.get(), length.data(), length.size(), kTrackLengthOffset) < 0) {
-    error = errno;
-  }
+  if (error == 0) error = WriteAt(fd_.get(), length, kTrackLengthOffset);
   if (int close_error = fd_.Close(); error == 0) error = close_error;
   return error;
 }

@@ -1,8 +1,6 @@
 // Opening outputs from one table of kinds, and listing them.
 #include "platform/output.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -57,9 +55,7 @@ void OpenSequencer(Output& output, const OutputSpec& chosen) {
 // A path is looked at only here, with the user's rights, so that every answer is one the
 // user could have had from `ls`.
 void OpenDevicePath(Output& output, const OutputSpec& chosen) {
-  struct stat status;
-  if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
-  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
+  CheckDevicePath(chosen.name);
   OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
 }
 

@@ -1,0 +1,26 @@
+// Device files on Windows: MIDI goes out through the WinMM outputs (midi:N); a serial port
+// (\\.\COM3) is refused with a clear reason rather than driven at an unknown line speed.
+#include "common/stop.h"
+#include "platform/device_output.h"
+
+namespace kelvane {
+
+void CheckDevicePath(const std::string& path) {
+  throw RunStop(kExitInterfaceFailure,
+                "ERROR: cannot open output \"" + path +
+                    "\": device files are not supported on Windows; use midi:N (see --list)");
+}
+
+struct DeviceOutput::TerminalSettings {};
+
+DeviceOutput::DeviceOutput(const std::string& path) : path_(path) { CheckDevicePath(path); }
+
+DeviceOutput::~DeviceOutput() = default;
+
+void DeviceOutput::Put(uint8_t) {}
+
+void DeviceOutput::Finish() {}
+
+int DeviceOutput::Close() { return 0; }
+
+}  // namespace kelvane
