@@ -84,6 +84,10 @@ bool IsSwitch(std::string_view argument);
 // the run with its ERROR line (status 2), thrown.
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
 
+// The long switch that an unknown `argument` was likely meant to be ("--verbose" for
+// "--verbsoe"), by the rule of every "did you mean"; nothing for a letter form.
+std::optional<std::string> SuggestSwitch(std::string_view argument);
+
 // The port address in `text` (upper case): one to four hex digits, with "0X" in front or
 // "H" after allowed, making neither 0 nor FFFF.
 std::optional<uint16_t> ParsePortAddress(std::string_view text);

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "commands/command.h"
 #include "commands/interpreter.h"
 #include "common/path.h"
 #include "common/stop.h"
@@ -50,9 +51,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
   if (run.script_depth >= kMaxScriptDepth) {
     throw RuntimeError(kNestingError, path, "script files nested too deeply");
   }
-  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
-  if (!run.quiet_mode) run.PrintLine();
+  AnnounceFile(run, path);
 
   ScriptGuard guard(run, FolderOf(path));
   LineReader reader(path);

@@ -30,8 +30,12 @@ TEST_F(SystemCommandTest, EveryModeIsSentAndFollowedByHalfASecond) {
 TEST_F(SystemCommandTest, UnknownModeWarnsAndStillWaits) {
   const struct {
     const char* item;
-    const char* shown;
-  } cases[] = {{"MODE=ZZ", "ZZ"}, {"MODE", "00"}, {"MODE=X", "0X"}};
+    const char* shown;  // the value, then a suggestion only where one edit or two make it
+  } cases[] = {{"MODE=ZZ", "ZZ"},
+               {"MODE", "00"},
+               {"MODE=X", "0X"},
+               {"MODE=XGG", "XGG (did you mean XG?)"},
+               {"MODE=GX", "GX (did you mean XG?)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     const uint64_t start = clock.NowMs();
@@ -95,7 +99,8 @@ TEST_F(SystemCommandTest, ValuesThatWouldMakeAMalformedMessageAreRefused) {
     run.pending_data = "F7";
     EXPECT_TRUE(Send(c.item).empty());
     const std::string name(c.item, std::string_view(c.item).find('='));
-    EXPECT_EQ(Out(), "WARNING: Invalid value for " + name + ": " + c.shown + "\n");
+    EXPECT_EQ(Out(),
+              "WARNING: Invalid value for " + name + ": " + c.shown + " (00 to 7F, hexadecimal)\n");
     EXPECT_EQ(run.pending_data, "F7");  // stays pending
   }
 }
@@ -163,7 +168,8 @@ TEST_F(SystemCommandTest, DelayWithoutDigitOrBeyondSixteenBitsIsRefused) {
     clock.delays.clear();
     Send("DELAY=" + std::string(value));
     EXPECT_TRUE(clock.delays.empty());
-    EXPECT_EQ(Out(), "WARNING: Invalid value for DELAY: " + std::string(value) + "\n");
+    EXPECT_EQ(Out(), "WARNING: Invalid value for DELAY: " + std::string(value) +
+                         " (0 to FFFF, hexadecimal)\n");
   }
 }
 

@@ -10,9 +10,8 @@
 
 namespace kelvane {
 
-// The default pause after every byte, and the pause between polls of a busy interface
-// (milliseconds).
-inline constexpr uint32_t kBytePauseMs = 10;
+// The pause between polls of a busy interface (milliseconds).
+inline constexpr uint32_t kBusyPollMs = 10;
 // How long a busy interface is waited for before the run gives up (milliseconds).
 inline constexpr uint64_t kOutputReadyLimitMs = 2000;
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "common/midi_stream.h"
 #include "common/stop.h"
 #include "platform/alsa_output.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
 
-// What the encoder holds of one message before it hands on a part (bytes); a longer SysEx
-// is still sent whole, from the bytes this file keeps itself.
-constexpr size_t kEncoderBytes = 256;
+// The encoder turns only short messages into events: at most three bytes.
+constexpr size_t kEncoderBytes = 3;
 constexpr const char* kClientName = "Kelvane";
 
 // The library reports some failures on standard error by itself; every failure the program
@@ -25,8 +25,7 @@ extern "C" void IgnoreLibraryError(const char*, int, const char*, int, const cha
 void QuietLibrary() { snd_lib_error_set_handler(IgnoreLibraryError); }
 
 RunStop AlsaError(const char* what, const std::string& name, int alsa_error) {
-  return RunStop(kExitInterfaceFailure, std::string("ERROR: cannot ") + what + " output \"" + name +
-                                            "\": " + snd_strerror(alsa_error));
+  return OutputError(what, name, snd_strerror(alsa_error));
 }
 
 // Whether a call that returned `result` was cut short by a signal and may be repeated; a
@@ -85,19 +84,21 @@ class AlsaRawMidiOutput : public ByteSink {
   RawMidiHandle output_;
 };
 
-// Bytes to MIDI messages for a sequencer port: the encoder finds each complete message,
-// and what makes no message goes out as it is, in a SysEx-type event, which the kernel's
-// raw MIDI ports pass on unchanged.
-class AlsaSequencerOutput : public ByteSink {
+// The messages the stream parser finds, as events to a sequencer port: each short message
+// as the event it encodes to, and the rest (system exclusive, bytes that make no message)
+// as it is, in a SysEx-type event, which the kernel's raw MIDI ports pass on unchanged.
+class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
  public:
   explicit AlsaSequencerOutput(const std::string& address);
 
-  void Put(uint8_t byte) override;
+  // Events go out at once; the parser's times are not used.
+  void Put(uint8_t byte) override { parser_.Put(byte, 0); }
   void Finish() override;
 
  private:
-  void PutRealTime(uint8_t byte);
-  void FlushHeld();
+  void ShortMessage(std::string_view bytes, uint64_t time_ms) override;
+  void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) override;
+  void Escape(std::string_view bytes, uint64_t time_ms) override;
   void SendAsIs(std::string_view bytes);
   void Send(snd_seq_event_t& event);
 
@@ -105,7 +106,7 @@ class AlsaSequencerOutput : public ByteSink {
   SequencerHandle sequencer_;
   EncoderHandle encoder_;
   int port_ = -1;
-  std::string held_;  // bytes sent since the last complete message, not yet gone out
+  MidiStreamParser parser_{*this};
 };
 
 // Calls that set the output up fail alike: the library's error, or 0 and on.
@@ -141,49 +142,22 @@ AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("se
   encoder_.reset(encoder);
 }
 
-void AlsaSequencerOutput::Put(uint8_t byte) {
-  if (byte >= 0xF8) return PutRealTime(byte);
-  const bool ends_sysex = byte == 0xF7 && held_.starts_with('\xF0');
-  // A status byte ends whatever message was in progress: its bytes go out as they are.
-  if (byte >= 0x80 && !ends_sysex) FlushHeld();
-  held_.push_back(static_cast<char>(byte));
+void AlsaSequencerOutput::ShortMessage(std::string_view bytes, uint64_t) {
   snd_seq_event_t event;
   snd_seq_ev_clear(&event);
-  if (snd_midi_event_encode_byte(encoder_.get(), byte, &event) != 1) return;
-  if (event.type == SND_SEQ_EVENT_SYSEX) {
-    // The encoder hands on a long SysEx in parts; it goes out whole when its F7 is sent.
-    if (!ends_sysex) return;
-    SendAsIs(held_);
-  } else if (event.type != SND_SEQ_EVENT_NONE) {
-    Send(event);
-  } else {
-    return;
-  }
-  held_.clear();
-}
-
-// A real-time byte goes out on its own, at once. A message it interrupts goes out in parts,
-// as they are, so that the bytes leave in the order they were sent.
-void AlsaSequencerOutput::PutRealTime(uint8_t byte) {
-  FlushHeld();
-  snd_seq_event_t event;
-  snd_seq_ev_clear(&event);
-  if (snd_midi_event_encode_byte(encoder_.get(), byte, &event) == 1 &&
-      event.type != SND_SEQ_EVENT_NONE) {
-    return Send(event);
-  }
-  const char as_is = static_cast<char>(byte);
-  SendAsIs(std::string_view(&as_is, 1));
-}
-
-// Sends the bytes of a message left incomplete as they are, and starts afresh.
-void AlsaSequencerOutput::FlushHeld() {
-  if (held_.empty()) return;
-  const std::string bytes = std::move(held_);
-  held_.clear();
   snd_midi_event_reset_encode(encoder_.get());
-  SendAsIs(bytes);
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (snd_midi_event_encode(encoder_.get(), data, static_cast<long>(bytes.size()), &event) !=
+          static_cast<long>(bytes.size()) ||
+      event.type == SND_SEQ_EVENT_NONE) {
+    return SendAsIs(bytes);
+  }
+  Send(event);
 }
+
+void AlsaSequencerOutput::SysEx(std::string_view bytes, SysExPart, uint64_t) { SendAsIs(bytes); }
+
+void AlsaSequencerOutput::Escape(std::string_view bytes, uint64_t) { SendAsIs(bytes); }
 
 void AlsaSequencerOutput::SendAsIs(std::string_view bytes) {
   snd_seq_event_t event;
@@ -213,7 +187,7 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
 
 void AlsaSequencerOutput::Finish() {
   if (!sequencer_) return;
-  FlushHeld();
+  parser_.Finish();
   sequencer_.reset();
 }
 

@@ -1,8 +1,8 @@
-// Reading a binary file (a SysEx file) a piece at a time.
+// Reading a binary file (a SysEx file) whole, up to a limit.
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +17,16 @@ class ByteFile {
   explicit ByteFile(const std::string& path);
 
   uint64_t size() const { return size_; }  // as the file was when opened (bytes)
-  // The next piece of at most 64 KiB; empty at the end of the file.
-  std::span<const uint8_t> Next();
-  // Starts again from the first byte.
-  void Rewind();
+  // Every byte from the file's start to its end, in one copy that nothing changes after
+  // the read; nothing when the file holds more than `limit` bytes by then (one that grew
+  // since it was opened included).
+  std::optional<std::vector<uint8_t>> ReadAll(uint64_t limit);
   void Close();
 
  private:
   std::string path_;
   UniqueFd fd_;
   uint64_t size_ = 0;
-  std::vector<uint8_t> buffer_;
 };
 
 }  // namespace kelvane

@@ -7,7 +7,7 @@
 #include "common/stop.h"
 #include "platform/console.h"
 #include "platform/fd_io.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 #include "platform/windows_text.h"
 
 namespace kelvane {

@@ -10,7 +10,7 @@
 
 #include "common/stop.h"
 #include "platform/output_spec.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -39,8 +39,8 @@ struct DeviceOutput::TerminalSettings {
 DeviceOutput::DeviceOutput(const std::string& path)
     : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY)) {
   if (!fd_.valid()) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path_, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
     terminal_ = std::make_unique<TerminalSettings>(TerminalSettings{before});
@@ -57,8 +57,7 @@ void DeviceOutput::Put(uint8_t byte) {
   const int error = WriteAll(fd_.get(), std::string_view(reinterpret_cast<char*>(&byte), 1));
   if (error == 0) return;
   Close();
-  if (error == EINTR) CheckUserBreak();
-  throw OutputError("write", path_, error);
+  ThrowFailureOrBreak(error, OutputError("write", path_, error));
 }
 
 void DeviceOutput::Finish() {

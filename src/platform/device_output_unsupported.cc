@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/stop.h"
+#include "common/text.h"
 #include "platform/output_spec.h"
 
 namespace kelvane {
@@ -21,7 +22,7 @@ void CheckDevicePath(const std::string& path) {
 struct DeviceOutput::TerminalSettings {};
 
 DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
-  throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +
+  throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + Printable(path_) +
                                            "\": device files are not supported on this platform");
 }
 

@@ -10,7 +10,7 @@
 #include <climits>
 
 #include "platform/fd_io.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 #include "platform/windows_text.h"
 
 namespace kelvane {

@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "common/hex.h"
+#include "common/line_keeper.h"
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -29,21 +29,19 @@ bool LineReader::Fill() {
   if (got < 0) {
     buffer_.clear();
     position_ = 0;
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   position_ = 0;
   return got > 0;
 }
 
-// Past kLineHeadBytes a line is read on in pieces, and only its hex digits are kept.
+// Past kLineHeadBytes a line is read on in pieces, and keeps what LineKeeper keeps.
 bool LineReader::Next(std::string& line) {
   CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
   bool any = false;  // the line holds at least one character
-  bool in_comment = false;
-  char previous = '\0';
+  LineKeeper keeper;
   while (!ended_) {
     if (position_ == buffer_.size()) {
       if (line.size() >= kLineHeadBytes) CheckUserBreak();
@@ -66,14 +64,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     any = true;
-    if (line.size() < kLineHeadBytes) {
-      line.push_back(c);
-    } else if (!in_comment) {
-      in_comment = c == '/' && previous == '/';
-      const char upper = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-      if (HexDigitValue(upper) >= 0) line.push_back(c);
-    }
-    previous = c;
+    keeper.Add(c, line);
   }
   return any;
 }

@@ -15,13 +15,9 @@ namespace kelvane {
 // the run-time error report for `name`. Each directory is read once for the run.
 std::optional<std::string> FindFile(const std::string& name);
 
-// Room in a line for any command and file name (bytes). What a longer line holds beyond it
-// can only be raw data, which is sent by its hex digits: only those are kept, so memory
-// stays bounded whatever a line's length. A "//" there still starts a comment.
-inline constexpr size_t kLineHeadBytes = 64 * 1024;
-
 // Reads a script file a line at a time. A carriage return, a line feed, or the pair CR LF
-// ends a line; a Ctrl-Z byte ends the file. A failure to open, read or close ends the run
+// ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
+// LineKeeper keeps. A failure to open, read or close ends the run
 // with the run-time error report for the system's error number.
 class LineReader {
  public:

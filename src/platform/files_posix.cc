@@ -13,10 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "common/path.h"
 #include "common/stop.h"
 #include "platform/files.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 #include "platform/windows_text.h"
 
 namespace kelvane {

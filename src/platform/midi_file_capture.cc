@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -26,8 +26,8 @@ int OpenSeekable(const std::string& path) {
   if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable);
   const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path, error));
   }
   if (::lseek(fd, 0, SEEK_CUR) < 0) {
     ::close(fd);
@@ -69,24 +69,20 @@ std::string EncodeVariableLength(uint32_t value) {
   return out;
 }
 
-std::string EncodeEvent(const MidiEvent& event) {
-  std::string out;
-  switch (event.kind) {
-    case MidiEvent::Kind::kChannel:
-      out += event.bytes;
-      break;
-    case MidiEvent::Kind::kSysEx:  // F0, then the length of what follows it
-      out.push_back('\xF0');
-      out += EncodeVariableLength(static_cast<uint32_t>(event.bytes.size() - 1));
-      out.append(event.bytes, 1);
-      break;
-    case MidiEvent::Kind::kEscape:
-      out.push_back('\xF7');
-      out += EncodeVariableLength(static_cast<uint32_t>(event.bytes.size()));
-      out += event.bytes;
-      break;
-  }
-  return out;
+std::string EncodeShortMessage(std::string_view bytes) {
+  if (static_cast<uint8_t>(bytes[0]) >= 0xF0) return EncodeEscape(bytes);
+  return std::string(bytes);
+}
+
+std::string EncodeSysEx(std::string_view bytes, SysExPart part) {
+  if (part != SysExPart::kWhole && part != SysExPart::kFirst) return EncodeEscape(bytes);
+  // F0, then the length of what follows it
+  return '\xF0' + EncodeVariableLength(static_cast<uint32_t>(bytes.size() - 1)) +
+         std::string(bytes.substr(1));
+}
+
+std::string EncodeEscape(std::string_view bytes) {
+  return '\xF7' + EncodeVariableLength(static_cast<uint32_t>(bytes.size())) + std::string(bytes);
 }
 
 std::string FileStart() {
@@ -101,10 +97,7 @@ std::string FileStart() {
 }
 
 MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
-    : path_(path),
-      clock_(clock),
-      fd_(OpenSeekable(path)),
-      parser_([this](const MidiEvent& event) { Append(event.time_ms, EncodeEvent(event)); }) {
+    : path_(path), clock_(clock), fd_(OpenSeekable(path)), parser_(*this) {
   held_ = FileStart() + TempoEvent();
   event_ends_.push_back(held_.size());
   track_bytes_ = held_.size() - FileStart().size();
@@ -119,8 +112,7 @@ void MidiFileCapture::Put(uint8_t byte) {
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
       fd_.Close();
-      if (error == EINTR) CheckUserBreak();
-      throw OutputError("write", path_, error);
+      ThrowFailureOrBreak(error, OutputError("write", path_, error));
     }
   }
 }
@@ -128,9 +120,20 @@ void MidiFileCapture::Put(uint8_t byte) {
 void MidiFileCapture::Finish() {
   if (!fd_.valid()) return;
   if (int error = Complete(); error != 0) {
-    if (error == EINTR) CheckUserBreak();
-    throw OutputError("write", path_, error);
+    ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
+}
+
+void MidiFileCapture::ShortMessage(std::string_view bytes, uint64_t time_ms) {
+  Append(time_ms, EncodeShortMessage(bytes));
+}
+
+void MidiFileCapture::SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) {
+  Append(time_ms, EncodeSysEx(bytes, part));
+}
+
+void MidiFileCapture::Escape(std::string_view bytes, uint64_t time_ms) {
+  Append(time_ms, EncodeEscape(bytes));
 }
 
 void MidiFileCapture::Append(uint64_t time_ms, const std::string& event) {
@@ -167,23 +170,22 @@ int MidiFileCapture::Flush() {
 
 // Cuts the file back to the whole events written before, ends the track there if that fits
 // (it does after a full disk or the file size limit: the cut gives room back), and writes
-// the length of the track as it stands.
+// the length of the track as it stands. A step that fails leaves the steps after it undone;
+// the run reports the failure that called for the repair.
 void MidiFileCapture::Repair() {
-  if (written_bytes_ == 0) {  // not even the header: an empty file says no less
-    if (::ftruncate(fd_.get(), 0) != 0) return;
-    return;
-  }
-  if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) return;
-  ::lseek(fd_.get(), static_cast<off_t>(written_bytes_), SEEK_SET);
+  const int fd = fd_.get();
+  // Cut short inside the header, the file is emptied: an empty file says no less.
+  if (::ftruncate(fd, static_cast<off_t>(written_bytes_)) != 0 || written_bytes_ == 0) return;
+  ::lseek(fd, static_cast<off_t>(written_bytes_), SEEK_SET);
   const std::string& end = kEndOfTrackEvent;
-  if (::write(fd_.get(), end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
+  if (::write(fd, end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
     written_bytes_ += end.size();
-  } else if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) {
+  } else if (::ftruncate(fd, static_cast<off_t>(written_bytes_)) != 0) {
     return;
   }
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
-  WriteAt(fd_.get(), length, kTrackLengthOffset);
+  WriteAt(fd, length, kTrackLengthOffset);
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/clock.h"
@@ -22,8 +23,13 @@ inline constexpr uint32_t kMaxDeltaTicks = 0x0FFF'FFFF;
 // `value` (at most kMaxDeltaTicks) as a variable-length quantity.
 std::string EncodeVariableLength(uint32_t value);
 
-// A track event as it follows its delta time.
-std::string EncodeEvent(const MidiEvent& event);
+// Track events as they follow their delta time: a channel message as it is, a system
+// message (which a track cannot hold as an event) as an escape, a system exclusive message
+// as an F0 event (or, for the parts after its first, an F7 continuation), and an escape as
+// an F7 event that holds its bytes.
+std::string EncodeShortMessage(std::string_view bytes);
+std::string EncodeSysEx(std::string_view bytes, SysExPart part);
+std::string EncodeEscape(std::string_view bytes);
 
 // The file header and the track header with a track length of 0, to be patched at the end.
 std::string FileStart();
@@ -32,7 +38,7 @@ std::string FileStart();
 // the last whole event, the end of track follows if it fits, and the header gets the length
 // of what is there. So the file must be seekable: a named pipe, socket or terminal is refused
 // before anything is sent.
-class MidiFileCapture : public ByteSink {
+class MidiFileCapture : public ByteSink, private MidiMessageSink {
  public:
   // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
   MidiFileCapture(const std::string& path, const Clock& clock);
@@ -45,6 +51,9 @@ class MidiFileCapture : public ByteSink {
   void Finish() override;
 
  private:
+  void ShortMessage(std::string_view bytes, uint64_t time_ms) override;
+  void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) override;
+  void Escape(std::string_view bytes, uint64_t time_ms) override;
   void Append(uint64_t time_ms, const std::string& event);
   int Flush();
   void Repair();

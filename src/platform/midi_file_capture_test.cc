@@ -56,22 +56,30 @@ TEST(MidiFileEncoding, VariableLengthQuantities) {
 }
 
 TEST(MidiFileEncoding, EventsByKind) {
-  using Kind = MidiEvent::Kind;
   const std::string long_sysex = "\xF0" + std::string(200, '\x01') + "\xF7";
   const struct {
-    MidiEvent event;
+    const char* name;
     std::string encoded;
+    std::string expected;
   } kCases[] = {
-      {{0, Kind::kChannel, ByteString({0x90, 0x3C, 0x40})}, ByteString({0x90, 0x3C, 0x40})},
-      {{0, Kind::kSysEx, ByteString({0xF0, 0x7E, 0x7F, 0xF7})},
+      {"channel message", EncodeShortMessage(ByteString({0x90, 0x3C, 0x40})),
+       ByteString({0x90, 0x3C, 0x40})},
+      {"system common message", EncodeShortMessage(ByteString({0xF3, 0x05})),
+       ByteString({0xF7, 0x02, 0xF3, 0x05})},
+      {"real-time message", EncodeShortMessage(ByteString({0xF8})), ByteString({0xF7, 0x01, 0xF8})},
+      {"system exclusive", EncodeSysEx(ByteString({0xF0, 0x7E, 0x7F, 0xF7}), SysExPart::kWhole),
        ByteString({0xF0, 0x03, 0x7E, 0x7F, 0xF7})},
-      {{0, Kind::kSysEx, long_sysex}, ByteString({0xF0, 0x81, 0x49}) + long_sysex.substr(1)},
-      {{0, Kind::kEscape, ByteString({0xF8})}, ByteString({0xF7, 0x01, 0xF8})},
-      {{0, Kind::kEscape, ByteString({0xF0, 0x43})}, ByteString({0xF7, 0x02, 0xF0, 0x43})},
+      {"long system exclusive", EncodeSysEx(long_sysex, SysExPart::kWhole),
+       ByteString({0xF0, 0x81, 0x49}) + long_sysex.substr(1)},
+      {"first part", EncodeSysEx(ByteString({0xF0, 0x43}), SysExPart::kFirst),
+       ByteString({0xF0, 0x01, 0x43})},
+      {"a later part continues", EncodeSysEx(ByteString({0x10, 0xF7}), SysExPart::kLast),
+       ByteString({0xF7, 0x02, 0x10, 0xF7})},
+      {"escape", EncodeEscape(ByteString({0xF0, 0x43})), ByteString({0xF7, 0x02, 0xF0, 0x43})},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.event.bytes.size());
-    EXPECT_EQ(EncodeEvent(c.event), c.encoded);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.encoded, c.expected);
   }
 }
 

@@ -21,42 +21,43 @@
 namespace kelvane {
 namespace {
 
-// Each kind's opener, called with the user's own rights; the I/O ports are open already.
-using Opener = void (*)(Output& output, const OutputSpec& chosen);
+// Each kind's opener, called with the user's own rights: sets the clock and gives the sink
+// the bytes go to, or none for the I/O ports, which are open already.
+using Opener = std::unique_ptr<ByteSink> (*)(Output& output, const OutputSpec& chosen);
 
 // Bytes that reach a sink in real time, with real pauses.
-void OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
+std::unique_ptr<ByteSink> OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
   output.clock = std::make_unique<RealClock>();
-  output.sink = std::move(sink);
+  return sink;
 }
 
-void OpenIoPortsClock(Output& output, const OutputSpec&) {
-  output.clock = std::make_unique<RealClock>();
+std::unique_ptr<ByteSink> OpenIoPortsClock(Output& output, const OutputSpec&) {
+  return OpenLive(output, nullptr);
 }
 
-void OpenSyxCapture(Output& output, const OutputSpec& chosen) {
+std::unique_ptr<ByteSink> OpenSyxCapture(Output& output, const OutputSpec& chosen) {
   output.clock = std::make_unique<VirtualClock>();
-  output.sink = std::make_unique<SyxCapture>(chosen.name);
+  return std::make_unique<SyxCapture>(chosen.name);
 }
 
-void OpenMidiFile(Output& output, const OutputSpec& chosen) {
+std::unique_ptr<ByteSink> OpenMidiFile(Output& output, const OutputSpec& chosen) {
   output.clock = std::make_unique<VirtualClock>();
-  output.sink = std::make_unique<MidiFileCapture>(chosen.name, *output.clock);
+  return std::make_unique<MidiFileCapture>(chosen.name, *output.clock);
 }
 
-void OpenRawMidi(Output& output, const OutputSpec& chosen) {
-  OpenLive(output, OpenAlsaRawMidi(chosen.name));
+std::unique_ptr<ByteSink> OpenRawMidi(Output& output, const OutputSpec& chosen) {
+  return OpenLive(output, OpenAlsaRawMidi(chosen.name));
 }
 
-void OpenSequencer(Output& output, const OutputSpec& chosen) {
-  OpenLive(output, OpenAlsaSequencer(chosen.name));
+std::unique_ptr<ByteSink> OpenSequencer(Output& output, const OutputSpec& chosen) {
+  return OpenLive(output, OpenAlsaSequencer(chosen.name));
 }
 
 // A path is looked at only here, with the user's rights, so that every answer is one the
 // user could have had from `ls`.
-void OpenDevicePath(Output& output, const OutputSpec& chosen) {
+std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chosen) {
   CheckDevicePath(chosen.name);
-  OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
 }
 
 struct OutputKindRow {
@@ -87,9 +88,14 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
   // The permission ioperm gives belongs to the task and outlives the drop.
   if (chosen.kind == OutputKind::kIoPorts) io_ports = OpenIoPorts(port_base);
   DropPrivileges();
-  FindOpener(chosen.kind)(output, chosen);
-  output.port =
-      io_ports ? std::move(io_ports) : std::make_unique<VirtualMpu>(port_base, *output.sink);
+  output.sink = FindOpener(chosen.kind)(output, chosen);
+  // Only a kind that has a sink writes through a virtual interface; the I/O ports are the
+  // port itself.
+  if (output.sink) {
+    output.port = std::make_unique<VirtualMpu>(port_base, *output.sink);
+  } else {
+    output.port = std::move(io_ports);
+  }
   return output;
 }
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "platform/timer_slack.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

@@ -2,16 +2,11 @@
 #include "platform/real_clock.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
+
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
-
-int64_t MonotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
 
 TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
   RealClock clock;

@@ -3,7 +3,7 @@
 #include "common/stop.h"
 #include "platform/real_clock.h"
 #include "platform/timer_slack.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

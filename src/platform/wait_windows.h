@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 
