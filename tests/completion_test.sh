@@ -48,7 +48,7 @@ check "kelvane R_TY" "R_TYPE="
 check "kelvane r_ty" "R_TYPE="
 check "kelvane MPU" "MPU_RESET "
 check "kelvane C_EQH" "C_EQHIGHFREQ=|C_EQHIGHGAIN="
-check "kelvane XG" "XG.CFG |XG_MASTERVOL=|XG_RESET "
+check "kelvane XG" "XG.CFG |XG_DUMP=|XG_MASTERVOL=|XG_REQUEST=|XG_RESET "
 check "kelvane R_TYPE=HA" "HALL1 |HALL2 "
 check "kelvane R_TYPE=HA" "R_TYPE=HALL1 |R_TYPE=HALL2 " $' \t\n'
 check "kelvane c_type=fl" "FLANGER1 |FLANGER2 |FLANGER3 "
@@ -56,7 +56,7 @@ check "kelvane MODE=" "GM |GS |XG "
 check "kelvane AD_MODE=" "0 |1 "
 check "kelvane R_TIME=" ""
 check "kelvane BANK_MSB=9=" ""
-check "kelvane -" "--byte-pause=|--help |--list |--message-pause=|--output=|--port=|--quiet |--verbose |--version |-H |-L |-O=|-P=|-Q |-V "
+check "kelvane -" "--byte-pause=|--help |--identify |--list |--message-pause=|--output=|--port=|--quiet |--receive-all |--receive=|--timeout=|--verbose |--version |-H |-I |-L |-O=|-P=|-Q |-V "
 check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
@@ -64,7 +64,7 @@ check_has "kelvane /" "/Q "
 # Whatever case is typed, as kelvane ignores it.
 check "kelvane se" "SETUP.CFG "
 check "kelvane PRE" "preset.syx "
-check "kelvane xg" "XG.CFG |XG_MASTERVOL=|XG_RESET "
+check "kelvane xg" "XG.CFG |XG_DUMP=|XG_MASTERVOL=|XG_REQUEST=|XG_RESET "
 check "kelvane mode=x" "XG "
 check "kelvane mode=x" "MODE=XG " $' \t\n'
 check "kelvane SCR" "scripts/"
@@ -79,7 +79,8 @@ cat >bin/kelvane <<'LIST'
 #!/bin/sh
 [ "$1" = --list ] || exit 2
 printf '%s\n' '--- Kelvane --- ' 'Outputs:' '  port      MPU-401 at 0x330 through the I/O ports' \
-  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.'
+  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.' \
+  'Capture files, any name:' '  NAME.syx  the bytes sent, exactly'
 LIST
 chmod +x bin/kelvane
 PATH=$work/bin:$PATH
@@ -89,6 +90,7 @@ check "kelvane --output=seq:" "20:0 "
 check "kelvane -o=P" "port |preset.syx "
 check "kelvane -O=s" "SETUP.CFG |scripts/|seq:20:0 "
 check "kelvane /O=No" ""
+check "kelvane /O=NAME" ""  # a capture form is no output name
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"

@@ -2,6 +2,7 @@
 // command and type name, and the manual page, the README and the completion name them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -89,6 +90,10 @@ bool HoldsWord(const std::string& text, std::string_view word) {
 TEST(Examples, UseEveryCommand) {
   const std::vector<Item> items = ExampleItems();
   for (const std::string& name : CommandNames()) {
+    // A request waits for an answer, which a sample's capture cannot give.
+    if (std::ranges::any_of(testing::kRequestCommands,
+                            [&](const auto& request) { return request.item == name; }))
+      continue;
     EXPECT_TRUE(Uses(items, name)) << "no example uses " << name;
   }
 }

@@ -192,7 +192,8 @@ TEST_F(FaultTest, CaptureInAMissingDirectory) {
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.status, 1);
     EXPECT_EQ(out, kBanner + "Using output " + output + ".\n");
-    EXPECT_EQ(err, "ERROR: cannot open output \"" + output + "\": No such file or directory\n");
+    EXPECT_EQ(
+        err, "ERROR: cannot open output \"" + output + "\": No such file or directory\n" + kWayOut);
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     EXPECT_FALSE(fs::exists(dir_ / "none"));
   }

@@ -7,10 +7,12 @@
 #include "app/switches.h"
 #include "app/usage.h"
 #include "commands/interpreter.h"
+#include "commands/listening.h"
 #include "common/hex.h"
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "mpu/receiver.h"
 #include "mpu/sender.h"
 
 namespace kelvane {
@@ -72,6 +74,44 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   return pass;
 }
 
+// Listening needs an output with an input; the switches that listen are refused before
+// anything is sent.
+[[noreturn]] void CannotReceive(const RunState& run) {
+  throw RunStop(kExitBadUsage, "ERROR: output " + run.output_name + " cannot receive");
+}
+
+bool IsCapture(OutputKind kind) {
+  return kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile;
+}
+
+// The receiver of a run whose output has an input; it and the clock's polls end with the
+// run, whatever ends it.
+class Listening {
+ public:
+  Listening(RunState& run, Output& output, bool keep_all, bool poll_in_pauses) : run_(run) {
+    ByteSink* file = output.receive_file.get();
+    receiver_.emplace(
+        [file](uint8_t byte) {
+          if (file) file->Put(byte);
+        },
+        keep_all);
+    run.receiver = &*receiver_;
+    // The interface holds one byte: it is read in the pauses too. Devices' inputs are
+    // buffered by the system and read between bytes and while an answer is waited for.
+    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { PollInput(run); });
+  }
+  ~Listening() {
+    run_.receiver = nullptr;
+    run_.clock->SetIdlePoll({});
+  }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+ private:
+  RunState& run_;
+  std::optional<Receiver> receiver_;
+};
+
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
          const Environment& environment, const OutputOpener& open_output) {
   run.port_base = PortBaseFromEnvironment(environment);
@@ -94,16 +134,29 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
                     std::to_string(run.message_pause_ms) + " ms after each message.");
     }
   }
+  run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
+                                                        : output_name;
+  const bool listens = pass.identify || pass.receive_file;
+  if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
+  run.output_can_receive = output->CanReceive();
+  if (listens && !run.output_can_receive) CannotReceive(run);
+  if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
+  std::optional<Listening> listening;
+  if (run.output_can_receive) {
+    listening.emplace(run, *output, pass.receive_all, chosen.kind == OutputKind::kIoPorts);
+  }
   run.clock->DelayMs(kStartPauseMs);
-  if (!PortIsReady(run)) throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not ready!");
+  if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");
 
   run.pending_data.clear();
+  if (pass.identify) Identify(run);
   for (std::string_view item : pass.items) ProcessItem(run, item);
   SendMessage(run, "", "");
+  if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();
   run.PrintLine();
 }
@@ -169,6 +222,12 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
   } catch (const RunStop& stop) {
     FinishAfterStop(console, output);
     Report(console, stop);
+    if (stop.output_failed()) {
+      const std::string name = ProgramName(arguments.empty() ? "kelvane" : arguments[0]);
+      Report(console, RunStop(stop.status(), "Choose an output with /O=NAME: " + name +
+                                                 " --list shows them, /O=setup.syx captures "
+                                                 "to a file."));
+    }
     return stop.status();
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now; finishing a capture needs little.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/memory_console.h"
+#include "testing/program_text.h"
 #include "testing/simulated_mpu.h"
 
 namespace kelvane {
@@ -60,7 +61,7 @@ class RunTest : public ::testing::Test {
 TEST_F(RunTest, NotReadyAtStartStopsBeforeTheFirstItem) {
   busy = true;
   EXPECT_EQ(Run({"MODE=XG", "/Q"}), 1);
-  EXPECT_EQ(console.err(), "ERROR: MPU-401 not ready!\n");
+  EXPECT_EQ(console.err(), "ERROR: MPU-401 not ready!\n" + testing::kWayOut);
   EXPECT_EQ(mpu->status_reads, 1);
   EXPECT_EQ(clock.delays, std::vector<uint32_t>{10});  // the pause before the check
   EXPECT_TRUE(mpu->writes.empty());

@@ -7,6 +7,7 @@
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "mpu/receiver.h"
 
 namespace kelvane {
 namespace {
@@ -110,6 +111,23 @@ void ApplyOutput(SwitchPass& pass) {
 }
 
 void ApplyList(SwitchPass& pass) { pass.list = true; }
+void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
+void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
+
+void ApplyReceive(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());
+  }
+  pass.receive_file = std::string(pass.value);
+}
+
+void ApplyTimeout(SwitchPass& pass) {
+  std::optional<uint32_t> timeout = ParsePause(pass.value, kAnswerTimeoutLimitMs);
+  if (!timeout) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid timeout: " + pass.AsGiven());
+  }
+  pass.run.answer_timeout_ms = *timeout;
+}
 
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&

@@ -27,9 +27,12 @@ struct SwitchPass {
   bool byte_pause_given = false;
   bool message_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
-  std::string unknown = {};                // the unknown switch, as given
-  std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
-  bool list = false;                       // list the outputs instead of sending
+  std::string unknown = {};                      // the unknown switch, as given
+  std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
+  bool list = false;                             // list the outputs instead of sending
+  bool identify = false;                         // ask the synthesizer who it is, first
+  std::optional<std::string> receive_file = {};  // where what the run hears is written
+  bool receive_all = false;                      // ... active sensing and clock included
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
 
@@ -55,6 +58,10 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
+void ApplyIdentify(SwitchPass& pass);
+void ApplyReceive(SwitchPass& pass);
+void ApplyReceiveAll(SwitchPass& pass);
+void ApplyTimeout(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -73,6 +80,11 @@ inline constexpr std::array kSwitches{
            .long_name = "message-pause",
            .takes_value = true,
            .apply = ApplyMessagePause},
+    Switch{.letter = 'I', .long_name = "identify", .takes_value = false, .apply = ApplyIdentify},
+    Switch{.letter = '\0', .long_name = "receive", .takes_value = true, .apply = ApplyReceive},
+    Switch{
+        .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
+    Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
 };
 
 // True for an argument that is a switch: it begins with "/" or "-" and the part before its

@@ -10,6 +10,7 @@
 
 #include "commands/command.h"
 #include "commands/effects.h"
+#include "commands/listening.h"
 #include "commands/system.h"
 
 namespace kelvane {
@@ -51,6 +52,8 @@ inline constexpr std::array kCommands{
     command_rows::Value("DELAY", Delay, "0 to FFFF"),
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
+    command_rows::Value("XG_REQUEST", RequestXgParameter, kXgAddressRange),
+    command_rows::Value("XG_DUMP", RequestXgDump, kXgAddressRange),
     command_rows::Value("AD_INPUT", EnableAdInput),
     command_rows::Named("AD_MODE", SendNamedMessage, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),

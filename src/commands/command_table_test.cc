@@ -66,6 +66,7 @@ TEST_F(CommandTableTest, TheTableHoldsExactlyTheCommandsOfTheOracle) {
   std::set<std::string> oracle;
   for (const auto& expected : testing::kExpectedMessages) oracle.insert(NameOf(expected.item));
   for (std::string_view name : testing::kCommandsWithoutMessage) oracle.emplace(name);
+  for (const auto& request : testing::kRequestCommands) oracle.emplace(request.item);
   for (const auto& bank : testing::kBankSelectControllers) oracle.emplace(bank[0]);
   std::set<std::string> table;
   for (const Command& command : kCommands) {

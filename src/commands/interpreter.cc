@@ -9,6 +9,7 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
+#include "platform/files.h"
 
 namespace kelvane {
 namespace {
@@ -54,6 +55,15 @@ class Item {
     if (!looked_up_) file_ = FindItemFile(run, call_.given_name);
     looked_up_ = true;
     return file_;
+  }
+  // For a "/" line in a script, an old-style comment unless it names a file that exists and
+  // may be read: a lookup that fails (no permission, no descriptor free, a broken link)
+  // leaves it a comment.
+  bool IsComment(const RunState& run) {
+    file_ = FindItemFile(run, call_.name, LookupFailure::kMeansNoFile);
+    if (file_ && !MayRead(*file_)) file_.reset();
+    looked_up_ = true;
+    return !file_;
   }
 
  private:
@@ -159,8 +169,7 @@ void ProcessItem(RunState& run, std::string_view text) {
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return;
   Item item(*call);
-  // In a script, a "/" line is an old-style comment unless it names a file.
-  if (run.script_depth > 0 && call->name[0] == '/' && !item.File(run)) return;
+  if (run.script_depth > 0 && call->name[0] == '/' && item.IsComment(run)) return;
   for (auto take : kItemKinds) {
     if (take(run, item)) break;
   }

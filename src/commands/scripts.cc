@@ -34,15 +34,16 @@ class ScriptGuard {
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG")) return path;
-  return FindFile(name);
+std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
+  return FindFile(name, on_failure);
 }
 
-std::optional<std::string> FindItemFile(const RunState& run, const std::string& name) {
-  if (std::optional<std::string> path = FindScript(name)) return path;
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
+                                        LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
-  return FindScript(JoinPath(run.script_folder, name));
+  return FindScript(PathInFolder(run.script_folder, name), on_failure);
 }
 
 std::string FolderOf(const std::string& path) { return FolderPart(path); }

@@ -45,7 +45,7 @@ std::string FolderPart(std::string_view path, const PathRules& rules) {
   return std::string(folder.substr(0, folder.size() - 1));
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name, const PathRules& rules) {
+std::string PathInFolder(std::string_view folder, std::string_view name, const PathRules& rules) {
   std::string joined(folder);
   if (joined.empty()) return std::string(name);
   const bool drive_only = HasDriveLetter(folder, rules) && folder.size() == 2;

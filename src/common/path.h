@@ -40,7 +40,7 @@ std::string FolderPart(std::string_view path, const PathRules& rules = SystemPat
 
 // `name` inside `folder`, joined by the folder's own last separator ("/" when it has none);
 // a folder that ends in a separator, or a drive ("C:"), takes the name as it is.
-std::string JoinPath(std::string_view folder, std::string_view name,
-                     const PathRules& rules = SystemPaths());
+std::string PathInFolder(std::string_view folder, std::string_view name,
+                         const PathRules& rules = SystemPaths());
 
 }  // namespace kelvane

@@ -41,7 +41,7 @@ TEST(PathRules, FolderAndNameOnEachSystem) {
   }
 }
 
-TEST(PathRules, JoinKeepsTheFolderOwnSeparator) {
+TEST(PathRules, PathInFolderKeepsTheFolderOwnSeparator) {
   struct Case {
     const PathRules& rules;
     std::string folder;
@@ -60,7 +60,7 @@ TEST(PathRules, JoinKeepsTheFolderOwnSeparator) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(JoinPath(c.folder, "XG", c.rules), c.joined);
+    EXPECT_EQ(PathInFolder(c.folder, "XG", c.rules), c.joined);
   }
 }
 

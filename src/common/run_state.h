@@ -13,6 +13,7 @@
 namespace kelvane {
 
 class MessageObserver;  // mpu/sender.h
+class Receiver;         // mpu/receiver.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
@@ -37,6 +38,15 @@ struct RunState {
   Port* port = nullptr;                 // set once the output is open
   Clock* clock = nullptr;               // likewise
   MessageObserver* observer = nullptr;  // none outside checks that watch the run
+
+  // Listening: the output's name as given, whether it has an input, and the receiver that
+  // takes the input in (null while the run does not listen).
+  std::string output_name;
+  bool output_can_receive = false;
+  Receiver* receiver = nullptr;
+  uint32_t answer_timeout_ms = 1000;
+  uint8_t device_number = 0;  // the n of XG messages' 1n byte (0 to F)  // how long an answer is
+                              // waited for (milliseconds)
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }

@@ -8,6 +8,12 @@
 
 namespace kelvane {
 
+RunStop OutputFailure(std::string report) {
+  RunStop stop(kExitInterfaceFailure, std::move(report));
+  stop.output_failed_ = true;
+  return stop;
+}
+
 RunStop RuntimeError(int number, const std::string& place, const std::string& reason) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", number);

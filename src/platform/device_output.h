@@ -13,21 +13,24 @@ namespace kelvane {
 
 // Ends the run unless `path` names a device file or a named pipe: "ERROR: cannot open
 // output" with the system's reason (exit status 1) when it names nothing, the unknown output
-// (exit status 2) for anything else.
-void CheckDevicePath(const std::string& path);
+// (exit status 2) for anything else. True for a character device, which may answer.
+bool CheckDevicePath(const std::string& path);
 
 class DeviceOutput : public ByteSink {
  public:
   // Opens the device for writing (a named pipe waits for its reader); a terminal is put in
-  // raw mode so that no byte is changed on the way. A failure ends the run with an
-  // "ERROR: " line.
-  explicit DeviceOutput(const std::string& path);
+  // raw mode so that no byte is changed on the way. With `with_input` (a character device)
+  // it is opened for reading too where the device allows, so that what the synthesizer
+  // answers can be read. A failure ends the run with an "ERROR: " line.
+  explicit DeviceOutput(const std::string& path, bool with_input = false);
   // A terminal gets its settings back, whatever ended the run.
   ~DeviceOutput() override;
 
   // Writes the byte at once; a failure ends the run with an "ERROR: " line.
   void Put(uint8_t byte) override;
   void Finish() override;
+  std::optional<uint8_t> Receive() override;
+  bool CanReceive() const override { return readable_; }
 
  private:
   int Close();
@@ -36,6 +39,7 @@ class DeviceOutput : public ByteSink {
   UniqueFd fd_;
   struct TerminalSettings;                      // the system's own record of them
   std::unique_ptr<TerminalSettings> terminal_;  // a terminal's settings before the run
+  bool readable_ = false;                       // opened for reading too
 };
 
 }  // namespace kelvane

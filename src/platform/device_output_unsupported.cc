@@ -10,18 +10,19 @@
 
 namespace kelvane {
 
-void CheckDevicePath(const std::string& path) {
+bool CheckDevicePath(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (error) throw OutputError("open", path, error.value());
   if (!std::filesystem::is_character_file(status) && !std::filesystem::is_fifo(status)) {
     ThrowUnknownOutput(path);
   }
+  return std::filesystem::is_character_file(status);
 }
 
 struct DeviceOutput::TerminalSettings {};
 
-DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + Printable(path_) +
                                            "\": device files are not supported on this platform");
 }
@@ -31,5 +32,7 @@ DeviceOutput::~DeviceOutput() = default;
 void DeviceOutput::Put(uint8_t) {}
 
 void DeviceOutput::Finish() {}
+
+std::optional<uint8_t> DeviceOutput::Receive() { return std::nullopt; }
 
 }  // namespace kelvane

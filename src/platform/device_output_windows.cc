@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-void CheckDevicePath(const std::string& path) {
+bool CheckDevicePath(const std::string& path) {
   throw RunStop(kExitInterfaceFailure,
                 "ERROR: cannot open output \"" + path +
                     "\": device files are not supported on Windows; use midi:N (see --list)");
@@ -13,7 +13,9 @@ void CheckDevicePath(const std::string& path) {
 
 struct DeviceOutput::TerminalSettings {};
 
-DeviceOutput::DeviceOutput(const std::string& path) : path_(path) { CheckDevicePath(path); }
+DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) { CheckDevicePath(path); }
+
+std::optional<uint8_t> DeviceOutput::Receive() { return std::nullopt; }
 
 DeviceOutput::~DeviceOutput() = default;
 

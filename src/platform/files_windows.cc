@@ -3,6 +3,7 @@
 // ("examples\setup" finds examples\SETUP.CFG and shows it so). Both separators count, as
 // typed; a drive ("C:") or the two names of a network share ("\\server\share") lead in as
 // they are.
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -18,6 +19,12 @@ namespace {
 
 enum class Kind { kNone, kRegular, kDirectory };
 
+// A lookup that failed for another reason than "no such file": what FindFile throws or, for
+// a lookup whose failure means "no file", swallows.
+struct LookupFailed {
+  int error;
+};
+
 // A lookup failure that says only that there is no such file; any other ends the run, since
 // a name that might name a file must not become raw data.
 bool MeansNoEntry(int error) {
@@ -25,14 +32,14 @@ bool MeansNoEntry(int error) {
 }
 
 // The entry `path` names, and its name on disk. A device name (NUL, COM1) is no file.
-Kind Look(const std::string& path, const std::string& name, std::string& on_disk) {
+Kind Look(const std::string& path, std::string& on_disk) {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(Widen(path).c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     const int error = ErrnoFromWindowsError(GetLastError());
     if (MeansNoEntry(error)) return Kind::kNone;
-    throw SystemError(error, name);
+    throw LookupFailed{error};
   }
   FindClose(search);
   on_disk = Narrow(found.cFileName);
@@ -57,14 +64,8 @@ size_t LeadLength(const std::string& name) {
   return lead;
 }
 
-}  // namespace
-
-std::optional<std::string> FindFile(const std::string& name) {
-  CheckUserBreak();  // once for every item that may name a file
-  // No file's name holds a NUL byte, and "*" and "?" would be patterns to FindFirstFileExW.
-  if (name.empty() || name.find_first_of(std::string("\0*?", 3)) != std::string::npos) {
-    return std::nullopt;
-  }
+// Walks the name one component at a time; folders lead on, the last must be a regular file.
+std::optional<std::string> Find(const std::string& name) {
   const std::string_view separators = SystemPaths().separators;
   size_t start = LeadLength(name);
   std::string found = name.substr(0, start);
@@ -75,19 +76,37 @@ std::optional<std::string> FindFile(const std::string& name) {
     if (next == std::string::npos) next = name.size();
     const std::string component = name.substr(start, end - start);
     if (component == "." || component == "..") {
+      if (next == name.size()) return std::nullopt;  // a folder, never a file
       found += component;
     } else {
       std::string on_disk;
-      const Kind kind = Look(found + component, name, on_disk);
+      const Kind kind = Look(found + component, on_disk);
       if (kind != (next == name.size() ? Kind::kRegular : Kind::kDirectory)) return std::nullopt;
       found += on_disk;
     }
     found += name.substr(end, next - end);  // the separators as typed
     start = next;
   }
-  std::string ignored;
-  if (Look(found, name, ignored) != Kind::kRegular) return std::nullopt;
+  if (start == LeadLength(name)) return std::nullopt;  // a root alone
   return found;
 }
+
+}  // namespace
+
+std::optional<std::string> FindFile(const std::string& name, LookupFailure on_failure) {
+  CheckUserBreak();  // once for every item that may name a file
+  // No file's name holds a NUL byte, and "*" and "?" would be patterns to FindFirstFileExW.
+  if (name.empty() || name.find_first_of(std::string("\0*?", 3)) != std::string::npos) {
+    return std::nullopt;
+  }
+  try {
+    return Find(name);
+  } catch (const LookupFailed& failed) {
+    if (on_failure == LookupFailure::kMeansNoFile) return std::nullopt;
+    throw SystemError(failed.error, name);
+  }
+}
+
+bool MayRead(const std::string& path) { return _waccess(Widen(path).c_str(), 4) == 0; }
 
 }  // namespace kelvane

@@ -56,8 +56,8 @@ std::unique_ptr<ByteSink> OpenSequencer(Output& output, const OutputSpec& chosen
 // A path is looked at only here, with the user's rights, so that every answer is one the
 // user could have had from `ls`.
 std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chosen) {
-  CheckDevicePath(chosen.name);
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
+  const bool with_input = CheckDevicePath(chosen.name);
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, with_input));
 }
 
 struct OutputKindRow {
@@ -99,13 +99,23 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
   return output;
 }
 
+std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
+  const OutputSpec spec = ParseOutputSpec(name);
+  if (spec.kind == OutputKind::kSyxCapture) return std::make_unique<SyxCapture>(name);
+  if (spec.kind == OutputKind::kMidiFile) return std::make_unique<MidiFileCapture>(name, clock);
+  throw RunStop(kExitBadUsage, "ERROR: Invalid receive file: " + name + " (a .syx or .mid file)");
+}
+
 std::string ListOutputs(uint16_t port_base) {
+  // Whether the ports can be had is a question of the privilege given to the program.
+  const std::string unreachable = IoPortsBuiltIn() ? IoPortsUnreachableReason(port_base) : "";
   DropPrivileges();
   std::vector<ListedOutput> outputs;
   if (IoPortsBuiltIn()) {
     char port[64];
-    std::snprintf(port, sizeof port, "MPU-401 at 0x%X through the I/O ports", port_base);
-    outputs.push_back({"port", port});
+    std::snprintf(port, sizeof port, "MPU-401 at 0x%X ", port_base);
+    outputs.push_back(
+        {"port", port + (unreachable.empty() ? "through the I/O ports" : "(" + unreachable + ")")});
   }
   for (ListedOutput& output : ListAlsaOutputs()) outputs.push_back(std::move(output));
   size_t width = 0;
@@ -119,6 +129,11 @@ std::string ListOutputs(uint16_t port_base) {
               output.description + "\n";
     }
   }
+  // Captures need no device; they are named by their ending, not listed one by one.
+  list +=
+      "Capture files, any name:\n"
+      "  NAME.syx  the bytes sent, exactly\n"
+      "  NAME.mid  a Standard MIDI File, timed to the millisecond\n";
   return list;
 }
 

@@ -15,7 +15,17 @@ constexpr auto kStep = std::chrono::milliseconds(1);
 
 }  // namespace
 
-RealClock::RealClock() : start_ns_(MonotonicNs()) {}
+namespace {
+
+bool WaitForDeadline(int64_t deadline_ns) {
+  return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
+}
+
+}  // namespace
+
+RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline}) {}
+
+RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
 // Pauses count from their own start here: the hand-over mark is not kept.
 void RealClock::MarkHandOver() {}
@@ -33,7 +43,7 @@ void RealClock::DelayMs(uint32_t ms) {
 }
 
 uint64_t RealClock::NowMs() const {
-  return static_cast<uint64_t>((MonotonicNs() - start_ns_) / 1'000'000);
+  return static_cast<uint64_t>((source_.now_ns() - start_ns_) / 1'000'000);
 }
 
 }  // namespace kelvane

@@ -2,6 +2,7 @@
 #include "testing/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -62,7 +63,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   ::signal(SIGPIPE, SIG_DFL);
   // Every stream goes above 2 first: when the test runs with fd 0 closed, /dev/null or a
   // pipe may sit on a number that another stream is to take.
-  int streams[3] = {::open("/dev/null", O_RDONLY), stdout_fd, stderr_fd};
+  int streams[3] = {options.stdin_fd >= 0 ? options.stdin_fd : ::open("/dev/null", O_RDONLY),
+                    stdout_fd, stderr_fd};
   for (int& fd : streams) {
     fd = ::fcntl(fd, F_DUPFD, 3);
     if (fd < 0) ::_exit(126);
@@ -81,6 +83,12 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+  }
+  if (options.user) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+        ::setuid(*options.user) != 0) {
+      ::_exit(126);
+    }
   }
   ::execve(argv[0], argv, envp);
   ::_exit(127);
@@ -178,6 +186,11 @@ ChildResult Child::Finish() {
     result.status = 128 + exit.status;
   }
   return result;
+}
+
+std::optional<uid_t> UnprivilegedUser() {
+  if (::geteuid() != 0) return std::nullopt;
+  return 65534;
 }
 
 ChildResult RunChild(const ChildOptions& options) { return Child(options).Finish(); }

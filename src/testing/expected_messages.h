@@ -92,6 +92,11 @@ inline constexpr ExpectedMessage kExpectedMessages[] = {
 // the bank selects, whose bytes follow their channel rule: B + channel, 00 (MSB) or 20
 // (LSB), the bank; all sixteen channels for a channel that is not one hex digit 0 to F.
 inline constexpr std::string_view kCommandsWithoutMessage[] = {"MPU_RESET", "DELAY"};
+// Commands that ask and wait for an answer: their request, for address ah am al.
+inline constexpr ExpectedMessage kRequestCommands[] = {
+    {"XG_REQUEST", "F0 43 30 4C ah am al F7", "XG PARAMETER REQUEST=ahamal"},
+    {"XG_DUMP", "F0 43 20 4C ah am al F7", "XG DUMP REQUEST=ahamal"},
+};
 inline constexpr std::string_view kBankSelectControllers[][2] = {{"BANK_MSB", "00"},
                                                                  {"BANK_LSB", "20"}};
 
