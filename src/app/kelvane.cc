@@ -71,6 +71,14 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
     ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
                       run.message_pause_ms);
   }
+  if (!pass.device_given && environment.device) {
+    std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
+    if (!device) {
+      throw RunStop(kExitBadUsage,
+                    "ERROR: Invalid device number: KELVANE_DEVICE=" + *environment.device);
+    }
+    run.device_number = *device;
+  }
   return pass;
 }
 
@@ -132,6 +140,8 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
     if (run.verbose_mode) {
       run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
                     std::to_string(run.message_pause_ms) + " ms after each message.");
+      run.PrintLine("Device number: " + FormatHex(run.device_number).substr(1) +
+                    " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }
   }
   run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)

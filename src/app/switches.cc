@@ -129,6 +129,15 @@ void ApplyTimeout(SwitchPass& pass) {
   pass.run.answer_timeout_ms = *timeout;
 }
 
+void ApplyDevice(SwitchPass& pass) {
+  std::optional<uint8_t> device = ParseDeviceNumber(pass.value);
+  if (!device) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid device number: " + pass.AsGiven());
+  }
+  pass.run.device_number = *device;
+  pass.device_given = true;
+}
+
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
          !IsPathNotSwitch(argument);
@@ -173,6 +182,12 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text) {
   std::optional<uint16_t> value = ParseHexValue(text);
   if (!value || *value == 0 || *value == 0xFFFF) return std::nullopt;
   return value;
+}
+
+std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
+  const std::string digit = UpperCase(text);
+  if (digit.size() != 1 || HexDigitValue(digit[0]) < 0) return std::nullopt;
+  return static_cast<uint8_t>(HexDigitValue(digit[0]));
 }
 
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms) {

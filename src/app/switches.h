@@ -26,6 +26,7 @@ struct SwitchPass {
   bool value_apart = false;  // as the next argument
   bool byte_pause_given = false;
   bool message_pause_given = false;
+  bool device_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                      // the unknown switch, as given
   std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
@@ -58,6 +59,7 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
+void ApplyDevice(SwitchPass& pass);
 void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
@@ -75,6 +77,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = 'P', .long_name = "port", .takes_value = true, .apply = ApplyPort},
     Switch{.letter = 'O', .long_name = "output", .takes_value = true, .apply = ApplyOutput},
     Switch{.letter = 'L', .long_name = "list", .takes_value = false, .apply = ApplyList},
+    Switch{.letter = 'D', .long_name = "device", .takes_value = true, .apply = ApplyDevice},
     Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
     Switch{.letter = '\0',
            .long_name = "message-pause",
@@ -103,6 +106,9 @@ std::optional<std::string> SuggestSwitch(std::string_view argument);
 // The port address in `text` (upper case): one to four hex digits, with "0X" in front or
 // "H" after allowed, making neither 0 nor FFFF.
 std::optional<uint16_t> ParsePortAddress(std::string_view text);
+
+// A device number: one hex digit, 0 to F, in either case.
+std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);

@@ -28,6 +28,7 @@ struct RunState {
   int script_depth = 0;       // script files open right now
   std::string script_folder;  // folder of the script being read; empty outside scripts
   int refusals = 0;           // warnings about something given that was not sent
+  uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
@@ -44,9 +45,7 @@ struct RunState {
   std::string output_name;
   bool output_can_receive = false;
   Receiver* receiver = nullptr;
-  uint32_t answer_timeout_ms = 1000;
-  uint8_t device_number = 0;  // the n of XG messages' 1n byte (0 to F)  // how long an answer is
-                              // waited for (milliseconds)
+  uint32_t answer_timeout_ms = 1000;  // how long an answer is waited for (milliseconds)
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }
