@@ -18,6 +18,22 @@
 namespace kelvane {
 namespace {
 
+// The console of a run: its text goes to standard output until the output turns out to be
+// that very file.
+class RunConsole : public Console {
+ public:
+  explicit RunConsole(Console& console) : console_(console) {}
+  void Out(std::string_view text) override {
+    text_to_error_ ? console_.Err(text) : console_.Out(text);
+  }
+  void Err(std::string_view text) override { console_.Err(text); }
+  void TextToStandardError() { text_to_error_ = true; }
+
+ private:
+  Console& console_;
+  bool text_to_error_ = false;
+};
+
 // Pause before the ready check (milliseconds).
 constexpr uint32_t kStartPauseMs = 10;
 
@@ -44,48 +60,68 @@ void ReadPauseVariable(const std::optional<std::string>& value, std::string_view
   throw RunStop(kExitBadUsage, error);
 }
 
-// The switches, then the pause variables that no switch overrides. Help, the version and an
-// unknown switch end the run here.
+// The switches, then the pause variables that no switch overrides. An invalid value ends
+// the run here, after the banner, as every other error does.
+SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments,
+                        const Environment& environment) {
+  try {
+    SwitchPass pass = ReadSwitches(run, arguments);
+    if (pass.end != SwitchEnd::kNone) return pass;
+    if (!pass.byte_pause_given) {
+      ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
+                        run.byte_pause_ms);
+    }
+    if (!pass.message_pause_given) {
+      ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
+                        run.message_pause_ms);
+    }
+    if (!pass.device_given && environment.device) {
+      std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
+      if (!device) {
+        throw RunStop(kExitBadUsage, "ERROR: Invalid device number: KELVANE_DEVICE=" +
+                                         Printable(*environment.device));
+      }
+      run.device_number = *device;
+    }
+    return pass;
+  } catch (const RunStop&) {
+    PrintBanner(run.console);
+    throw;
+  }
+}
+
+// The settings; help, the version and an unknown switch end the run here.
 SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
                          const Environment& environment) {
-  const SwitchPass pass = [&] {
-    try {
-      return ReadSwitches(run, arguments);
-    } catch (const RunStop&) {
-      PrintBanner(run.console);  // before the ERROR line, as in every other run
-      throw;
-    }
-  }();
+  SwitchPass pass = ReadSettings(run, arguments, environment);
   if (pass.end == SwitchEnd::kVersion) {
     PrintVersion(run.console);
     throw RunStop(kExitOk, "");
   }
-  PrintBanner(run.console);
+  if (pass.end != SwitchEnd::kNone) PrintBanner(run.console);
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
   if (pass.end == SwitchEnd::kUnknown) UnknownSwitch(pass.unknown, arguments[0]);
-  if (!pass.byte_pause_given) {
-    ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
-                      run.byte_pause_ms);
-  }
-  if (!pass.message_pause_given) {
-    ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
-                      run.message_pause_ms);
-  }
-  if (!pass.device_given && environment.device) {
-    std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
-    if (!device) {
-      throw RunStop(kExitBadUsage,
-                    "ERROR: Invalid device number: KELVANE_DEVICE=" + *environment.device);
-    }
-    run.device_number = *device;
-  }
   return pass;
+}
+
+// The output the switch or else the variable names; an unknown one ends the run after the
+// banner. When it is standard output's own file, the console's text goes to standard error
+// from the banner on, so that nothing but MIDI reaches the output.
+OutputSpec ChooseOutput(RunState& run, RunConsole& console, const std::string& name) {
+  try {
+    OutputSpec chosen = ParseOutputSpec(name);
+    if (IsStandardOutput(chosen)) console.TextToStandardError();
+    return chosen;
+  } catch (const RunStop&) {
+    PrintBanner(run.console);
+    throw;
+  }
 }
 
 // Listening needs an output with an input; the switches that listen are refused before
 // anything is sent.
 [[noreturn]] void CannotReceive(const RunState& run) {
-  throw RunStop(kExitBadUsage, "ERROR: output " + run.output_name + " cannot receive");
+  throw RunStop(kExitBadUsage, "ERROR: output " + Printable(run.output_name) + " cannot receive");
 }
 
 bool IsCapture(OutputKind kind) {
@@ -120,19 +156,24 @@ class Listening {
   std::optional<Receiver> receiver_;
 };
 
-void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
-         const Environment& environment, const OutputOpener& open_output) {
+void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
+         const std::vector<std::string>& arguments, const Environment& environment,
+         const OutputOpener& open_output) {
   run.port_base = PortBaseFromEnvironment(environment);
   if (arguments.size() <= 1) {
     PrintBanner(run.console);
     ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
   }
   const SwitchPass pass = ApplySwitches(run, arguments, environment);
-  if (pass.list) return run.Print(ListOutputs(run.port_base));
+  if (pass.list) {
+    PrintBanner(run.console);
+    return run.Print(ListOutputs(run.port_base));
+  }
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
-  const OutputSpec chosen = ParseOutputSpec(output_name);
+  const OutputSpec chosen = ChooseOutput(run, console, output_name);
+  PrintBanner(run.console);
   if (!run.quiet_mode) {
     run.PrintLine(chosen.kind == OutputKind::kIoPorts
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
@@ -224,10 +265,11 @@ uint16_t PortBaseFromEnvironment(const Environment& environment) {
 
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output) {
-  RunState run(console);
+  RunConsole run_console(console);
+  RunState run(run_console);
   std::optional<Output> output;
   try {
-    Run(run, output, arguments, environment, open_output);
+    Run(run, run_console, output, arguments, environment, open_output);
     return run.refusals > 0 ? kExitAfterWarnings : kExitOk;
   } catch (const RunStop& stop) {
     FinishAfterStop(console, output);

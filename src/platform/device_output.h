@@ -11,10 +11,20 @@
 
 namespace kelvane {
 
-// Ends the run unless `path` names a device file or a named pipe: "ERROR: cannot open
-// output" with the system's reason (exit status 1) when it names nothing, the unknown output
-// (exit status 2) for anything else. True for a character device, which may answer.
-bool CheckDevicePath(const std::string& path);
+// What a device path names, looked at with the user's rights.
+enum class DevicePath {
+  kCharacterDevice,     // may answer: opened for reading too where it allows
+  kNamedPipe,           //
+  kStandardOutputFile,  // the file on standard output, whatever it is: written after its end
+};
+
+// Ends the run unless `path` names a device file, a named pipe or standard output's file:
+// "ERROR: cannot open output" with the system's reason (exit status 1) when it names nothing
+// or a folder ("Is a directory"), the unknown output (exit status 2) for anything else.
+DevicePath LookAtDevicePath(const std::string& path);
+
+// Whether `path` names the file that standard output writes to.
+bool IsStandardOutputFile(const std::string& path);
 
 class DeviceOutput : public ByteSink {
  public:
@@ -22,7 +32,8 @@ class DeviceOutput : public ByteSink {
   // raw mode so that no byte is changed on the way. With `with_input` (a character device)
   // it is opened for reading too where the device allows, so that what the synthesizer
   // answers can be read. A failure ends the run with an "ERROR: " line.
-  explicit DeviceOutput(const std::string& path, bool with_input = false);
+  // `flags` are added to the open's own (O_APPEND).
+  explicit DeviceOutput(const std::string& path, bool with_input = false, int flags = 0);
   // A terminal gets its settings back, whatever ended the run.
   ~DeviceOutput() override;
 

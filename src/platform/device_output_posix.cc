@@ -24,11 +24,30 @@ int MakeRaw(int fd, const termios& before) {
 
 }  // namespace
 
-bool CheckDevicePath(const std::string& path) {
+namespace {
+
+// Whether `status` is that of the file on standard output.
+bool IsStandardOutputStatus(const struct stat& status) {
+  struct stat console;
+  return ::fstat(1, &console) == 0 && status.st_dev == console.st_dev &&
+         status.st_ino == console.st_ino;
+}
+
+}  // namespace
+
+DevicePath LookAtDevicePath(const std::string& path) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) throw OutputError("open", path, errno);
-  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(path);
-  return S_ISCHR(status.st_mode);
+  if (S_ISDIR(status.st_mode)) throw OutputError("open", path, EISDIR);
+  if (IsStandardOutputStatus(status)) return DevicePath::kStandardOutputFile;
+  if (S_ISCHR(status.st_mode)) return DevicePath::kCharacterDevice;
+  if (S_ISFIFO(status.st_mode)) return DevicePath::kNamedPipe;
+  ThrowUnknownOutput(path);
+}
+
+bool IsStandardOutputFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && IsStandardOutputStatus(status);
 }
 
 struct DeviceOutput::TerminalSettings {
@@ -37,14 +56,14 @@ struct DeviceOutput::TerminalSettings {
 
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
-DeviceOutput::DeviceOutput(const std::string& path, bool with_input) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool with_input, int flags) : path_(path) {
   if (with_input) {
     // A device that has no input, or that the user may only write to, is still an output.
-    fd_ = UniqueFd(OpenForWriting(path, O_RDWR | O_NOCTTY));
+    fd_ = UniqueFd(OpenForWriting(path, O_RDWR | O_NOCTTY | flags));
     readable_ = fd_.valid();
     if (!fd_.valid() && errno == EINTR) CheckUserBreak();
   }
-  if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY));
+  if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY | flags));
   if (!fd_.valid()) {
     const int error = errno;
     ThrowFailureOrBreak(error, OutputError("open", path_, error));

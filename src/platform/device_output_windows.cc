@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-bool CheckDevicePath(const std::string& path) {
+DevicePath LookAtDevicePath(const std::string& path) {
   throw RunStop(kExitInterfaceFailure,
                 "ERROR: cannot open output \"" + path +
                     "\": device files are not supported on Windows; use midi:N (see --list)");
@@ -13,7 +13,11 @@ bool CheckDevicePath(const std::string& path) {
 
 struct DeviceOutput::TerminalSettings {};
 
-DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) { CheckDevicePath(path); }
+bool IsStandardOutputFile(const std::string&) { return false; }
+
+DeviceOutput::DeviceOutput(const std::string& path, bool, int) : path_(path) {
+  LookAtDevicePath(path);
+}
 
 std::optional<uint8_t> DeviceOutput::Receive() { return std::nullopt; }
 

@@ -1,6 +1,8 @@
 // Opening outputs from one table of kinds, and listing them.
 #include "platform/output.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -54,10 +56,23 @@ std::unique_ptr<ByteSink> OpenSequencer(Output& output, const OutputSpec& chosen
 }
 
 // A path is looked at only here, with the user's rights, so that every answer is one the
-// user could have had from `ls`.
+// user could have had from `ls`. A path to standard output's file is standard output.
 std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chosen) {
-  const bool with_input = CheckDevicePath(chosen.name);
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, with_input));
+  switch (LookAtDevicePath(chosen.name)) {
+    case DevicePath::kStandardOutputFile:
+      return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
+    case DevicePath::kCharacterDevice:
+      return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, true));
+    case DevicePath::kNamedPipe:
+      break;
+  }
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false));
+}
+
+// Whatever standard output is (a pipe, a terminal, a file the shell opened with > or >>),
+// the bytes go after what it holds.
+std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& chosen) {
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
 }
 
 struct OutputKindRow {
@@ -72,6 +87,7 @@ constexpr std::array kOutputKinds{
     OutputKindRow{OutputKind::kAlsaRawMidi, OpenRawMidi},
     OutputKindRow{OutputKind::kAlsaSequencer, OpenSequencer},
     OutputKindRow{OutputKind::kDevicePath, OpenDevicePath},
+    OutputKindRow{OutputKind::kStandardOutput, OpenStandardOutput},
 };
 
 Opener FindOpener(OutputKind kind) {
@@ -97,6 +113,16 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
     output.port = std::move(io_ports);
   }
   return output;
+}
+
+bool IsStandardOutput(const OutputSpec& chosen) {
+  if (chosen.kind == OutputKind::kStandardOutput) return true;
+  if (chosen.kind == OutputKind::kIoPorts || chosen.kind == OutputKind::kAlsaRawMidi ||
+      chosen.kind == OutputKind::kAlsaSequencer) {
+    return false;
+  }
+  DropPrivileges();  // a path is looked at with the user's own rights
+  return IsStandardOutputFile(chosen.name);
 }
 
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {

@@ -48,6 +48,11 @@ std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock)
 // something other than a device or named pipe).
 Output OpenOutput(const OutputSpec& chosen, uint16_t port_base);
 
+// Whether `chosen` is the file on standard output ("-", or a path or capture naming the same
+// file), whose console text must then go elsewhere. A path is looked at only after any
+// privilege is given up; the I/O ports and ALSA names are never standard output.
+bool IsStandardOutput(const OutputSpec& chosen);
+
 // The list of outputs that can be written, one line each after the line "Outputs:": the
 // name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it
 // is. Gives up any privilege first, so that the list shows what the user may reach.
