@@ -30,6 +30,7 @@ using Opener = std::unique_ptr<ByteSink> (*)(Output& output, const OutputSpec& c
 // Bytes that reach a sink in real time, with real pauses.
 std::unique_ptr<ByteSink> OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
   output.clock = std::make_unique<RealClock>();
+  output.real_pauses = true;
   return sink;
 }
 
