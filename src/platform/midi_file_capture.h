@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "common/midi_stream.h"
 #include "platform/byte_sink.h"
-#include "platform/fd_io.h"
+#include "platform/replacing_file.h"
 
 namespace kelvane {
 
@@ -40,7 +40,8 @@ std::string FileStart();
 // before anything is sent.
 class MidiFileCapture : public ByteSink, private MidiMessageSink {
  public:
-  // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
+  // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
+  // run with an "ERROR: " line.
   MidiFileCapture(const std::string& path, const Clock& clock);
   // Completes the file if Finish was not called, as far as it can.
   ~MidiFileCapture() override;
@@ -61,7 +62,7 @@ class MidiFileCapture : public ByteSink, private MidiMessageSink {
 
   std::string path_;
   const Clock& clock_;
-  UniqueFd fd_;
+  ReplacingFile file_;
   MidiStreamParser parser_;
   std::string held_;                // encoded events not yet written
   uint64_t track_bytes_ = 0;        // bytes of track events so far, written or held
