@@ -6,6 +6,7 @@
 
 #include "app/switches.h"
 #include "app/usage.h"
+#include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "common/hex.h"
 #include "common/run_state.h"
@@ -18,6 +19,18 @@ namespace {
 
 // Pause before the ready check (milliseconds).
 constexpr uint32_t kStartPauseMs = 10;
+
+// Standard error in the place of standard output: while a script is written to standard
+// output, the banner goes here.
+class ErrorSide : public Console {
+ public:
+  explicit ErrorSide(Console& console) : console_(console) {}
+  void Out(std::string_view text) override { console_.Err(text); }
+  void Err(std::string_view text) override { console_.Err(text); }
+
+ private:
+  Console& console_;
+};
 
 // A pause variable, read when no switch set that pause: as the switch, else the run stops.
 void ReadPauseVariable(const std::optional<std::string>& value, std::string_view name,
@@ -46,7 +59,9 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
     PrintVersion(run.console);
     throw RunStop(kExitOk, "");
   }
-  PrintBanner(run.console);
+  ErrorSide error_side(run.console);
+  // With --explain, standard output is the script.
+  PrintBanner(pass.explain && pass.end == SwitchEnd::kNone ? error_side : run.console);
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
   if (pass.end == SwitchEnd::kUnknown) {
     run.console.Err("ERROR: Unknown switch: " + pass.unknown + "\n");
@@ -63,6 +78,15 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   return pass;
 }
 
+// Writes the script that sends the file's bytes, and sends nothing.
+void Explain(RunState& run, const SwitchPass& pass) {
+  if (!pass.items.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
+                                     std::string(pass.items[0]));
+  }
+  ExplainFile(run.console, ExplainRequest{.name = *pass.explain, .start_ms = kStartPauseMs});
+}
+
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
          const Environment& environment, const OutputOpener& open_output) {
   run.port_base = PortBaseFromEnvironment(environment);
@@ -72,6 +96,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   }
   const SwitchPass pass = ApplySwitches(run, arguments, environment);
   if (pass.list) return run.Print(ListOutputs(run.port_base));
+  if (pass.explain) return Explain(run, pass);
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));

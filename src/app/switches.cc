@@ -110,6 +110,13 @@ void ApplyOutput(SwitchPass& pass) {
 
 void ApplyList(SwitchPass& pass) { pass.list = true; }
 
+void ApplyExplain(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing file name: " + pass.AsGiven());
+  }
+  pass.explain = std::string(pass.value);
+}
+
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
          !IsAbsolutePath(argument.substr(0, argument.find('=')));

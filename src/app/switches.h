@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/run_state.h"
+#include "mpu/sender.h"  // the largest pauses
 
 namespace kelvane {
 
@@ -27,9 +28,10 @@ struct SwitchPass {
   bool byte_pause_given = false;
   bool message_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
-  std::string unknown = {};                // the unknown switch, as given
-  std::optional<std::string> output = {};  // as written; wins over KELVANE_OUTPUT
-  bool list = false;                       // list the outputs instead of sending
+  std::string unknown = {};                 // the unknown switch, as given
+  std::optional<std::string> output = {};   // as written; wins over KELVANE_OUTPUT
+  bool list = false;                        // list the outputs instead of sending
+  std::optional<std::string> explain = {};  // the file to read back as a script; "-": stdin
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
 
@@ -55,6 +57,7 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
+void ApplyExplain(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -68,6 +71,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = 'P', .long_name = "port", .takes_value = true, .apply = ApplyPort},
     Switch{.letter = 'O', .long_name = "output", .takes_value = true, .apply = ApplyOutput},
     Switch{.letter = 'L', .long_name = "list", .takes_value = false, .apply = ApplyList},
+    Switch{.letter = 'E', .long_name = "explain", .takes_value = true, .apply = ApplyExplain},
     Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
     Switch{.letter = '\0',
            .long_name = "message-pause",
@@ -90,9 +94,5 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);
-
-// The largest pauses the switches and variables take (milliseconds).
-inline constexpr uint32_t kBytePauseLimitMs = 1000;
-inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 }  // namespace kelvane

@@ -1,6 +1,7 @@
 // Binary file reading.
 #include "platform/byte_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
   size_ = static_cast<uint64_t>(info.st_size);
 }
 
+ByteFile ByteFile::StandardInput(const std::string& name) {
+  UniqueFd fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid()) throw SystemError(errno, name);
+  return ByteFile(std::move(fd), name);
+}
+
 // A read that would wait waits in WaitFor, where a break ends it.
 std::span<const uint8_t> ByteFile::Next() {
   buffer_.resize(kPieceBytes);
@@ -41,6 +48,10 @@ std::span<const uint8_t> ByteFile::Next() {
 
 void ByteFile::Rewind() {
   if (::lseek(fd_.get(), 0, SEEK_SET) != 0) throw SystemError(errno, path_);
+}
+
+void ByteFile::SeekTo(uint64_t offset) {
+  if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throw SystemError(errno, path_);
 }
 
 void ByteFile::Close() {
