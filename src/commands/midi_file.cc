@@ -48,7 +48,8 @@ class MidiFileReader::Track {
 
   bool ended() const { return ended_; }
   uint64_t tick() const { return tick_; }
-  bool in_event() const { return event_left_ > 0; }
+  // Part of an event was handed on, and more of it is to come.
+  bool in_event() const { return begun_ && event_left_ > 0; }
   // A tempo change at this tick, read and passed over; otherwise nothing.
   std::optional<uint32_t> TakeTempo() {
     if (!tempo_) return std::nullopt;
@@ -63,6 +64,7 @@ class MidiFileReader::Track {
     const size_t size = std::min<uint64_t>(event_left_, kPieceBytes);
     for (size_t i = 0; i < size; ++i) piece.push_back(static_cast<char>(Byte()));
     event_left_ -= size;
+    begun_ = event_left_ > 0;
     if (event_left_ == 0) ReadEvent();
     return piece;
   }
@@ -143,6 +145,7 @@ class MidiFileReader::Track {
   uint8_t running_ = 0;
   std::string head_;         // the event's first bytes, read with its status
   uint64_t event_left_ = 0;  // bytes of the event still to read
+  bool begun_ = false;
   std::optional<uint32_t> tempo_;
   bool ended_ = false;
 };
