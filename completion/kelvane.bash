@@ -94,6 +94,17 @@ _kelvane_complete_output() {
   done
 }
 
+# The value of /E=, -E= or --explain=: a file name.
+_kelvane_complete_file() {
+  local name=$1 value=$2 kept i
+  _kelvane_add_files "$value"
+  kept=$(_kelvane_kept "$name=$value")
+  for i in "${!COMPREPLY[@]}"; do
+    COMPREPLY[i]="$name=${COMPREPLY[i]}"
+    COMPREPLY[i]=${COMPREPLY[i]:kept}
+  done
+}
+
 _kelvane() {
   # The word as typed: readline may have split it at "=", which kelvane does not.
   local line=${COMP_LINE:0:COMP_POINT}
@@ -106,6 +117,10 @@ _kelvane() {
     case "${name^^}" in
       /O | -O | --OUTPUT)
         _kelvane_complete_output "${COMP_WORDS[0]:-kelvane}" "$name" "$value"
+        return 0
+        ;;
+      /E | -E | --EXPLAIN)
+        _kelvane_complete_file "$name" "$value"
         return 0
         ;;
     esac
@@ -121,11 +136,11 @@ _kelvane() {
 
   case "$word" in
     -*)
-      _kelvane_add_matching "$word" "-P= -V -Q -O= -L -H --port= --verbose --quiet --output=
-        --list --byte-pause= --message-pause= --help --version" ""
+      _kelvane_add_matching "$word" "-P= -V -Q -O= -L -E= -H --port= --verbose --quiet --output=
+        --list --explain= --byte-pause= --message-pause= --help --version" ""
       ;;
     /*/*) ;;  # an absolute path
-    /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /H" "" ;;
+    /*) _kelvane_add_matching "$word" "/P= /V /Q /O= /L /E= /H" "" ;;
     *) _kelvane_add_matching "$word" "$_kelvane_commands" "" ;;
   esac
   local i

@@ -204,18 +204,24 @@ void Header(const std::string& shown_name, std::optional<uint64_t> size,
 }
 
 // Calls `gap(ms, bytes)` for each gap between the times of the file's events, with the bytes
-// sent at the time before it.
-void ForEachGap(const std::string& path, const std::function<void(uint64_t, uint64_t)>& gap) {
+// sent at the time before it; a command's own pause after its message (MODE's) is not part
+// of the gap.
+void ForEachGap(const std::string& path, const CommandDecoder& decoder,
+                const std::function<void(uint64_t, uint64_t)>& gap) {
   MidiFileReader events(path);
   std::optional<uint64_t> time_ms;
   uint64_t bytes = 0;
+  uint64_t own_pause_ms = 0;
   while (std::optional<MidiFileEvent> event = events.Next()) {
     if (time_ms && event->time_ms != *time_ms) {
-      gap(event->time_ms - *time_ms, bytes);
+      const uint64_t ms = event->time_ms - *time_ms;
+      gap(ms - std::min(ms, own_pause_ms), bytes);
       bytes = 0;
     }
     time_ms = event->time_ms;
     bytes += event->bytes.size();
+    const DecodedCommand* command = decoder.CommandFor(event->bytes);
+    own_pause_ms = command != nullptr ? command->own_pause_ms : 0;
   }
 }
 
@@ -232,15 +238,15 @@ std::optional<uint32_t> MostOften(const std::vector<uint64_t>& counts) {
 // under running status is written with its status byte) makes the replay late until the
 // next longer gap. The counts are bounded by the pauses' limits, and the file is read twice,
 // so memory stays bounded.
-Pacing GuessPacing(const std::string& path) {
+Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
   std::vector<uint64_t> byte_pauses(kBytePauseLimitMs + 1);
-  ForEachGap(path, [&](uint64_t gap, uint64_t bytes) {
+  ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     if (gap / bytes <= kBytePauseLimitMs) ++byte_pauses[gap / bytes];
   });
   const std::optional<uint32_t> byte_pause = MostOften(byte_pauses);
   if (!byte_pause) return Pacing{};
   std::vector<uint64_t> message_pauses(kMessagePauseLimitMs + 1);
-  ForEachGap(path, [&](uint64_t gap, uint64_t bytes) {
+  ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     const uint64_t paced = bytes * *byte_pause;
     if (gap >= paced && gap - paced <= kMessagePauseLimitMs) ++message_pauses[gap - paced];
   });
@@ -250,7 +256,7 @@ Pacing GuessPacing(const std::string& path) {
 
 void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& request,
                      ScriptWriter& writer) {
-  const Pacing pacing = GuessPacing(request.name);
+  const Pacing pacing = GuessPacing(request.name, decoder);
   MidiFileReader reader(request.name);
   ByteFile sized(request.name);
   const uint64_t size = sized.size();

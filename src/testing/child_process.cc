@@ -62,7 +62,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   ::signal(SIGPIPE, SIG_DFL);
   // Every stream goes above 2 first: when the test runs with fd 0 closed, /dev/null or a
   // pipe may sit on a number that another stream is to take.
-  int streams[3] = {::open("/dev/null", O_RDONLY), stdout_fd, stderr_fd};
+  int streams[3] = {options.stdin_fd >= 0 ? options.stdin_fd : ::open("/dev/null", O_RDONLY),
+                    stdout_fd, stderr_fd};
   for (int& fd : streams) {
     fd = ::fcntl(fd, F_DUPFD, 3);
     if (fd < 0) ::_exit(126);

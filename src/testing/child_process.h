@@ -11,12 +11,14 @@
 namespace kelvane::testing {
 
 // The child's environment is the test's own without MPU, BLASTER and KELVANE_OUTPUT, then
-// `output` and `environment`. Its standard input is /dev/null; it inherits no other file.
+// `output` and `environment`. Its standard input is /dev/null unless given; it inherits no
+// other file.
 struct ChildOptions {
   std::vector<std::string> arguments{};              // after the program's name
   std::string output{};                              // KELVANE_OUTPUT; empty: none
   std::map<std::string, std::string> environment{};  // in place of any of the same name
   std::string directory = ".";                       // the working directory
+  int stdin_fd = -1;                                 // -1: /dev/null
   int stdout_fd = -1;                                // -1: a pipe that the test reads
   int stderr_fd = -1;                                // likewise
   bool one_terminal = false;               // standard error joins standard output's pipe, in order
