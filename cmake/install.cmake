@@ -46,7 +46,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane/examples
         FILES_MATCHING PATTERN "*.CFG"
         PATTERN expected EXCLUDE)
-install(FILES ${PROJECT_SOURCE_DIR}/completion/kelvane.bash
+install(FILES ${KELVANE_GENERATED_DIR}/completion/kelvane.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvane)
 

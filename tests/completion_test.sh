@@ -81,7 +81,8 @@ cat >bin/kelvane <<'LIST'
 #!/bin/sh
 [ "$1" = --list ] || exit 2
 printf '%s\n' '--- Kelvane --- ' 'Outputs:' '  port      MPU-401 at 0x330 through the I/O ports' \
-  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.'
+  '  hw:1,0,0  UM-ONE MIDI 1' '  seq:20:0  UM-ONE / UM-ONE MIDI 1' '  No sequencer ports.' \
+  'Capture files, any name:' '  NAME.syx  the bytes sent, exactly'
 LIST
 chmod +x bin/kelvane
 PATH=$work/bin:$PATH
@@ -91,6 +92,7 @@ check "kelvane --output=seq:" "20:0 "
 check "kelvane -o=P" "port |preset.syx "
 check "kelvane -O=s" "SETUP.CFG |scripts/|seq:20:0 "
 check "kelvane /O=No" ""
+check "kelvane /O=NAME" ""  # a capture form is no output name
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"

@@ -25,7 +25,7 @@ find_program(BASH bash)
 if(BASH)
   add_test(NAME docs.bash_completion
            COMMAND ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/completion_test.sh
-                   ${PROJECT_SOURCE_DIR}/completion/kelvane.bash)
+                   ${KELVANE_GENERATED_DIR}/completion/kelvane.bash)
 endif()
 
 # cmake --install puts every file in place, and the installed program runs an installed
@@ -48,7 +48,9 @@ endif()
 # command tables.
 add_executable(kelvane_docs_tests ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cc)
 target_link_libraries(kelvane_docs_tests PRIVATE kelvane_testing GTest::gtest GTest::gtest_main)
-target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(kelvane_docs_tests PRIVATE KELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           KELVANE_GENERATED_DIR="${KELVANE_GENERATED_DIR}")
+add_dependencies(kelvane_docs_tests kelvane_generated_files)
 # ... and with the switch table.
 target_sources(kelvane_docs_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/switch_docs_test.cc)
 gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)

@@ -24,6 +24,9 @@ namespace kelvane {
 namespace {
 
 const std::filesystem::path kSourceDir = KELVANE_SOURCE_DIR;
+// The completion as it ships: written from its template and the command table at build time.
+const std::filesystem::path kCompletion =
+    std::filesystem::path(KELVANE_GENERATED_DIR) / "completion/kelvane.bash";
 
 using testing::ReadExistingFile;
 
@@ -115,9 +118,10 @@ TEST(Examples, KeepCrLfLineEnds) {
 }
 
 TEST(UserDocs, NameEveryCommandAndTypeName) {
-  for (const char* doc : {"doc/kelvane.1", "README.md", "completion/kelvane.bash"}) {
-    SCOPED_TRACE(doc);
-    const std::string text = ReadExistingFile(kSourceDir / doc);
+  for (const std::filesystem::path& doc :
+       {kSourceDir / "doc/kelvane.1", kSourceDir / "README.md", kCompletion}) {
+    SCOPED_TRACE(doc.string());
+    const std::string text = ReadExistingFile(doc);
     for (const std::string& name : CommandNames()) {
       EXPECT_TRUE(HoldsWord(text, name)) << name << " is missing";
     }
@@ -194,7 +198,7 @@ std::vector<std::string> CompletionWords(const std::string& script, const std::s
 }
 
 TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
-  const std::string script = ReadExistingFile(kSourceDir / "completion/kelvane.bash");
+  const std::string script = ReadExistingFile(kCompletion);
   std::vector<std::string> expected;
   for (const Command& command : kCommands) {
     expected.push_back(std::string(command.name) + (command.takes == Takes::kNothing ? "" : "="));

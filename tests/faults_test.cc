@@ -192,7 +192,8 @@ TEST_F(FaultTest, CaptureInAMissingDirectory) {
     EXPECT_TRUE(exit.exited);
     EXPECT_EQ(exit.status, 1);
     EXPECT_EQ(out, kBanner + "Using output " + output + ".\n");
-    EXPECT_EQ(err, "ERROR: cannot open output \"" + output + "\": No such file or directory\n");
+    EXPECT_EQ(
+        err, "ERROR: cannot open output \"" + output + "\": No such file or directory\n" + kWayOut);
     EXPECT_FALSE(fs::exists(dir_ / "missing"));
     EXPECT_FALSE(fs::exists(dir_ / "none"));
   }
@@ -214,11 +215,49 @@ TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
   EXPECT_EQ(out, kBanner + "......\n");
   EXPECT_EQ(err,
             "WARNING: File not found: PIPE.CFG\n"
-            "WARNING: Unknown command or file: PIPE\n"
+            "WARNING: Unknown command or file: pipe\n"
             "WARNING: Unknown command or file: PIPE2\n"
             "WARNING: File not found: NULL.CFG\n"
-            "WARNING: File not found: /DEV/NULL\n");
+            "WARNING: File not found: /dev/null\n");
   EXPECT_EQ(Capture(), "\xF7");
+}
+
+TEST_F(FaultTest, SysExFileIsSentAsItWasChecked) {
+  // One message over several read pieces: F0, 200,000 zeros, F7.
+  std::string content = "\xF0" + std::string(200'000, '\0') + "\xF7";
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"a note-on written into it",
+       [](const std::string& path) {
+         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+         file.seekp(150'000);
+         file.write("\x90\x3C\x7F", 3);
+       }},
+      {"cut short", [](const std::string& path) { fs::resize_file(path, 150'000); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("dump.syx", content);
+    ChildOptions options = Options({"dump.syx"});
+    options.pipe_bytes = 4096;  // the dots of the first bytes fill it
+    Child child(options);
+    const std::string head = StartLines(options.output) + "Reading file dump.syx.\n";
+    std::string out = ReadUntil(child.out(), head + "Sending SYSEX MESSAGE 1 OF 1...");
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the change";
+    c.change(dir_ / "dump.syx");
+    out += ReadAll(child.out());
+    const std::string err = ReadAll(child.err());
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited);
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(err, "");
+    const std::string expected_out =
+        head + "Sending SYSEX MESSAGE 1 OF 1..." + std::string(content.size(), '.') + "\n\n";
+    EXPECT_TRUE(out == expected_out) << "a dot for every byte of the file as it was checked";
+    EXPECT_TRUE(Capture() == content) << "the capture is not the file as it was checked";
+  }
 }
 
 TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
@@ -295,7 +334,7 @@ TEST_F(FaultTest, LookupOutOfDescriptorsIsAnErrorNotRawData) {
   options.max_open_files = 4;
   const ChildResult result = RunChild(options);
   EXPECT_EQ(result.status, 24);
-  EXPECT_EQ(result.err, "Runtime error 024 at FADE.CFG: Too many open files.\n");
+  EXPECT_EQ(result.err, "Runtime error 024 at fade.CFG: Too many open files.\n");
   EXPECT_EQ(Capture(), "") << "FA DE must not be sent";
 }
 
@@ -357,6 +396,57 @@ TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
   EXPECT_EQ(ReadAll(child.err()), "");
   EXPECT_EQ(Capture(), kXgSystemOn);
   EXPECT_LT(peak_kib, (kSanitized ? 256 : 32) * 1024) << "peak resident set in KiB";
+}
+
+TEST_F(FaultTest, RawDataPastItsLimitPairsItsDigitsAsBelowIt) {
+  // A line of "1"s, then a line "5": the digits pair across the two items, whether the
+  // first line alone passes the 1 MiB that raw data may wait (odd, or not) or not.
+  for (size_t ones : {size_t{1'048'577}, size_t{1'048'575}, size_t{2'097'153}}) {
+    SCOPED_TRACE(ones);
+    dir_.Write("ones.cfg", std::string(ones, '1') + "\r\n5\r\n");
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildOptions options = Options({"/Q", "ONES"});
+    options.stdout_fd = null_fd;
+    const ChildResult result = RunChild(options);
+    ::close(null_fd);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(Capture() == std::string(ones / 2, '\x11') + "\x15")
+        << "every digit sent, paired in order";
+  }
+}
+
+TEST_F(FaultTest, LinePastItsHeadKeepsTheItemRules) {
+  // 80,000 characters: longer than the 64 KiB a line keeps whole. Each line is judged as
+  // the same line short would be.
+  const std::string data = [] {
+    std::string text;
+    for (int i = 0; i < 40'000; ++i) text += "F0";
+    return text;
+  }();
+  const struct {
+    std::string tail;
+    std::string capture;
+    int status;
+  } cases[] = {
+      {"XYZ", "\xF7", 3},                                // a letter outside A-F: refused
+      {".H", "\xF7", 3},                                 // an H after no digit: refused
+      {"=77", std::string(40'000, '\xF0') + "\xF7", 0},  // the value is no raw data
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    dir_.Write("long.cfg", data + c.tail + "\r\nF7\r\n");
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildOptions options = Options({"/Q", "LONG"});
+    options.stdout_fd = null_fd;
+    const ChildResult result = RunChild(options);
+    ::close(null_fd);
+    EXPECT_EQ(result.status, c.status);
+    const std::string warning = "WARNING: Unknown command or file: F0F0";
+    EXPECT_EQ(result.err.substr(0, warning.size()), c.status == 0 ? "" : warning);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.status == 0 ? 0 : 1);
+    EXPECT_TRUE(Capture() == c.capture) << "sent: " << Capture().size() << " bytes";
+  }
 }
 
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {

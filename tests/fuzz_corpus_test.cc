@@ -43,7 +43,7 @@ TEST(FuzzHarness, InjectedFaultsEndTheRunTheirOwnWay) {
   } cases[] = {
       // From the second item on no directory can be read: "fade" must not become raw data.
       {"\x00\x01MODE=XG\nfade\nF7\0fade.cfg\nXG_MASTERVOL=40\n\0!lookups"sv,
-       "24 Runtime error 024 at FADE.CFG: Too many open files."},
+       "24 Runtime error 024 at fade.CFG: Too many open files."},
       // Commands look nothing up.
       {"\0\0MODE=XG\nR_TYPE=HALL1\0!lookups"sv, "completed"},
       {"\x00\x03MODE=XG\nR_TYPE=HALL1\nsetup\0setup.cfg\nBANK_MSB=*=7F\n\0!memory"sv,

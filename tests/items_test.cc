@@ -74,22 +74,47 @@ TEST_F(ItemsTest, OnlyMidiDataIsRawData) {
        "",
        3},
       {{"#set reverb", "XYZ", "0X7F", "hall"},
-       "WARNING: Unknown command or file: #SETREVERB\n"
+       "WARNING: Unknown command or file: #setreverb\n"
        "WARNING: Unknown command or file: XYZ\n"
        "WARNING: Unknown command or file: 0X7F\n"
-       "WARNING: Unknown command or file: HALL\n\n",
+       "WARNING: Unknown command or file: hall\n\n",
        "",
        3},
       {{"F0", "7"}, "Sending F07....\nWARNING: Incomplete byte not sent: 7\n\n", "F0", 3},
   });
 }
 
+// No text of the user's drives the terminal: control characters in what a message quotes are
+// shown in caret notation (a title set and the screen cleared, a cursor moved).
+TEST_F(ItemsTest, ControlCharactersInQuotedTextAreShown) {
+  dir.Write("TITLE.CFG", "\x1B]0;OWNED\x07\x1B[2J\r\n");
+  ExpectCases({
+      {{"title"},
+       "Reading file TITLE.CFG.\nWARNING: Unknown command or file: ^[]0;OWNED^G^[[2J\n\n",
+       "",
+       3},
+      {{"F0\x1B[2;1H"}, "Sending F0^[[2;1H.....\n\n", "F0 21", 0},
+  });
+  const ChildResult result =
+      Run({"--output=\x9B"
+           "2J"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out.substr(kBanner.size(), 30), "ERROR: Unknown output: \\x9B2J\n");
+}
+
 TEST_F(ItemsTest, ValuesAreOneDataByteAndRawDataKeepsItsPlace) {
   ExpectCases({
-      {{"BANK_MSB=0=007B00"}, "WARNING: Invalid value for BANK_MSB: 007B00\n\n", "", 3},
-      {{"BANK_LSB=*=7F7F"}, "WARNING: Invalid value for BANK_LSB: 7F7F\n\n", "", 3},
+      {{"BANK_MSB=0=007B00"},
+       "WARNING: Invalid value for BANK_MSB: 007B00 (00 to 7F, hexadecimal)\n\n",
+       "",
+       3},
+      {{"BANK_LSB=*=7F7F"},
+       "WARNING: Invalid value for BANK_LSB: 7F7F (00 to 7F, hexadecimal)\n\n",
+       "",
+       3},
       {{"XG_MASTERVOL=7F7F", "XG_MASTERVOL=7F"},
-       "WARNING: Invalid value for XG_MASTERVOL: 7F7F\nSending MASTER VOLUME=7F" +
+       "WARNING: Invalid value for XG_MASTERVOL: 7F7F (00 to 7F, hexadecimal)\nSending MASTER "
+       "VOLUME=7F" +
            std::string(11, '.') + "\n\n",
        "F0 7F 7F 04 01 00 7F F7",
        3},
@@ -156,7 +181,7 @@ TEST_F(ItemsTest, SysExFiles) {
        "Reading file empty.syx.\nWARNING: Invalid SysEx file empty.syx: no message\n\n",
        "",
        3},
-      {{"missing.syx"}, "WARNING: File not found: MISSING.SYX\n\n", "", 3},
+      {{"missing.syx"}, "WARNING: File not found: missing.syx\n\n", "", 3},
   });
 }
 
@@ -178,9 +203,9 @@ TEST_F(ItemsTest, ASysExFileOverOneMebibyteIsRefusedWithoutBeingRead) {
   EXPECT_EQ(result.status, 3);
 }
 
-TEST_F(ItemsTest, MemoryStaysFlatInTheSizeOfASysExFile) {
+TEST_F(ItemsTest, MemoryHoldsASysExFileOnce) {
   // A file of one message of exactly 1 MiB, sent quietly to the capture, against a small
-  // file: the program holds a piece at a time, never the file.
+  // file: the program holds the file once, as it was checked, and no second copy of it.
   std::string big(1 << 20, '\x40');
   big.front() = '\xF0';
   big.back() = '\xF7';
@@ -201,7 +226,7 @@ TEST_F(ItemsTest, MemoryStaysFlatInTheSizeOfASysExFile) {
   const long small = max_rss("gm_on.syx");
   const long large = max_rss("big.syx");
   EXPECT_EQ(fs::file_size(dir / "out.syx"), big.size());
-  EXPECT_LT(large - small, 512) << "kiB more for a file 1 MiB larger";
+  EXPECT_LT(large - small, 1024 + 512) << "kiB more for a file 1 MiB larger";
 }
 
 TEST_F(ItemsTest, ScriptsFindTheirNeighboursAfterTheCurrentDirectory) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -102,7 +103,7 @@ TEST_F(DeviceOutputRun, ReaderThatGoesAwayStopsTheRunWithAnError) {
   reader.Close();
   const ChildResult finished = run.Finish();
   EXPECT_EQ(finished.status, 1);
-  EXPECT_EQ(finished.err, "ERROR: cannot write output \"" + fifo_ + "\": Broken pipe\n");
+  EXPECT_EQ(finished.err, "ERROR: cannot write output \"" + fifo_ + "\": Broken pipe\n" + kWayOut);
 }
 
 TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
@@ -131,9 +132,10 @@ TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   } kCases[] = {
       // A cable unplugged: the path is named and the reason given.
       {folder / "missing", 1,
-       "ERROR: cannot open output \"" + folder / "missing" + "\": No such file or directory\n"},
+       "ERROR: cannot open output \"" + folder / "missing" + "\": No such file or directory\n" +
+           kWayOut},
       {folder / "notes.txt/x", 1,
-       "ERROR: cannot open output \"" + folder / "notes.txt/x" + "\": Not a directory\n"},
+       "ERROR: cannot open output \"" + folder / "notes.txt/x" + "\": Not a directory\n" + kWayOut},
       {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n" + forms},
       {"midi", 2, "ERROR: Unknown output: midi\n" + forms},
   };
@@ -161,8 +163,10 @@ TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
     EXPECT_EQ(finished.status, 1);
     const std::string start = "ERROR: cannot open output \"" + output + "\": ";
     EXPECT_EQ(finished.err.substr(0, start.size()), start);
-    EXPECT_GT(finished.err.size(), start.size() + 1);
-    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line";
+    ASSERT_TRUE(finished.err.ends_with("\n" + kWayOut));
+    const size_t reason_end = finished.err.size() - kWayOut.size() - 1;
+    EXPECT_GT(reason_end, start.size());
+    EXPECT_EQ(finished.err.find('\n'), reason_end) << "one line, then the way out";
   }
 }
 
@@ -200,19 +204,48 @@ TEST(OutputList, ListsWithoutOpeningAnyOutput) {
                                            .directory = folder.path()});
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.err, "");
-    const std::string start = kBanner + "Outputs:\n  port";
+    const std::string start = kBanner + "Outputs:\n  port  MPU-401 at 0x300 ";
     ASSERT_EQ(finished.out.substr(0, start.size()), start);
-    EXPECT_NE(finished.out.find("MPU-401 at 0x300 through the I/O ports\n"), std::string::npos);
+    // Whether this run could reach the ports depends on the machine and the privilege.
+    const std::string port_line =
+        finished.out.substr(start.size(), finished.out.find('\n', start.size()) - start.size());
+    EXPECT_TRUE(port_line == "through the I/O ports" ||
+                port_line == "(needs root or CAP_SYS_RAWIO)" ||
+                port_line.starts_with("(unreachable: "))
+        << port_line;
+    EXPECT_TRUE(finished.out.ends_with(kCaptureForms));
     if (!std::filesystem::exists("/dev/snd")) {
-      EXPECT_EQ(finished.out, kBanner +
-                                  "Outputs:\n"
-                                  "  port  MPU-401 at 0x300 through the I/O ports\n" +
+      EXPECT_EQ(finished.out, start + port_line + "\n" +
                                   (kAlsaBuiltIn ? "  No raw MIDI devices.\n"
                                                   "  No sequencer (is snd-seq loaded?).\n"
-                                                : "  No MIDI device files.\n"));
+                                                : "  No MIDI device files.\n") +
+                                  kCaptureForms);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "out.syx"));
   }
+}
+
+// A user without the privilege cannot reach the ports, and the list says so; the run that
+// tries is shown the way to another output.
+TEST(OutputList, SaysWhenThisRunCannotReachThePort) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+  TempFolder folder;
+  const uid_t nobody = 65534;
+  const ChildResult listed =
+      RunChild({.arguments = {"--list"}, .directory = folder.path(), .user = nobody});
+  EXPECT_EQ(listed.status, 0);
+  const size_t line = listed.out.find("  port  MPU-401 at 0x330 (");
+  ASSERT_NE(line, std::string::npos) << listed.out;
+  const std::string reason = listed.out.substr(line + 26, listed.out.find('\n', line) - line - 26);
+  EXPECT_TRUE(reason == "needs root or CAP_SYS_RAWIO)" || reason.starts_with("unreachable: "))
+      << reason;
+
+  const ChildResult sent =
+      RunChild({.arguments = {"MODE=XG"}, .directory = folder.path(), .user = nobody});
+  EXPECT_EQ(sent.status, 1);
+  EXPECT_TRUE(sent.err.starts_with("ERROR: cannot access I/O ports 0x330 and 0x331: ")) << sent.err;
+  EXPECT_TRUE(sent.err.ends_with("\n" + kWayOut)) << sent.err;
+  EXPECT_EQ(std::count(sent.err.begin(), sent.err.end(), '\n'), 2);
 }
 
 // The bytes a capture holds: a .syx file as it is, a MIDI file as a player replays it.

@@ -18,6 +18,7 @@
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"
+#include "testing/program_text.h"
 
 namespace kelvane::testing {
 namespace {
@@ -170,8 +171,8 @@ TEST(MidiCapture, ThatCannotSeekIsRefusedBeforeAnythingIsSent) {
   const ChildResult result =
       RunChild({.arguments = {"MODE=XG"}, .output = fifo, .directory = dir.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "ERROR: cannot write output \"" + fifo + "\": a MIDI file needs a seekable file\n");
+  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + fifo +
+                            "\": a MIDI file needs a seekable file\n" + kWayOut);
   EXPECT_EQ(result.out.find("MPU-401 ready."), std::string::npos);
   EXPECT_EQ(ReadAll(reader), "");
   ::close(reader);
@@ -188,7 +189,8 @@ TEST(FileSizeLimit, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
                                        .directory = dir.path(),
                                        .max_file_bytes = 64 * 1024});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n");
+  EXPECT_EQ(result.err,
+            "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n" + kWayOut);
   EXPECT_LE(fs::file_size(dir / "out.mid"), 64u * 1024);
   ExpectWellFormedPrefix(dir / "out.mid", BankBytes(kLines));
 }
@@ -226,8 +228,8 @@ TEST(FullDisk, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
   const ChildResult result = RunChild(
       {.arguments = {"/Q", "BANKS"}, .output = disk + "/out.mid", .directory = dir.path()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "ERROR: cannot write output \"" + disk + "/out.mid\": No space left on device\n");
+  EXPECT_EQ(result.err, "ERROR: cannot write output \"" + disk +
+                            "/out.mid\": No space left on device\n" + kWayOut);
   ExpectWellFormedPrefix(disk + "/out.mid", BankBytes(kLines));
 }
 

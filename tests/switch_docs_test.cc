@@ -37,7 +37,8 @@ TEST(SwitchDocs, EverySwitchIsNamedWhereUsersLook) {
   const std::string usage = UsageScreen();
   const std::string page = ReadSource("doc/kelvane.1");
   const std::string readme = ReadSource("README.md");
-  const std::string completion = ReadSource("completion/kelvane.bash");
+  const std::string completion = testing::ReadExistingFile(
+      std::filesystem::path(KELVANE_GENERATED_DIR) / "completion/kelvane.bash");
   for (const Switch& row : kSwitches) {
     if (!row.long_name.empty()) {
       const std::string name = "--" + std::string(row.long_name) + (row.takes_value ? "=" : "");

@@ -52,27 +52,43 @@ TEST_F(SwitchRun, HelpAndVersionEndWithStatusZeroAndSendNothing) {
   EXPECT_FALSE(CaptureExists());
 }
 
-TEST_F(SwitchRun, UnknownSwitchIsNamedThenTheUsageScreen) {
-  for (const char* unknown : {"/S", "-5", "/", "-", "--", "--verbos", "--verbose=1", "--h"}) {
-    SCOPED_TRACE(unknown);
+// An unknown switch is named, with the switch it was likely meant to be, and the way to the
+// usage screen: short enough to stay on a terminal, where the full usage would scroll it off.
+TEST_F(SwitchRun, UnknownSwitchIsNamedWithTheWayToTheHelp) {
+  const struct {
+    const char* unknown;
+    const char* meant;  // the suffix of the ERROR line
+  } cases[] = {
+      {"/S", ""},
+      {"-5", ""},
+      {"/", ""},
+      {"--", ""},
+      {"--verbsoe", " (did you mean --verbose?)"},
+      {"--Verbos", " (did you mean --verbose?)"},
+      {"--ouptut=x.syx", " (did you mean --output?)"},
+      {"--byte-paus", " (did you mean --byte-pause?)"},
+      {"--verbose=1", ""},  // the name is right; it takes no value
+      {"--h", ""},
+      {"--\x1B[2J", ""},  // shown, never passed to the terminal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unknown);
     ChildOptions options;
-    options.arguments = {"MODE=XG", unknown, "--help"};
+    options.arguments = {"MODE=XG", c.unknown, "--help"};
     options.directory = dir.path();
     options.output = output;
     options.one_terminal = true;
     const ChildResult result = RunChild(options);
     EXPECT_EQ(result.status, 2);
-    // On one terminal: the banner, the error, the usage screen.
-    EXPECT_EQ(result.out.substr(0, kBanner.size()), kBanner);
-    EXPECT_EQ(
-        result.out.substr(kBanner.size())
-            .rfind("ERROR: Unknown switch: " + std::string(unknown) + "\n\nSends MIDI data", 0),
-        0u);
-    EXPECT_NE(result.out.find(kUsageLine), std::string::npos);
+    std::string shown = c.unknown;
+    if (shown == "--\x1B[2J") shown = "--^[[2J";
+    EXPECT_EQ(result.out, kBanner + "ERROR: Unknown switch: " + shown + c.meant +
+                              "\nTry 'kelvane --help' for the switches.\n");
     EXPECT_FALSE(CaptureExists());
   }
   const ChildResult result = Run({"/x"});
-  EXPECT_EQ(result.err, "ERROR: Unknown switch: /x\n");  // stderr alone
+  EXPECT_EQ(result.out, kBanner);
+  EXPECT_EQ(result.err, "ERROR: Unknown switch: /x\nTry 'kelvane --help' for the switches.\n");
 }
 
 TEST_F(SwitchRun, LongFormsMeanWhatTheLettersMean) {
@@ -205,8 +221,8 @@ TEST_F(SwitchRun, ExitStatusTellsWhetherEverythingGivenWasSent) {
   } cases[] = {
       {{"MODE=XG", "F7"}, 0, ""},
       {{"MPU_RESET"}, 0, ""},  // the capture's virtual interface acknowledges
-      {{"/Q", "MODE=XX", "F7"}, 3, "WARNING: Unknown operating mode: XX\n"},
-      {{"SETUP"}, 3, "WARNING: Unknown reverb type: HALL9\n"},
+      {{"/Q", "MODE=XX", "F7"}, 3, "WARNING: Unknown operating mode: XX (did you mean XG?)\n"},
+      {{"SETUP"}, 3, "WARNING: Unknown reverb type: HALL9 (did you mean HALL1?)\n"},
       {{"MISSING.CFG", "F7"}, 3, "WARNING: File not found: MISSING.CFG\n"},
   };
   for (const auto& c : cases) {

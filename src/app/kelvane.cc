@@ -38,9 +38,21 @@ void ReadPauseVariable(const std::optional<std::string>& value, std::string_view
   if (!value) return;
   std::optional<uint32_t> pause = ParsePause(*value, limit_ms);
   if (!pause) {
-    throw RunStop(kExitBadUsage, "ERROR: Invalid pause: " + std::string(name) + "=" + *value);
+    throw RunStop(kExitBadUsage,
+                  "ERROR: Invalid pause: " + std::string(name) + "=" + Printable(*value));
   }
   pause_ms = *pause;
+}
+
+// An unknown switch: its error, with the switch it was likely meant to be, and the way to the
+// usage screen, short enough to be seen whole on a terminal.
+[[noreturn]] void UnknownSwitch(std::string_view unknown, std::string_view program_path) {
+  std::string error = "ERROR: Unknown switch: " + Printable(unknown);
+  if (std::optional<std::string> meant = SuggestSwitch(unknown)) {
+    error.append(" (did you mean ").append(*meant).append("?)");
+  }
+  error.append("\nTry '").append(ProgramName(program_path)).append(" --help' for the switches.");
+  throw RunStop(kExitBadUsage, error);
 }
 
 // The switches, then the pause variables that no switch overrides. Help, the version and an
@@ -63,10 +75,7 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   // With --explain, standard output is the script.
   PrintBanner(pass.explain && pass.end == SwitchEnd::kNone ? error_side : run.console);
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
-  if (pass.end == SwitchEnd::kUnknown) {
-    run.console.Err("ERROR: Unknown switch: " + pass.unknown + "\n");
-    ShowUsage(run.console, arguments[0], kExitBadUsage);
-  }
+  if (pass.end == SwitchEnd::kUnknown) UnknownSwitch(pass.unknown, arguments[0]);
   if (!pass.byte_pause_given) {
     ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
                       run.byte_pause_ms);
@@ -104,7 +113,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   if (!run.quiet_mode) {
     run.PrintLine(chosen.kind == OutputKind::kIoPorts
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
-                      : "Using output " + output_name + ".");
+                      : "Using output " + Printable(output_name) + ".");
     if (run.verbose_mode) {
       run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
                     std::to_string(run.message_pause_ms) + " ms after each message.");
@@ -114,7 +123,7 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   run.port = output->port.get();
   run.clock = output->clock.get();
   run.clock->DelayMs(kStartPauseMs);
-  if (!PortIsReady(run)) throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not ready!");
+  if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");
 
   run.pending_data.clear();
@@ -124,11 +133,18 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   run.PrintLine();
 }
 
-// Reports a stop on standard error; the console may be what failed.
+// Reports a stop on standard error; the console may be what failed. Its lines are the
+// report's own; a control character in them is shown, never passed to the terminal.
 void Report(Console& console, const RunStop& stop) {
   if (stop.report().empty()) return;
+  std::string shown;
+  for (std::string_view rest = stop.report(); !rest.empty();) {
+    const size_t end = rest.find('\n');
+    shown.append(Printable(rest.substr(0, end))).append("\n");
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
   try {
-    console.Err(stop.report() + "\n");
+    console.Err(shown);
   } catch (const RunStop&) {
   }
 }
@@ -178,6 +194,12 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
   } catch (const RunStop& stop) {
     FinishAfterStop(console, output);
     Report(console, stop);
+    if (stop.output_failed()) {
+      const std::string name = ProgramName(arguments.empty() ? "kelvane" : arguments[0]);
+      Report(console, RunStop(stop.status(), "Choose an output with /O=NAME: " + name +
+                                                 " --list shows them, /O=setup.syx captures "
+                                                 "to a file."));
+    }
     return stop.status();
   } catch (const std::bad_alloc&) {
     // What the run held is given back by now; finishing a capture needs little.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/memory_console.h"
+#include "testing/program_text.h"
 #include "testing/simulated_mpu.h"
 
 namespace kelvane {
@@ -60,7 +61,7 @@ class RunTest : public ::testing::Test {
 TEST_F(RunTest, NotReadyAtStartStopsBeforeTheFirstItem) {
   busy = true;
   EXPECT_EQ(Run({"MODE=XG", "/Q"}), 1);
-  EXPECT_EQ(console.err(), "ERROR: MPU-401 not ready!\n");
+  EXPECT_EQ(console.err(), "ERROR: MPU-401 not ready!\n" + testing::kWayOut);
   EXPECT_EQ(mpu->status_reads, 1);
   EXPECT_EQ(clock.delays, std::vector<uint32_t>{10});  // the pause before the check
   EXPECT_TRUE(mpu->writes.empty());
@@ -76,7 +77,7 @@ TEST_F(RunTest, AllSwitchesAreReadBeforeTheFirstItem) {
 
 TEST_F(RunTest, AbsolutePathIsAnItemNotASwitch) {
   EXPECT_EQ(Run({"/nowhere/setup.cfg", "/V"}), 3);  // not the usage screen for "/N"
-  EXPECT_EQ(console.err(), "WARNING: File not found: /NOWHERE/SETUP.CFG\n");
+  EXPECT_EQ(console.err(), "WARNING: File not found: /nowhere/setup.cfg\n");
   EXPECT_TRUE(mpu->DataBytes().empty());
 }
 
@@ -87,10 +88,13 @@ TEST_F(RunTest, WarningsGoToStandardErrorAndEndTheRunWithStatusThree) {
     std::string err;
   } cases[] = {
       {{"MODE=XG", "R_TIME=40"}, 0, ""},
-      {{"R_TYPE=HALL3", "R_TIME=40"}, 3, "WARNING: Unknown reverb type: HALL3\n"},
+      {{"R_TYPE=HALL3", "R_TIME=40"},
+       3,
+       "WARNING: Unknown reverb type: HALL3 (did you mean HALL1?)\n"},
       {{"/Q", "XG_MASTERVOL=80", "MODE=ZZ"},
        3,
-       "WARNING: Invalid value for XG_MASTERVOL: 80\nWARNING: Unknown operating mode: ZZ\n"},
+       "WARNING: Invalid value for XG_MASTERVOL: 80 (00 to 7F, hexadecimal)\n"
+       "WARNING: Unknown operating mode: ZZ\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -6,7 +6,7 @@
 #include "app/kelvane.h"
 #include "platform/console.h"
 #include "platform/fd_io.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "commands/command_table.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -119,13 +120,13 @@ void ApplyExplain(SwitchPass& pass) {
 
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
-         !IsAbsolutePath(argument.substr(0, argument.find('=')));
+         !IsPathNotSwitch(argument);
 }
 
 std::string SwitchPass::AsGiven() const {
   std::string given(argument);
   if (value_apart) given.append(" ").append(value);
-  return given;
+  return Printable(given);
 }
 
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments) {
@@ -138,6 +139,17 @@ SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments
     }
   }
   return pass;
+}
+
+std::optional<std::string> SuggestSwitch(std::string_view argument) {
+  if (!argument.starts_with("--")) return std::nullopt;
+  const std::string typed = UpperCase(argument.substr(2, argument.find('=') - 2));
+  std::vector<std::string> upper;
+  for (const Switch& row : kSwitches) upper.push_back(UpperCase(row.long_name));
+  const std::vector<std::string_view> names(upper.begin(), upper.end());
+  const std::optional<size_t> closest = ClosestName(typed, names);
+  if (!closest || kSwitches[*closest].long_name.empty()) return std::nullopt;
+  return "--" + std::string(kSwitches[*closest].long_name);
 }
 
 std::optional<uint16_t> ParsePortAddress(std::string_view text) {

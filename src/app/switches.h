@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/run_state.h"
-#include "mpu/sender.h"  // the largest pauses
 
 namespace kelvane {
 
@@ -87,6 +86,10 @@ bool IsSwitch(std::string_view argument);
 // run, and returns how the run ends then, with the items among the arguments. An invalid value ends
 // the run with its ERROR line (status 2), thrown.
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
+
+// The long switch that an unknown `argument` was likely meant to be ("--verbose" for
+// "--verbsoe"), by the rule of every "did you mean"; nothing for a letter form.
+std::optional<std::string> SuggestSwitch(std::string_view argument);
 
 // The port address in `text` (upper case): one to four hex digits, with "0X" in front or
 // "H" after allowed, making neither 0 nor FFFF.

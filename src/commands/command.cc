@@ -1,25 +1,49 @@
 // What the commands share.
 #include "commands/command.h"
 
+#include <vector>
+
+#include "commands/command_table.h"
 #include "common/hex.h"
+#include "common/text.h"
 #include "mpu/sender.h"
 
 namespace kelvane {
 
-std::optional<uint8_t> DataByteOrWarn(RunState& run, std::string_view name,
+void WarnInvalidValue(RunState& run, const Command& command, std::string_view value) {
+  const std::string_view range = command.range.empty() ? kDataByteRange : command.range;
+  std::string warning = "Invalid value for ";
+  warning.append(command.name).append(": ").append(value);
+  warning.append(" (").append(range).append(", hexadecimal)");
+  run.Warn(warning);
+}
+
+std::optional<uint8_t> DataByteOrWarn(RunState& run, const Command& command,
                                       std::string_view value) {
   if (std::optional<uint8_t> byte = ParseDataByte(value)) return byte;
-  run.Warn("Invalid value for " + std::string(name) + ": " + std::string(value));
+  WarnInvalidValue(run, command, value);
   return std::nullopt;
 }
 
-bool SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
+void AnnounceFile(RunState& run, const std::string& path) {
+  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
+  run.Print("Reading file " + Printable(path) + ".");
+  if (!run.quiet_mode) run.PrintLine();
+}
+
+void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
   if (const NamedMessage* message = FindByName(command.names, call.value1)) {
     SendMessage(run, message->data, message->description);
-    return true;
+    return;
   }
-  run.Warn(std::string(command.text) + call.value1);
-  return false;
+  std::vector<std::string_view> names;
+  for (const NamedMessage& row : command.names) names.push_back(row.name);
+  std::string warning(command.warning);
+  warning.append(call.value1);
+  if (const std::optional<size_t> meant = ClosestName(call.value1, names)) {
+    warning.append(" (did you mean ").append(names[*meant]).append("?)");
+  }
+  run.Warn(warning);
 }
 
 }  // namespace kelvane

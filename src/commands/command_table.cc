@@ -45,25 +45,35 @@ size_t DamerauLevenshtein(std::string_view a, std::string_view b) {
   return at(a.size() + 1, b.size() + 1);
 }
 
+std::optional<size_t> ClosestName(std::string_view typed, std::span<const std::string_view> names) {
+  std::optional<size_t> best;
+  size_t best_distance = kMaxSuggestionDistance + 1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    // Lengths that differ by more than the limit cannot come within it.
+    const std::string_view name = names[i];
+    const size_t gap =
+        typed.size() > name.size() ? typed.size() - name.size() : name.size() - typed.size();
+    if (gap > kMaxSuggestionDistance) continue;
+    const size_t distance = DamerauLevenshtein(typed, name);
+    // Fewer edits than the name has characters: ZZ is no typo of XG.
+    if (distance > 0 && distance < name.size() && distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 std::optional<std::string_view> SuggestCommand(std::string_view name) {
   const std::string bare = WithoutUnderscores(name);
   for (const Command& command : kCommands) {
     if (WithoutUnderscores(command.name) == bare) return command.name;
   }
-  std::optional<std::string_view> best;
-  size_t best_distance = kMaxSuggestionDistance + 1;
-  for (const Command& command : kCommands) {
-    // Lengths that differ by more than the limit cannot come within it.
-    const size_t gap = name.size() > command.name.size() ? name.size() - command.name.size()
-                                                         : command.name.size() - name.size();
-    if (gap > kMaxSuggestionDistance) continue;
-    const size_t distance = DamerauLevenshtein(name, command.name);
-    if (distance < best_distance) {
-      best = command.name;
-      best_distance = distance;
-    }
-  }
-  return best;
+  std::array<std::string_view, kCommands.size()> names;
+  std::ranges::transform(kCommands, names.begin(), &Command::name);
+  const std::optional<size_t> closest = ClosestName(name, names);
+  if (!closest) return std::nullopt;
+  return names[*closest];
 }
 
 }  // namespace kelvane

@@ -48,7 +48,7 @@ std::string Announcements(std::string_view descriptions, std::string_view bytes)
 TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
   for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
     SCOPED_TRACE(expected.item);
-    // Two values on either side of the data-byte range's ends.
+    // The data-byte range's two ends and a value between them.
     for (std::string_view value : {"00", "40", "7F"}) {
       const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
       const std::string item =

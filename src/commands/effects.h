@@ -40,7 +40,6 @@ inline constexpr std::array kChorusTypes{
 };
 
 // The handlers of the reverb and chorus rows of kCommands (commands/command_table.h).
-void SetEffectType(RunState& run, const Command& command, const CommandCall& call);
 void SetEffectParameter(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

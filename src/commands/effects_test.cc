@@ -48,10 +48,15 @@ TEST_F(EffectCommandTest, UnknownTypesWarnAndSendNothing) {
     const char* item;
     const char* line;
   } cases[] = {
-      {"R_TYPE=HALL3", "WARNING: Unknown reverb type: HALL3\n"},
+      // The closest name of the command's own, first in the table on a tie (HALL1, HALL2).
+      {"R_TYPE=HALL3", "WARNING: Unknown reverb type: HALL3 (did you mean HALL1?)\n"},
+      {"R_TYPE=PLAET", "WARNING: Unknown reverb type: PLAET (did you mean PLATE?)\n"},
+      {"R_TYPE=CHORUS1", "WARNING: Unknown reverb type: CHORUS1\n"},  // another command's
       {"R_TYPE", "WARNING: Unknown reverb type: 00\n"},
-      {"C_TYPE=CHORUS5", "WARNING: Unknown chorus type: CHORUS5\n"},
+      {"C_TYPE=CHORUS5", "WARNING: Unknown chorus type: CHORUS5 (did you mean CHORUS1?)\n"},
+      {"C_TYPE=FLANGR2", "WARNING: Unknown chorus type: FLANGR2 (did you mean FLANGER2?)\n"},
       {"C_TYPE=X", "WARNING: Unknown chorus type: 0X\n"},
+      {"C_TYPE=OF", "WARNING: Unknown chorus type: OF (did you mean OFF?)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
@@ -67,7 +72,7 @@ TEST_F(EffectCommandTest, WarningInQuietModeContinuesTheLineOfDots) {
   ProcessItem(run, "R_TIME=40");
   ProcessItem(run, "R_TYPE=HALL3");
   ProcessItem(run, "R_TIME=40");
-  EXPECT_EQ(Out(), ".WARNING: Unknown reverb type: HALL3\n..");
+  EXPECT_EQ(Out(), ".WARNING: Unknown reverb type: HALL3 (did you mean HALL1?)\n..");
 }
 
 TEST_F(EffectCommandTest, ParameterAddressesAndDescriptions) {
@@ -97,7 +102,7 @@ TEST_F(EffectCommandTest, ParameterValuesFollowTheValueRule) {
     EXPECT_EQ(Send(std::string("R_TIME=") + value).empty(), value != std::string("7"));
   }
   Send("R_TIME=100");
-  EXPECT_EQ(Out(), "WARNING: Invalid value for R_TIME: 100\n");
+  EXPECT_EQ(Out(), "WARNING: Invalid value for R_TIME: 100 (00 to 7F, hexadecimal)\n");
 }
 
 }  // namespace

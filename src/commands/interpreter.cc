@@ -9,23 +9,24 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
+#include "platform/files.h"
 
 namespace kelvane {
 namespace {
 
-std::string Normalise(std::string_view item) {
-  std::string text = UpperCase(item);
+// The item cut at its first "//" and without blanks, in its own case.
+std::string WithoutCommentAndBlanks(std::string_view item) {
+  std::string text(item);
   if (size_t comment = text.find("//"); comment != std::string::npos) text.erase(comment);
   std::erase(text, ' ');  // tabs and other control characters stay
   return text;
 }
 
 // Ignored: empty lines, switches on the command line, "/" and "-" comment lines in scripts.
-// As for the switches, the part before the first "=" tells a switch from an absolute path.
 bool IsIgnored(const std::string& text) {
   if (text.empty()) return true;
   if (text[0] == '-') return true;
-  return text[0] == '/' && !IsAbsolutePath(std::string_view(text).substr(0, text.find('=')));
+  return text[0] == '/' && !IsPathNotSwitch(text);
 }
 
 CommandCall Split(std::string text) {
@@ -51,9 +52,18 @@ class Item {
   explicit Item(const CommandCall& call) : call_(call) {}
   const CommandCall& call() const { return call_; }
   const std::optional<std::string>& File(const RunState& run) {
-    if (!looked_up_) file_ = FindItemFile(run, call_.name);
+    if (!looked_up_) file_ = FindItemFile(run, call_.given_name);
     looked_up_ = true;
     return file_;
+  }
+  // For a "/" line in a script, an old-style comment unless it names a file that exists and
+  // may be read: a lookup that fails (no permission, no descriptor free, a broken link)
+  // leaves it a comment.
+  bool IsComment(const RunState& run) {
+    file_ = FindItemFile(run, call_.name, LookupFailure::kMeansNoFile);
+    if (file_ && !MayRead(*file_)) file_.reset();
+    looked_up_ = true;
+    return !file_;
   }
 
  private:
@@ -64,7 +74,7 @@ class Item {
 
 // A name meant as a file: its letters must never reach the synthesizer as data.
 bool NamesAFile(const std::string& name) {
-  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsAbsolutePath(name);
+  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsPathNotSwitch(name);
 }
 
 bool TakeCommand(RunState& run, Item& item) {
@@ -88,41 +98,61 @@ bool TakeSysExFile(RunState& run, Item& item) {
   return true;
 }
 
+// Sends the raw data that waits, all but a last hex digit without its partner: that one waits
+// on for the digit the next item may bring, so digits pair across items past the limit as
+// they do below it.
+void SendWholeBytesOfPendingData(RunState& run) {
+  std::string lone_digit;
+  if (CountHexDigits(run.pending_data) % 2 != 0) {
+    const size_t last = run.pending_data.find_last_of("0123456789ABCDEF");
+    lone_digit = run.pending_data.substr(last);
+    run.pending_data.erase(last);
+  }
+  SendMessage(run, "", "");
+  run.pending_data = std::move(lone_digit);
+}
+
 bool TakeRawData(RunState& run, Item& item) {
   const std::string& name = item.call().name;
   if (NamesAFile(name) || !ReadsAsMidiData(name)) return false;
   run.pending_data += name;  // raw data leaves with the next message
-  if (run.pending_data.size() >= kPendingDataLimit) SendMessage(run, "", "");
+  if (run.pending_data.size() >= kPendingDataLimit) SendWholeBytesOfPendingData(run);
   return true;
 }
 
+// The name in the warning is the user's, as written.
 bool Refuse(RunState& run, Item& item) {
   const std::string& name = item.call().name;
+  const std::string& given = item.call().given_name;
   if (NamesAFile(name)) {
-    run.Warn("File not found: " + name);
+    run.Warn("File not found: " + given);
   } else if (std::optional<std::string_view> meant = SuggestCommand(name)) {
-    run.Warn("Unknown command or file: " + name + " (did you mean " + std::string(*meant) + "?)");
+    run.Warn("Unknown command or file: " + given + " (did you mean " + std::string(*meant) + "?)");
   } else {
-    run.Warn("Unknown command or file: " + name);
+    run.Warn("Unknown command or file: " + given);
   }
   return true;
 }
 
-constexpr struct {
-  ItemKind kind;
-  bool (*take)(RunState& run, Item& item);
-} kItemKinds[] = {
-    {ItemKind::kCommand, TakeCommand},     {ItemKind::kScriptFile, TakeScriptFile},
-    {ItemKind::kSysExFile, TakeSysExFile}, {ItemKind::kRawData, TakeRawData},
-    {ItemKind::kRefused, Refuse},
+// What an item is, tried in this order: the first kind that takes it wins.
+constexpr bool (*kItemKinds[])(RunState& run, Item& item) = {
+    TakeCommand,     // a name of the command table
+    TakeScriptFile,  // names a file of items (NAME.CFG or NAME)
+    TakeSysExFile,   // names a file whose name ends in ".syx": system-exclusive messages
+    TakeRawData,     // reads as hex MIDI data: sent with the next message
+    Refuse,          // none of these: a warning, and nothing is sent
 };
 
 }  // namespace
 
 std::optional<CommandCall> ParseItem(std::string_view item) {
-  std::string text = Normalise(item);
+  std::string given = WithoutCommentAndBlanks(item);
+  std::string text = UpperCase(given);
   if (IsIgnored(text)) return std::nullopt;
-  return Split(std::move(text));
+  CommandCall call = Split(std::move(text));
+  given.resize(call.name.size());  // upper-casing keeps every byte where it was
+  call.given_name = std::move(given);
+  return call;
 }
 
 bool ReadsAsMidiData(std::string_view name) {
@@ -139,10 +169,9 @@ void ProcessItem(RunState& run, std::string_view text) {
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return;
   Item item(*call);
-  // In a script, a "/" line is an old-style comment unless it names a file.
-  if (run.script_depth > 0 && call->name[0] == '/' && !item.File(run)) return;
-  for (const auto& kind : kItemKinds) {
-    if (kind.take(run, item)) break;
+  if (run.script_depth > 0 && call->name[0] == '/' && item.IsComment(run)) return;
+  for (auto take : kItemKinds) {
+    if (take(run, item)) break;
   }
   if (run.quiet_mode) run.Print(".");
 }

@@ -10,18 +10,9 @@
 
 namespace kelvane {
 
-// What an item is, tried in this order: the first kind that takes it wins.
-enum class ItemKind {
-  kCommand,     // a name of the command table
-  kScriptFile,  // names a file of items (NAME.CFG or NAME)
-  kSysExFile,   // names a file whose name ends in ".syx": system-exclusive messages
-  kRawData,     // reads as hex MIDI data: sent with the next message
-  kRefused,     // none of these: a warning, and nothing is sent
-};
-
 // Raw data waits for the next message, and nothing else is sent before it goes: past this
 // much text (bytes) it leaves at once, as a message of its own, so that memory stays bounded
-// however much raw data a run is given.
+// however much raw data a run is given. A last digit without its partner waits on.
 inline constexpr size_t kPendingDataLimit = 1024 * 1024;
 
 // The item as the interpreter reads it: upper-cased, cut at "//", blanks removed, split at

@@ -78,13 +78,15 @@ TEST_F(InterpreterTest, ItemsThatReadAsNoMidiDataAreRefused) {
       {"#SET REVERB", "Unknown command or file: #SETREVERB"},
       {"XYZ", "Unknown command or file: XYZ"},
       {"0X7F", "Unknown command or file: 0X7F"},
-      {"hall", "Unknown command or file: HALL"},
+      {"hall", "Unknown command or file: hall"},  // named as given
+      {"My Setup // a comment", "Unknown command or file: MySetup"},
       {"FADES", "Unknown command or file: FADES"},
       {"H0", "Unknown command or file: H0"},  // an "H" must follow a digit
-      {"\tMODE=XG", "Unknown command or file: \tMODE (did you mean MODE?)"},
+      {"\tMODE=XG", "Unknown command or file: ^IMODE (did you mean MODE?)"},
+      {"\x1B]0;OWNED\x07\x1B[2J", "Unknown command or file: ^[]0;OWNED^G^[[2J"},
       {"RTYPE=HALL1", "Unknown command or file: RTYPE (did you mean R_TYPE?)"},
       {"XGMASTERVOL=7F", "Unknown command or file: XGMASTERVOL (did you mean XG_MASTERVOL?)"},
-      {"r_tiem=40", "Unknown command or file: R_TIEM (did you mean R_TIME?)"},
+      {"r_tiem=40", "Unknown command or file: r_tiem (did you mean R_TIME?)"},
   };
   run.pending_data = "F7";
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "commands/command.h"
 #include "commands/interpreter.h"
 #include "common/stop.h"
 #include "platform/files.h"
@@ -32,16 +33,17 @@ class ScriptGuard {
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG")) return path;
-  return FindFile(name);
+std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
+  return FindFile(name, on_failure);
 }
 
-std::optional<std::string> FindItemFile(const RunState& run, const std::string& name) {
-  if (std::optional<std::string> path = FindScript(name)) return path;
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
+                                        LookupFailure on_failure) {
+  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || name[0] == '/') return std::nullopt;
   const std::string& folder = run.script_folder;
-  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name);
+  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name, on_failure);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -54,9 +56,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
   if (run.script_depth >= kMaxScriptDepth) {
     throw RuntimeError(kNestingError, path, "script files nested too deeply");
   }
-  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
-  if (!run.quiet_mode) run.PrintLine();
+  AnnounceFile(run, path);
 
   ScriptGuard guard(run, FolderOf(path));
   LineReader reader(path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/run_state.h"
+#include "platform/files.h"
 
 namespace kelvane {
 
@@ -14,11 +15,13 @@ inline constexpr int kNestingError = 202;
 
 // The file that the item name `name` starts: `name` + ".CFG" when that file exists, else
 // `name` itself, each found as the file system holds it.
-std::optional<std::string> FindScript(const std::string& name);
+std::optional<std::string> FindScript(const std::string& name,
+                                      LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
 // The file an item names: FindScript in the current directory, then, for a relative name
 // inside a script, FindScript in the folder of that script, shown with the folder in front.
-std::optional<std::string> FindItemFile(const RunState& run, const std::string& name);
+std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
+                                        LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
 // The folder part of `path` ("" for a name without one, "/" for a file at the root).
 std::string FolderOf(const std::string& path);

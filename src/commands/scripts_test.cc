@@ -146,9 +146,9 @@ TEST_F(ScriptTest, ScriptNameThatNamesNoFileWarnsInsteadOfBecomingData) {
   ProcessItem(run, "/nowhere/setup");
   ProcessItem(run, "/ A/D input");  // a comment line of old scripts reads as a path
   EXPECT_EQ(Out(),
-            "WARNING: File not found: MISSING.CFG\n."
-            "WARNING: File not found: /NOWHERE/SETUP\n."
-            "WARNING: File not found: /A/DINPUT\n.");
+            "WARNING: File not found: missing.cfg\n."
+            "WARNING: File not found: /nowhere/setup\n."
+            "WARNING: File not found: /A/Dinput\n.");  // as given, less its blanks
   EXPECT_TRUE(run.pending_data.empty());
 }
 

@@ -2,7 +2,9 @@
 #include "commands/sysex_file.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "commands/command.h"
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
@@ -13,29 +15,6 @@ namespace {
 
 constexpr uint8_t kSysExStart = 0xF0;
 constexpr uint8_t kSysExEnd = 0xF7;
-
-// Hands out the bytes of one message after another, a piece of the file at a time.
-class MessagePieces {
- public:
-  explicit MessagePieces(ByteFile& file) : file_(file) {}
-  void NextMessage() { ended_ = false; }
-  // The next bytes of the current message, up to and including its F7; empty at its end.
-  std::span<const uint8_t> Next() {
-    if (ended_) return {};
-    if (piece_.empty()) piece_ = file_.Next();
-    const auto end = std::find(piece_.begin(), piece_.end(), kSysExEnd);
-    ended_ = end != piece_.end();
-    const size_t length = static_cast<size_t>(end - piece_.begin()) + (ended_ ? 1 : 0);
-    const std::span<const uint8_t> bytes = piece_.first(length);
-    piece_ = piece_.subspan(length);
-    return bytes;
-  }
-
- private:
-  ByteFile& file_;
-  std::span<const uint8_t> piece_;
-  bool ended_ = false;
-};
 
 }  // namespace
 
@@ -63,34 +42,31 @@ std::optional<std::string> SysExScanner::Fault() const {
 }
 
 void RunSysExFile(RunState& run, const std::string& path) {
-  if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
-  run.Print("Reading file " + path + ".");
-  if (!run.quiet_mode) run.PrintLine();
+  AnnounceFile(run, path);
 
+  // Read once: what is sent is what was checked, whatever happens to the file meanwhile.
   ByteFile file(path);
-  if (file.size() > kMaxSysExFileBytes) {
-    file.Close();
+  std::optional<std::vector<uint8_t>> bytes;
+  if (file.size() <= kMaxSysExFileBytes) bytes = file.ReadAll(kMaxSysExFileBytes);
+  file.Close();
+  if (!bytes) {
     run.Warn("SysEx file too large: " + path);
     return;
   }
   SysExScanner scanner;
-  for (std::span<const uint8_t> piece = file.Next(); !piece.empty(); piece = file.Next()) {
-    scanner.Feed(piece);
-  }
+  scanner.Feed(*bytes);
   if (const std::optional<std::string> fault = scanner.Fault()) {
-    file.Close();
     run.Warn("Invalid SysEx file " + path + ": " + *fault);
     return;
   }
-  file.Rewind();
-  MessagePieces pieces(file);
   const std::string count = std::to_string(scanner.messages());
+  std::span<const uint8_t> rest(*bytes);
   for (size_t n = 1; n <= scanner.messages(); ++n) {
-    pieces.NextMessage();
-    SendBytesInPieces(run, "SYSEX MESSAGE " + std::to_string(n) + " OF " + count,
-                      [&pieces] { return pieces.Next(); });
+    const size_t length =
+        static_cast<size_t>(std::find(rest.begin(), rest.end(), kSysExEnd) - rest.begin()) + 1;
+    SendBytes(run, rest.first(length), "SYSEX MESSAGE " + std::to_string(n) + " OF " + count);
+    rest = rest.subspan(length);
   }
-  file.Close();
 }
 
 }  // namespace kelvane

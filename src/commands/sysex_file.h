@@ -1,4 +1,5 @@
-// SysEx files as items: system-exclusive messages, checked whole, then sent one by one.
+// SysEx files as items: system-exclusive messages, read and checked whole, then sent one by
+// one from what was checked.
 #pragma once
 
 #include <cstdint>

@@ -133,7 +133,7 @@ TEST_F(SysExFileTest, AFileOverOneMebibyteIsRefusedUnread) {
 TEST_F(SysExFileTest, ASyxNameThatNamesNoFileWarns) {
   run.pending_data = "F7";
   EXPECT_TRUE(Send("missing.syx").empty());
-  EXPECT_EQ(Out(), "WARNING: File not found: MISSING.SYX\n");
+  EXPECT_EQ(Out(), "WARNING: File not found: missing.syx\n");
   EXPECT_EQ(run.pending_data, "F7");
 }
 

@@ -27,9 +27,9 @@ void SetMode(RunState& run, const Command& command, const CommandCall& call) {
 // Value1 names the channel, Value2 the bank. A value of 0 to F written in hex digits only is
 // one channel; anything else means all sixteen.
 void SelectBank(RunState& run, const Command& command, const CommandCall& call) {
-  const std::optional<uint8_t> bank = DataByteOrWarn(run, call.name, call.value2);
+  const std::optional<uint8_t> bank = DataByteOrWarn(run, command, call.value2);
   if (!bank) return;
-  const std::string group_tail = " " + FormatHex(command.address) + " " + FormatHex(*bank);
+  const std::string group_tail = " " + FormatHex(command.controller) + " " + FormatHex(*bank);
   const std::optional<uint16_t> channel = ParseHexValue(call.value1);
   std::string data;
   std::string channel_text;
@@ -45,10 +45,10 @@ void SelectBank(RunState& run, const Command& command, const CommandCall& call) 
 
 // A refused value pauses not at all and leaves pending raw data waiting; otherwise pending
 // raw data leaves first, so that the pause stands where it was given.
-void Delay(RunState& run, const Command&, const CommandCall& call) {
+void Delay(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<uint16_t> ms = ParseHexValue(call.value1);
   if (!ms) {
-    run.Warn("Invalid value for DELAY: " + call.value1);
+    WarnInvalidValue(run, command, call.value1);
     return;
   }
   SendMessage(run, "", "");
@@ -59,34 +59,30 @@ void ResetXgParameters(RunState& run, const Command&, const CommandCall&) {
   SendMessage(run, "F0 43 10 4C 00 00 7F 00 F7", "PARAMETER RESET");
 }
 
-void SetMasterVolume(RunState& run, const Command&, const CommandCall& call) {
-  if (std::optional<uint8_t> volume = DataByteOrWarn(run, call.name, call.value1)) {
+void SetMasterVolume(RunState& run, const Command& command, const CommandCall& call) {
+  if (std::optional<uint8_t> volume = DataByteOrWarn(run, command, call.value1)) {
     SendMessage(run, "F0 7F 7F 04 01 00 " + FormatHex(*volume) + " F7",
                 "MASTER VOLUME=" + call.value1);
   }
 }
 
-void EnableAdInput(RunState& run, const Command&, const CommandCall& call) {
-  if (std::optional<uint8_t> enable = DataByteOrWarn(run, call.name, call.value1)) {
+void EnableAdInput(RunState& run, const Command& command, const CommandCall& call) {
+  if (std::optional<uint8_t> enable = DataByteOrWarn(run, command, call.value1)) {
     SendMessage(run, "F0 43 10 49 01 00 00 " + FormatHex(*enable) + " F7",
                 "A/D ENABLE=" + call.value1);
   }
 }
 
-void SetAdMode(RunState& run, const Command& command, const CommandCall& call) {
-  SendNamedMessage(run, command, call);
-}
-
 // Both A/D parts (XG address 10 0n aa), part 1 first.
 void SetAdParts(RunState& run, const Command& command, const CommandCall& call) {
-  const std::optional<uint8_t> value = DataByteOrWarn(run, call.name, call.value1);
+  const std::optional<uint8_t> value = DataByteOrWarn(run, command, call.value1);
   if (!value) return;
   for (char part : {'0', '1'}) {
     SendMessage(run,
                 "F0 43 10 4C 10 0" + std::string(1, part) + " " + FormatHex(command.address) + " " +
                     FormatHex(*value) + " F7",
                 "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
-                    std::string(command.text) + call.value1);
+                    std::string(command.description) + call.value1);
   }
 }
 

@@ -31,7 +31,6 @@ void Delay(RunState& run, const Command& command, const CommandCall& call);
 void ResetXgParameters(RunState& run, const Command& command, const CommandCall& call);
 void SetMasterVolume(RunState& run, const Command& command, const CommandCall& call);
 void EnableAdInput(RunState& run, const Command& command, const CommandCall& call);
-void SetAdMode(RunState& run, const Command& command, const CommandCall& call);
 void SetAdParts(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

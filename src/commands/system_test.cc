@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/interpreter.h"
+#include "testing/expected_messages.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
 
@@ -16,28 +17,35 @@ using testing::HexBytes;
 class SystemCommandTest : public testing::RunFixture {};
 
 TEST_F(SystemCommandTest, EveryModeIsSentAndFollowedByHalfASecond) {
-  for (const NamedMessage& mode : kModes) {
-    SCOPED_TRACE(mode.name);
+  int modes = 0;
+  for (const testing::ExpectedMessage& mode : testing::kExpectedMessages) {
+    if (!mode.item.starts_with("MODE=")) continue;
+    ++modes;
+    SCOPED_TRACE(mode.item);
     const uint64_t start = clock.NowMs();
-    EXPECT_EQ(Send("MODE=" + std::string(mode.name)), HexBytes(mode.data));
+    EXPECT_EQ(Send(std::string(mode.item)), HexBytes(mode.bytes));
     EXPECT_EQ(Out().substr(0, Out().find("...")), "Sending " + std::string(mode.description));
-    EXPECT_EQ(clock.NowMs() - start, HexBytes(mode.data).size() * 10 + kModeSettleMs);
+    // 10 ms after each byte, then half a second for the synthesizer to settle.
+    EXPECT_EQ(clock.NowMs() - start, HexBytes(mode.bytes).size() * 10 + 500);
   }
-  EXPECT_EQ(HexBytes(kModes[1].data),
-            (Bytes{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}));
+  EXPECT_EQ(modes, 3);  // XG, GS, GM
 }
 
 TEST_F(SystemCommandTest, UnknownModeWarnsAndStillWaits) {
   const struct {
     const char* item;
-    const char* shown;
-  } cases[] = {{"MODE=ZZ", "ZZ"}, {"MODE", "00"}, {"MODE=X", "0X"}};
+    const char* shown;  // the value, then a suggestion only where one edit or two make it
+  } cases[] = {{"MODE=ZZ", "ZZ"},
+               {"MODE", "00"},
+               {"MODE=X", "0X"},
+               {"MODE=XGG", "XGG (did you mean XG?)"},
+               {"MODE=GX", "GX (did you mean XG?)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     const uint64_t start = clock.NowMs();
     EXPECT_TRUE(Send(c.item).empty());
     EXPECT_EQ(Out(), std::string("WARNING: Unknown operating mode: ") + c.shown + "\n");
-    EXPECT_EQ(clock.NowMs() - start, kModeSettleMs);
+    EXPECT_EQ(clock.NowMs() - start, 500u);
   }
 }
 
@@ -95,7 +103,8 @@ TEST_F(SystemCommandTest, ValuesThatWouldMakeAMalformedMessageAreRefused) {
     run.pending_data = "F7";
     EXPECT_TRUE(Send(c.item).empty());
     const std::string name(c.item, std::string_view(c.item).find('='));
-    EXPECT_EQ(Out(), "WARNING: Invalid value for " + name + ": " + c.shown + "\n");
+    EXPECT_EQ(Out(),
+              "WARNING: Invalid value for " + name + ": " + c.shown + " (00 to 7F, hexadecimal)\n");
     EXPECT_EQ(run.pending_data, "F7");  // stays pending
   }
 }
@@ -163,7 +172,8 @@ TEST_F(SystemCommandTest, DelayWithoutDigitOrBeyondSixteenBitsIsRefused) {
     clock.delays.clear();
     Send("DELAY=" + std::string(value));
     EXPECT_TRUE(clock.delays.empty());
-    EXPECT_EQ(Out(), "WARNING: Invalid value for DELAY: " + std::string(value) + "\n");
+    EXPECT_EQ(Out(), "WARNING: Invalid value for DELAY: " + std::string(value) +
+                         " (0 to FFFF, hexadecimal)\n");
   }
 }
 

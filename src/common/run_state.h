@@ -8,10 +8,17 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/port.h"
+#include "common/text.h"
 
 namespace kelvane {
 
 class MessageObserver;  // mpu/sender.h
+
+// The pause after every byte unless the run is told otherwise (milliseconds).
+inline constexpr uint32_t kBytePauseMs = 10;
+// The largest pauses the switches and variables take (milliseconds).
+inline constexpr uint32_t kBytePauseLimitMs = 1000;
+inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 struct RunState {
   explicit RunState(Console& run_console) : console(run_console) {}
@@ -26,7 +33,7 @@ struct RunState {
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
-  uint32_t byte_pause_ms = 10;
+  uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
 
   Console& console;
@@ -44,9 +51,10 @@ struct RunState {
     ++refusals;
     WarnAboutInterface(text);
   }
-  // A warning that keeps nothing from being sent (the interface's own behaviour).
+  // A warning that keeps nothing from being sent (the interface's own behaviour). A warning
+  // is one line, whatever user text it quotes.
   void WarnAboutInterface(std::string_view text) {
-    console.Err("WARNING: " + std::string(text) + "\n");
+    console.Err("WARNING: " + Printable(text) + "\n");
   }
 };
 

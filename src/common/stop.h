@@ -15,10 +15,16 @@ class RunStop : public std::exception {
   int status() const { return status_; }
   const std::string& report() const { return report_; }
   const char* what() const noexcept override { return report_.c_str(); }
+  // The output could not be opened, reached or written: the report is followed by the way
+  // to another output.
+  bool output_failed() const { return output_failed_; }
 
  private:
+  friend RunStop OutputFailure(std::string report);
+
   int status_;
   std::string report_;
+  bool output_failed_ = false;
 };
 
 // Exit statuses the program uses besides the system's own error numbers.
@@ -27,6 +33,9 @@ inline constexpr int kExitInterfaceFailure = 1;
 inline constexpr int kExitBadUsage = 2;
 inline constexpr int kExitAfterWarnings = 3;  // a normal end, but something given was not sent
 inline constexpr int kExitUserBreak = 255;
+
+// A stop with status 1 because the output failed (see RunStop::output_failed).
+RunStop OutputFailure(std::string report);
 
 // A run-time error report: "Runtime error NNN at PLACE: REASON." with the number as status.
 RunStop RuntimeError(int number, const std::string& place, const std::string& reason);

@@ -16,8 +16,16 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view ending);
 // Puts "0" in front until the text has at least two characters.
 std::string ZeroFill(std::string text);
 
-// The rule that tells a Linux path from a switch: a "/" followed by something other than "/"
-// and holding a further "/" (as /home/me/setup.cfg) is a path.
-bool IsAbsolutePath(std::string_view text);
+// The one rule that tells a path from a switch (on the command line) or a comment (in a
+// script) among items that begin with "/": the part before the first "=" is a path when
+// its "/" is followed by something other than "/" and a further "/" follows
+// (/home/me/setup.cfg, /dev/snd/midiC1D0=x); "/tmp" and "/O=/tmp/a.mid" are not.
+bool IsPathNotSwitch(std::string_view item);
+
+// `text` as a message may quote it: every control character shown in caret notation (ESC as
+// "^[", BEL as "^G", DEL as "^?"), and the C1 controls (bytes 80 to 9F, alone or as UTF-8's
+// C2 80 to C2 9F) as "\x9B"; other UTF-8 and 8-bit text stays as it is. A terminal shown a
+// name from a script or a folder is thus never driven by it.
+std::string Printable(std::string_view text);
 
 }  // namespace kelvane

@@ -9,8 +9,8 @@
 #include "mpu/registers.h"
 #include "mpu/sender.h"
 #include "platform/real_clock.h"
-#include "platform/user_break.h"
 #include "platform/virtual_clock.h"
+#include "platform/wait_and_clock.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {

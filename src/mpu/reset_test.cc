@@ -61,7 +61,7 @@ TEST_F(ResetTest, DeviceThatKeepsTalkingCountsAsNoAcknowledge) {
   EXPECT_EQ(Out(),
             "Resetting MPU-401...WARNING: No response from MPU-401 (possibly clone card?)\n"
             "\nEnabling UART mode...\n");
-  EXPECT_EQ(mpu.input.size(), 1000u - kForeignByteLimit);
+  EXPECT_EQ(mpu.input.size(), 1000u - 64);  // the 64th foreign byte ends the wait
   EXPECT_EQ(mpu.Commands(), (Bytes{0xFF, 0x3F}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/hex.h"
 #include "common/stop.h"
+#include "common/text.h"
 #include "mpu/registers.h"
 
 namespace kelvane {
@@ -13,7 +14,7 @@ namespace {
 uint16_t StatusAddress(const RunState& run) { return mpu401::StatusAddress(run.port_base); }
 
 void Announce(RunState& run, std::string_view text) {
-  if (!run.quiet_mode) run.Print("Sending " + std::string(text) + "...");
+  if (!run.quiet_mode) run.Print("Sending " + Printable(text) + "...");
 }
 
 void SendByte(RunState& run, uint8_t byte) {
@@ -81,9 +82,9 @@ void WaitOutputReady(RunState& run) {
   const uint64_t start_ms = run.clock->NowMs();
   while (!PortIsReady(run)) {
     if (run.clock->NowMs() - start_ms >= kOutputReadyLimitMs) {
-      throw RunStop(kExitInterfaceFailure, "ERROR: MPU-401 not responding.");
+      throw OutputFailure("ERROR: MPU-401 not responding.");
     }
-    run.clock->DelayMs(kBytePauseMs);
+    run.clock->DelayMs(kBusyPollMs);
   }
 }
 

@@ -10,12 +10,8 @@
 
 namespace kelvane {
 
-// The default pause after every byte, and the pause between polls of a busy interface
-// (milliseconds).
-inline constexpr uint32_t kBytePauseMs = 10;
-// The largest pauses the switches and variables take (milliseconds).
-inline constexpr uint32_t kBytePauseLimitMs = 1000;
-inline constexpr uint32_t kMessagePauseLimitMs = 10000;
+// The pause between polls of a busy interface (milliseconds).
+inline constexpr uint32_t kBusyPollMs = 10;
 // How long a busy interface is waited for before the run gives up (milliseconds).
 inline constexpr uint64_t kOutputReadyLimitMs = 2000;
 

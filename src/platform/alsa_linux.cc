@@ -9,7 +9,7 @@
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "platform/alsa_output.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -31,6 +32,28 @@ ByteFile ByteFile::StandardInput(const std::string& name) {
   return ByteFile(std::move(fd), name);
 }
 
+// Reads one byte past the limit at most, so that a file too large is told without reading
+// it all. A read that would wait waits in WaitFor, where a break ends it.
+std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(std::min<uint64_t>(size_, limit) + 1));
+  while (true) {
+    const size_t room =
+        static_cast<size_t>(std::min<uint64_t>(kPieceBytes, limit + 1 - bytes.size()));
+    const size_t held = bytes.size();
+    bytes.resize(held + room);
+    int error = 0;
+    const ssize_t got =
+        ReadSome(fd_.get(), reinterpret_cast<char*>(bytes.data() + held), room, error);
+    if (got < 0) {
+      ThrowFailureOrBreak(error, SystemError(error, path_));
+    }
+    bytes.resize(held + static_cast<size_t>(got));
+    if (bytes.size() > limit) return std::nullopt;
+    if (got == 0) return bytes;
+  }
+}
+
 // A read that would wait waits in WaitFor, where a break ends it.
 std::span<const uint8_t> ByteFile::Next() {
   buffer_.resize(kPieceBytes);
@@ -39,15 +62,10 @@ std::span<const uint8_t> ByteFile::Next() {
       ReadSome(fd_.get(), reinterpret_cast<char*>(buffer_.data()), buffer_.size(), error);
   if (got < 0) {
     buffer_.clear();
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   return buffer_;
-}
-
-void ByteFile::Rewind() {
-  if (::lseek(fd_.get(), 0, SEEK_SET) != 0) throw SystemError(errno, path_);
 }
 
 void ByteFile::SeekTo(uint64_t offset) {

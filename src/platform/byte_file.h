@@ -1,7 +1,8 @@
-// Reading a binary file (a SysEx file) a piece at a time.
+// Reading a binary file: whole, up to a limit (a SysEx file), or a piece at a time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ class ByteFile {
   static ByteFile StandardInput(const std::string& name);
 
   uint64_t size() const { return size_; }  // as the file was when opened (bytes)
-  // The next piece of at most 64 KiB; empty at the end of the file.
+  // Every byte from the file's start to its end, in one copy that nothing changes after
+  // the read; nothing when the file holds more than `limit` bytes by then (one that grew
+  // since it was opened included).
+  std::optional<std::vector<uint8_t>> ReadAll(uint64_t limit);
+  // The next piece of at most 64 KiB, for a file read as it comes; empty at its end.
   std::span<const uint8_t> Next();
-  // Starts again from the first byte.
-  void Rewind();
   // Goes on from `offset` bytes into the file.
   void SeekTo(uint64_t offset);
   void Close();
@@ -33,7 +36,7 @@ class ByteFile {
   std::string path_;
   UniqueFd fd_;
   uint64_t size_ = 0;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> buffer_;  // the last piece Next read
 };
 
 }  // namespace kelvane

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/text.h"
+
 namespace kelvane {
 
 RunStop OutputError(const char* what, const std::string& path, int error_number) {
@@ -10,8 +12,8 @@ RunStop OutputError(const char* what, const std::string& path, int error_number)
 }
 
 RunStop OutputError(const char* what, const std::string& path, const char* reason) {
-  return RunStop(kExitInterfaceFailure,
-                 std::string("ERROR: cannot ") + what + " output \"" + path + "\": " + reason);
+  return OutputFailure(std::string("ERROR: cannot ") + what + " output \"" + Printable(path) +
+                       "\": " + reason);
 }
 
 }  // namespace kelvane

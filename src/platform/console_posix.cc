@@ -5,7 +5,7 @@
 
 #include "common/stop.h"
 #include "platform/fd_io.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 void WriteOrStop(int fd, std::string_view text, const char* place, StopRule rule) {
   // A stop signal ends a write that waits (a terminal on hold, a pipe nobody reads).
   const int error = WriteAll(fd, text, rule);
-  if (error == EINTR) CheckUserBreak();
+  BreakIfInterrupted(error);
   if (error != 0) {
     // The report may not reach anybody; the exit status still tells.
     RunStop stop = SystemError(error, place);

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -26,8 +26,8 @@ int MakeRaw(int fd, const termios& before) {
 DeviceOutput::DeviceOutput(const std::string& path)
     : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY)) {
   if (!fd_.valid()) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path_, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
     terminal_settings_ = before;
@@ -44,8 +44,7 @@ void DeviceOutput::Put(uint8_t byte) {
   const int error = WriteAll(fd_.get(), std::string_view(reinterpret_cast<char*>(&byte), 1));
   if (error == 0) return;
   Close();
-  if (error == EINTR) CheckUserBreak();
-  throw OutputError("write", path_, error);
+  ThrowFailureOrBreak(error, OutputError("write", path_, error));
 }
 
 void DeviceOutput::Finish() {

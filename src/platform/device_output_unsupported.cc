@@ -2,11 +2,12 @@
 #include "platform/device_output.h"
 
 #include "common/stop.h"
+#include "common/text.h"
 
 namespace kelvane {
 
 DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
-  throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + path_ +
+  throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + Printable(path_) +
                                            "\": device files are not supported on this platform");
 }
 

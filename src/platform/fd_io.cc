@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {

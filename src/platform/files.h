@@ -8,20 +8,29 @@
 
 namespace kelvane {
 
+// What a lookup that fails for another reason than "no such file" means.
+enum class LookupFailure {
+  kEndsTheRun,   // the run-time error report: a name that might name a file is no raw data
+  kMeansNoFile,  // nothing found (a comment line that is looked up in case it names a file)
+};
+
 // The path of the regular file (or link to one) that `name` names: the name itself when it
 // exists as given, otherwise the first match in byte order when every path component
 // (directories and file name) is compared ignoring ASCII case. Nothing when there is none.
-// A failure other than "no such file" (too many open files, no permission) ends the run with
-// the run-time error report for `name`. Each directory is read once for the run.
-std::optional<std::string> FindFile(const std::string& name);
+// A folder that may be searched but not listed has no case-insensitive match; its exact
+// names are still found. A link named like that whose target is missing or loops is a
+// failure of that entry. A failure other than "no such file" (too many open files, no
+// permission to search a folder, a broken link) is handled as `on_failure` says; the report
+// names `name`, or the broken link as found. Each directory is read once for the run.
+std::optional<std::string> FindFile(const std::string& name,
+                                    LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
-// Room in a line for any command and file name (bytes). What a longer line holds beyond it
-// can only be raw data, which is sent by its hex digits: only those are kept, so memory
-// stays bounded whatever a line's length. A "//" there still starts a comment.
-inline constexpr size_t kLineHeadBytes = 64 * 1024;
+// True when this process may read the file at `path` (by its permissions; the open decides).
+bool MayRead(const std::string& path);
 
 // Reads a script file a line at a time. A carriage return, a line feed, or the pair CR LF
-// ends a line; a Ctrl-Z byte ends the file. A failure to open, read or close ends the run
+// ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
+// LineKeeper keeps. A failure to open, read or close ends the run
 // with the run-time error report for the system's error number.
 class LineReader {
  public:

@@ -13,10 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/hex.h"
+#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "platform/user_break.h"
+#include "platform/file_lookup.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -24,20 +25,36 @@ namespace {
 constexpr size_t kReadChunkBytes = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 
-// Failures of a lookup that only say there is no such file. Any other (too many open files,
-// no permission) ends the run: a name that might name a file must not become raw data.
+// A lookup that failed for another reason than "no such file" (too many open files, no
+// permission to search a folder, an I/O error), or that found an entry it cannot follow: what
+// FindFile throws or, for a lookup whose failure means "no file", swallows.
+struct LookupFailed {
+  int error;
+  std::string place;  // the path as looked up, or the entry as found
+};
+
+// Failures of a lookup that only say there is no such file. Any other ends the run: a name
+// that might name a file must not become raw data.
 bool MeansNoEntry(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
-enum class Kind { kNone, kRegular, kDirectory, kOther };
+enum class Kind { kNone, kRegular, kDirectory, kOther, kBroken };
 
-// What `path` is, following links; `name` is what the run-time error names.
-Kind KindOf(const std::string& path, const std::string& name) {
+// What `path` is, following links; `name` is what a failure names. A link whose target is
+// missing or loops (an unmounted medium, a link to itself) is kBroken, with the reason in
+// `broken_error`: an entry of that name exists, so the name is no raw data.
+Kind KindOf(const std::string& path, const std::string& name, int& broken_error) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
-    if (MeansNoEntry(errno)) return Kind::kNone;
-    throw SystemError(errno, name);
+    const int error = errno;
+    if (!MeansNoEntry(error)) throw LookupFailed{error, name};
+    if ((error == ENOENT || error == ELOOP) && ::lstat(path.c_str(), &info) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      broken_error = error;
+      return Kind::kBroken;
+    }
+    return Kind::kNone;
   }
   if (S_ISREG(info.st_mode)) return Kind::kRegular;
   return S_ISDIR(info.st_mode) ? Kind::kDirectory : Kind::kOther;
@@ -45,56 +62,61 @@ Kind KindOf(const std::string& path, const std::string& name) {
 
 // The directories read for the case-insensitive match, each read once for the run: a script
 // of raw-data lines looks names up again and again in the same folder. A directory is known
-// by its device, inode and modification time, so one that changes is read afresh. File
-// systems keep that time to a clock tick, so a listing made within kRacyNs of the last change
-// could miss a change in the same tick: it is read again until it is older.
+// by its device, inode and modification time, so one that changes is read afresh; a listing
+// made so soon after the last change that a change in the same tick of the file system's
+// clock could follow it unseen is read again until it is older (ListingMayBeStale).
 class Listings {
  public:
-  // The entries of `directory` that equal `wanted` ignoring case, in byte order.
-  const std::vector<std::string>& Matching(const std::string& directory, const std::string& wanted,
-                                           const std::string& name) {
-    static const std::vector<std::string> kNone;
+  // The entries of `directory` that equal `wanted` ignoring case, in byte order. A folder
+  // that may be searched but not listed gives `wanted` itself, for its own stat to try.
+  std::vector<std::string> Matching(const std::string& directory, const std::string& wanted,
+                                    const std::string& name) {
     const std::string path = directory.empty() ? "." : directory;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
-      if (MeansNoEntry(errno)) return kNone;
-      throw SystemError(errno, name);
+      if (MeansNoEntry(errno)) return {};
+      throw LookupFailed{errno, name};
     }
     const Key key{info.st_dev, info.st_ino};
-    const int64_t modified_ns = info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec;
+    const FileTime modified{info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
     Listing& listing = listings_[key];
-    if (listing.modified_ns != modified_ns || listing.read_ns < modified_ns + kRacyNs) {
+    if (!listing.read || listing.modified != modified ||
+        ListingMayBeStale(modified, listing.read_at)) {
       listing = Read(path, name);
-      listing.modified_ns = modified_ns;
+      listing.modified = modified;
     }
+    if (!listing.read) return {wanted};
     const auto entries = listing.entries.find(UpperCase(wanted));
-    return entries == listing.entries.end() ? kNone : entries->second;
+    return entries == listing.entries.end() ? std::vector<std::string>{} : entries->second;
   }
 
  private:
-  static constexpr int64_t kNsPerSecond = 1'000'000'000;
-  static constexpr int64_t kRacyNs = 20'000'000;
-
   struct Key {
     dev_t device;
     ino_t inode;
     auto operator<=>(const Key&) const = default;
   };
   struct Listing {
+    bool read = false;  // false: not yet, or the folder may not be listed
     std::map<std::string, std::vector<std::string>> entries;  // by upper case, in byte order
-    int64_t modified_ns = -1;                                 // the directory's, when read
-    int64_t read_ns = 0;                                      // CLOCK_REALTIME, when read
+    FileTime modified;                                        // the directory's, when read
+    FileTime read_at;                                         // CLOCK_REALTIME, when read
   };
 
   static Listing Read(const std::string& path, const std::string& name) {
     Listing listing;
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    listing.read_ns = now.tv_sec * kNsPerSecond + now.tv_nsec;
+    listing.read_at = {now.tv_sec, now.tv_nsec};
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
     if (!dir) {
-      if (MeansNoEntry(errno)) return listing;
-      throw SystemError(errno, name);
+      // Searched but not listed (mode 711): only the exact names can be found there.
+      if (errno == EACCES) return listing;
+      if (MeansNoEntry(errno)) {
+        listing.read = true;
+        return listing;
+      }
+      throw LookupFailed{errno, name};
     }
     while (true) {
       errno = 0;  // readdir tells its end from a failure only by errno
@@ -102,8 +124,9 @@ class Listings {
       if (entry == nullptr) break;
       listing.entries[UpperCase(entry->d_name)].emplace_back(entry->d_name);
     }
-    if (errno != 0) throw SystemError(errno, name);
+    if (errno != 0) throw LookupFailed{errno, name};
     for (auto& [upper, entries] : listing.entries) std::sort(entries.begin(), entries.end());
+    listing.read = true;
     return listing;
   }
 
@@ -115,21 +138,20 @@ Listings& RunListings() {
   return listings;
 }
 
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> components;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    if (slash > start) components.push_back(path.substr(start, slash - start));
-    start = slash + 1;
+// The entry of `directory` that `component` names ignoring case and that is of `kind`, the
+// first in byte order. When none is, but one is a broken link, that link's failure.
+std::optional<std::string> FindEntry(const std::string& directory, const std::string& component,
+                                     Kind kind, const std::string& name) {
+  std::optional<LookupFailed> broken;
+  for (const std::string& entry : RunListings().Matching(directory, component, name)) {
+    std::string candidate = JoinPath(directory, entry);
+    int broken_error = 0;
+    const Kind found = KindOf(candidate, name, broken_error);
+    if (found == kind) return candidate;
+    if (found == Kind::kBroken && !broken) broken = LookupFailed{broken_error, candidate};
   }
-  return components;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
+  if (broken) throw *broken;
+  return std::nullopt;
 }
 
 // Walks the path one component at a time; directories lead on, the last component must be a
@@ -143,31 +165,42 @@ std::optional<std::string> FindIgnoringCase(const std::string& name) {
     const std::string& component = components[i];
     std::optional<std::string> next;
     if (component == "." || component == "..") {
-      next = Join(found, component);
+      next = JoinPath(found, component);
     } else {
-      for (const std::string& entry : RunListings().Matching(found, component, name)) {
-        std::string candidate = Join(found, entry);
-        if (KindOf(candidate, name) == (last ? Kind::kRegular : Kind::kDirectory)) {
-          next = std::move(candidate);
-          break;
-        }
-      }
+      next = FindEntry(found, component, last ? Kind::kRegular : Kind::kDirectory, name);
     }
     if (!next) return std::nullopt;
     found = std::move(*next);
   }
-  if (KindOf(found, name) != Kind::kRegular) return std::nullopt;
+  int broken_error = 0;
+  if (KindOf(found, name, broken_error) != Kind::kRegular) return std::nullopt;
   return found;
+}
+
+std::optional<std::string> Find(const std::string& name) {
+  int broken_error = 0;
+  const Kind kind = KindOf(name, name, broken_error);
+  if (kind == Kind::kRegular) return name;
+  if (kind == Kind::kBroken) throw LookupFailed{broken_error, name};
+  return FindIgnoringCase(name);
 }
 
 }  // namespace
 
-std::optional<std::string> FindFile(const std::string& name) {
+std::optional<std::string> FindFile(const std::string& name, LookupFailure on_failure) {
   CheckUserBreak();  // once for every item that may name a file
   // No file's name holds a NUL byte; the system calls would see only the text before it.
   if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
-  if (KindOf(name, name) == Kind::kRegular) return name;
-  return FindIgnoringCase(name);
+  try {
+    return Find(name);
+  } catch (const LookupFailed& failed) {
+    if (on_failure == LookupFailure::kMeansNoFile) return std::nullopt;
+    throw SystemError(failed.error, failed.place);
+  }
+}
+
+bool MayRead(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 LineReader::LineReader(const std::string& path) : path_(path) {
@@ -184,21 +217,19 @@ bool LineReader::Fill() {
   if (got < 0) {
     buffer_.clear();
     position_ = 0;
-    if (error == EINTR) CheckUserBreak();
-    throw SystemError(error, path_);
+    ThrowFailureOrBreak(error, SystemError(error, path_));
   }
   buffer_.resize(static_cast<size_t>(got));
   position_ = 0;
   return got > 0;
 }
 
-// Past kLineHeadBytes a line is read on in pieces, and only its hex digits are kept.
+// Past kLineHeadBytes a line is read on in pieces, and keeps what LineKeeper keeps.
 bool LineReader::Next(std::string& line) {
   CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
   bool any = false;  // the line holds at least one character
-  bool in_comment = false;
-  char previous = '\0';
+  LineKeeper keeper;
   while (!ended_) {
     if (position_ == buffer_.size()) {
       if (line.size() >= kLineHeadBytes) CheckUserBreak();
@@ -221,14 +252,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     any = true;
-    if (line.size() < kLineHeadBytes) {
-      line.push_back(c);
-    } else if (!in_comment) {
-      in_comment = c == '/' && previous == '/';
-      const char upper = c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
-      if (HexDigitValue(upper) >= 0) line.push_back(c);
-    }
-    previous = c;
+    keeper.Add(c, line);
   }
   return any;
 }

@@ -10,11 +10,13 @@
 
 namespace kelvane {
 
-std::optional<std::string> FindFile(const std::string& name) {
+std::optional<std::string> FindFile(const std::string& name, LookupFailure) {
   std::error_code error;
   if (std::filesystem::is_regular_file(name, error)) return name;
   return std::nullopt;
 }
+
+bool MayRead(const std::string&) { return true; }
 
 LineReader::LineReader(const std::string& path) : path_(path) { throw SystemError(ENOSYS, path_); }
 

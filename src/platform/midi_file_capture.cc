@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -33,8 +33,8 @@ int OpenSeekable(const std::string& path) {
   if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
   const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path, error));
   }
   if (::lseek(fd, 0, SEEK_CUR) < 0) {
     ::close(fd);
@@ -119,8 +119,7 @@ void MidiFileCapture::Put(uint8_t byte) {
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
       fd_.Close();
-      if (error == EINTR) CheckUserBreak();
-      throw OutputError("write", path_, error);
+      ThrowFailureOrBreak(error, OutputError("write", path_, error));
     }
   }
 }
@@ -128,8 +127,7 @@ void MidiFileCapture::Put(uint8_t byte) {
 void MidiFileCapture::Finish() {
   if (!fd_.valid()) return;
   if (int error = Complete(); error != 0) {
-    if (error == EINTR) CheckUserBreak();
-    throw OutputError("write", path_, error);
+    ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
 }
 
@@ -179,23 +177,23 @@ int MidiFileCapture::Flush() {
 
 // Cuts the file back to the whole events written before, ends the track there if that fits
 // (it does after a full disk or the file size limit: the cut gives room back), and writes
-// the length of the track as it stands.
+// the length of the track as it stands. A step that fails leaves the steps after it undone;
+// the run reports the failure that called for the repair.
 void MidiFileCapture::Repair() {
-  if (written_bytes_ == 0) {  // not even the header: an empty file says no less
-    if (::ftruncate(fd_.get(), 0) != 0) return;
-    return;
-  }
-  if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) return;
-  ::lseek(fd_.get(), static_cast<off_t>(written_bytes_), SEEK_SET);
+  const int fd = fd_.get();
+  // Cut short inside the header, the file is emptied: an empty file says no less.
+  if (::ftruncate(fd, static_cast<off_t>(written_bytes_)) != 0 || written_bytes_ == 0) return;
+  ::lseek(fd, static_cast<off_t>(written_bytes_), SEEK_SET);
   const std::string& end = kEndOfTrackEvent;
-  if (::write(fd_.get(), end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
+  if (::write(fd, end.data(), end.size()) == static_cast<ssize_t>(end.size())) {
     written_bytes_ += end.size();
-  } else if (::ftruncate(fd_.get(), static_cast<off_t>(written_bytes_)) != 0) {
+  } else if (::ftruncate(fd, static_cast<off_t>(written_bytes_)) != 0) {
     return;
   }
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
-  if (::pwrite(fd_.get(), length.data(), length.size(), kTrackLengthOffset) < 0) return;
+  [[maybe_unused]] const ssize_t patched =
+      ::pwrite(fd, length.data(), length.size(), kTrackLengthOffset);
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.

@@ -104,12 +104,15 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
 }
 
 std::string ListOutputs(uint16_t port_base) {
+  // Whether the ports can be had is a question of the privilege given to the program.
+  const std::string unreachable = IoPortsBuiltIn() ? IoPortsUnreachableReason(port_base) : "";
   DropPrivileges();
   std::vector<ListedOutput> outputs;
   if (IoPortsBuiltIn()) {
     char port[64];
-    std::snprintf(port, sizeof port, "MPU-401 at 0x%X through the I/O ports", port_base);
-    outputs.push_back({"port", port});
+    std::snprintf(port, sizeof port, "MPU-401 at 0x%X ", port_base);
+    outputs.push_back(
+        {"port", port + (unreachable.empty() ? "through the I/O ports" : "(" + unreachable + ")")});
   }
   for (ListedOutput& output : ListAlsaOutputs()) outputs.push_back(std::move(output));
   size_t width = 0;
@@ -123,6 +126,11 @@ std::string ListOutputs(uint16_t port_base) {
               output.description + "\n";
     }
   }
+  // Captures need no device; they are named by their ending, not listed one by one.
+  list +=
+      "Capture files, any name:\n"
+      "  NAME.syx  the bytes sent, exactly\n"
+      "  NAME.mid  a Standard MIDI File, timed to the millisecond\n";
   return list;
 }
 

@@ -13,7 +13,7 @@ constexpr std::string_view kSequencerPrefix = "seq:";
 
 OutputSpec AlsaSpec(OutputKind kind, std::string_view value, std::string_view name) {
   if (!AlsaOutputsBuiltIn()) {
-    throw RunStop(kExitBadUsage, "ERROR: ALSA outputs are not built in: " + std::string(value));
+    throw RunStop(kExitBadUsage, "ERROR: ALSA outputs are not built in: " + Printable(value));
   }
   return {kind, std::string(name)};
 }
@@ -22,7 +22,7 @@ OutputSpec AlsaSpec(OutputKind kind, std::string_view value, std::string_view na
 
 void ThrowUnknownOutput(std::string_view value) {
   throw RunStop(kExitBadUsage,
-                "ERROR: Unknown output: " + std::string(value) + "\n" + std::string(kOutputForms));
+                "ERROR: Unknown output: " + Printable(value) + "\n" + std::string(kOutputForms));
 }
 
 OutputSpec ParseOutputSpec(std::string_view value) {

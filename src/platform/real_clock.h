@@ -28,9 +28,19 @@ class WakeMargin {
   int64_t margin_ns_ = kStartNs;
 };
 
+// Where a real clock's time comes from: the monotonic clock and the one wait, or a test's
+// stand-in that shows the deadlines the clock keeps.
+struct TimeSource {
+  int64_t (*now_ns)();
+  // Returns once `deadline_ns` has come, or false at once when a stop signal arrives.
+  bool (*wait_until)(int64_t deadline_ns);
+};
+
 class RealClock : public Clock {
  public:
+  // The system's time, with the least timer slack.
   RealClock();
+  explicit RealClock(TimeSource source);
   void DelayMs(uint32_t ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
@@ -40,6 +50,7 @@ class RealClock : public Clock {
   void WaitUntil(int64_t deadline_ns);
 
  private:
+  TimeSource source_;
   int64_t start_ns_;
   int64_t hand_over_ns_ = -1;  // the mark for the next pause; -1: none
   WakeMargin margin_;

@@ -8,12 +8,16 @@
 #include <cstddef>
 
 #include "platform/timer_slack.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
+
+bool WaitForDeadline(int64_t deadline_ns) {
+  return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
+}
 
 }  // namespace
 
@@ -28,31 +32,33 @@ void WakeMargin::Record(int64_t late_ns) {
   margin_ns_ = std::clamp(covered + covered / 4 + 5'000, kMinNs, kMaxNs);
 }
 
-RealClock::RealClock() : start_ns_(MonotonicNs()) { ReduceTimerSlack(); }
+RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline}) { ReduceTimerSlack(); }
 
-void RealClock::MarkHandOver() { hand_over_ns_ = MonotonicNs(); }
+RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
+
+void RealClock::MarkHandOver() { hand_over_ns_ = source_.now_ns(); }
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
 
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
-  const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : MonotonicNs();
+  const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : source_.now_ns();
   hand_over_ns_ = -1;
   WaitUntil(from_ns + static_cast<int64_t>(ms) * kNsPerMs);
 }
 
 void RealClock::WaitUntil(int64_t deadline_ns) {
   const int64_t wake_ns = deadline_ns - margin_.ns();
-  if (MonotonicNs() < wake_ns) {
-    if (WaitFor(-1, 0, wake_ns) == WaitResult::kStopped) CheckUserBreak();
-    margin_.Record(MonotonicNs() - wake_ns);
+  if (source_.now_ns() < wake_ns) {
+    if (!source_.wait_until(wake_ns)) CheckUserBreak();
+    margin_.Record(source_.now_ns() - wake_ns);
   }
-  while (MonotonicNs() < deadline_ns) {
+  while (source_.now_ns() < deadline_ns) {
   }
 }
 
 uint64_t RealClock::NowMs() const {
-  return static_cast<uint64_t>((MonotonicNs() - start_ns_) / kNsPerMs);
+  return static_cast<uint64_t>((source_.now_ns() - start_ns_) / kNsPerMs);
 }
 
 }  // namespace kelvane

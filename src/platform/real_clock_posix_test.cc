@@ -2,16 +2,13 @@
 #include "platform/real_clock.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
+
+#include <algorithm>
+
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
-
-int64_t MonotonicNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-}
 
 TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
   RealClock clock;
@@ -25,17 +22,31 @@ TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
   }
 }
 
+// A stand-in for the system's time: each look at the clock moves it on by a microsecond,
+// and a wait moves it to its deadline.
+int64_t stand_in_ns = 0;
+int64_t StandInNow() { return stand_in_ns += 1'000; }
+bool StandInWait(int64_t deadline_ns) {
+  stand_in_ns = std::max(stand_in_ns, deadline_ns);
+  return true;
+}
+
 TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
-  RealClock clock;
-  const int64_t start_ns = MonotonicNs();
+  stand_in_ns = 0;
+  RealClock clock({StandInNow, StandInWait});
   clock.MarkHandOver();
+  const int64_t marked_ns = stand_in_ns;
+  stand_in_ns += 3'000'000;  // handing the byte over took 3 ms
   clock.DelayMs(10);
-  EXPECT_GE(MonotonicNs() - start_ns, 10'000'000);
+  // The pause ends 10 ms after the mark, not 10 ms after its own start; the clock's last
+  // looks at the time cost it a few microseconds.
+  EXPECT_GE(stand_in_ns, marked_ns + 10'000'000);
+  EXPECT_LT(stand_in_ns, marked_ns + 10'100'000);
   // The mark was the first pause's: the second is counted from its own start.
-  const int64_t second_ns = MonotonicNs();
+  const int64_t second_ns = stand_in_ns;
   clock.DelayMs(5);
-  EXPECT_GE(MonotonicNs() - second_ns, 5'000'000);
-  EXPECT_GE(MonotonicNs() - start_ns, 15'000'000);
+  EXPECT_GE(stand_in_ns, second_ns + 5'000'000);
+  EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
 }
 
 TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo1Ms) {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -13,14 +13,19 @@ namespace {
 using Steady = std::chrono::steady_clock;
 constexpr auto kStep = std::chrono::milliseconds(1);
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch())
-      .count();
+}  // namespace
+
+namespace {
+
+bool WaitForDeadline(int64_t deadline_ns) {
+  return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
 }
 
 }  // namespace
 
-RealClock::RealClock() : start_ns_(NowNs()) {}
+RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline}) {}
+
+RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
 // Pauses count from their own start here: the hand-over mark is not kept.
 void RealClock::MarkHandOver() {}
@@ -38,7 +43,7 @@ void RealClock::DelayMs(uint32_t ms) {
 }
 
 uint64_t RealClock::NowMs() const {
-  return static_cast<uint64_t>((NowNs() - start_ns_) / 1'000'000);
+  return static_cast<uint64_t>((source_.now_ns() - start_ns_) / 1'000'000);
 }
 
 }  // namespace kelvane

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "common/stop.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 namespace {
@@ -19,8 +19,8 @@ constexpr size_t kHeldBytes = 64 * 1024;
 SyxCapture::SyxCapture(const std::string& path)
     : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC)) {
   if (!fd_.valid()) {
-    if (errno == EINTR) CheckUserBreak();
-    throw OutputError("open", path_, errno);
+    const int error = errno;
+    ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   held_.reserve(kHeldBytes);
 }
@@ -41,8 +41,7 @@ void SyxCapture::Flush() {
   if (error != 0) {
     fd_.Close();
     // A stop while the reader of a named pipe stalls: the capture ends where it is.
-    if (error == EINTR) CheckUserBreak();
-    throw OutputError("write", path_, error);
+    ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
 }
 

@@ -2,7 +2,7 @@
 #include "platform/virtual_clock.h"
 
 #include "common/clock.h"
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 namespace kelvane {
 

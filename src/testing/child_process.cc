@@ -2,6 +2,7 @@
 #include "testing/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -82,6 +83,12 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+  }
+  if (options.user) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+        ::setuid(*options.user) != 0) {
+      ::_exit(126);
+    }
   }
   ::execve(argv[0], argv, envp);
   ::_exit(127);
@@ -179,6 +186,11 @@ ChildResult Child::Finish() {
     result.status = 128 + exit.status;
   }
   return result;
+}
+
+std::optional<uid_t> UnprivilegedUser() {
+  if (::geteuid() != 0) return std::nullopt;
+  return 65534;
 }
 
 ChildResult RunChild(const ChildOptions& options) { return Child(options).Finish(); }

@@ -10,15 +10,18 @@
 
 namespace kelvane::testing {
 
+// A user without privilege, for the tests of what such a user meets: nobody (65534) when the
+// tests run as root, who may read anything; nothing when they run as a user already, whose
+// own rights are what the test needs.
+std::optional<uid_t> UnprivilegedUser();
+
 // The child's environment is the test's own without MPU, BLASTER and KELVANE_OUTPUT, then
-// `output` and `environment`. Its standard input is /dev/null unless given; it inherits no
-// other file.
+// `output` and `environment`. Its standard input is /dev/null; it inherits no other file.
 struct ChildOptions {
   std::vector<std::string> arguments{};              // after the program's name
   std::string output{};                              // KELVANE_OUTPUT; empty: none
   std::map<std::string, std::string> environment{};  // in place of any of the same name
   std::string directory = ".";                       // the working directory
-  int stdin_fd = -1;                                 // -1: /dev/null
   int stdout_fd = -1;                                // -1: a pipe that the test reads
   int stderr_fd = -1;                                // likewise
   bool one_terminal = false;               // standard error joins standard output's pipe, in order
@@ -27,6 +30,8 @@ struct ChildOptions {
   std::optional<long> max_file_bytes{};    // RLIMIT_FSIZE
   std::optional<long> max_memory_bytes{};  // RLIMIT_AS
   std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
+  int stdin_fd = -1;                       // -1: /dev/null
+  std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
 };
 
 struct ChildExit {

@@ -28,8 +28,8 @@ import tempfile
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, parse_options,  # noqa: E402
-                              prepare, prepare_busybox, prepare_kernel, run_qemu,
-                              unfinished)
+                              prepare, prepare_busybox, prepare_kernel, qemu_command, read,
+                              run_qemu, unfinished)
 
 BOOT_TIMEOUT_S = 240
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
@@ -40,6 +40,9 @@ GUEST_DONE = 0x10
 MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
 
 BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
+WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.syx captures to a file.\n"
+CAPTURE_FORMS = ("Capture files, any name:\n  NAME.syx  the bytes sent, exactly\n"
+                 "  NAME.mid  a Standard MIDI File, timed to the millisecond\n")
 READY = "MPU-401 ready.\n"
 PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"  # verbose runs
 
@@ -104,10 +107,10 @@ CASES = [
          received=h("3C F8 90 3C 40 F0 43 F7 B0")),
     Case("raw MIDI device that is not there", ["MODE=XG"], "hw:5,0",
          out=BANNER + "Using output hw:5,0.\n", status=1,
-         err='ERROR: cannot open output "hw:5,0": No such file or directory\n'),
+         err='ERROR: cannot open output "hw:5,0": No such file or directory\n' + WAY_OUT),
     Case("sequencer port that is not there", ["MODE=XG"], "seq:99:0",
          out=BANNER + "Using output seq:99:0.\n", status=1,
-         err='ERROR: cannot open output "seq:99:0": No such device or address\n'),
+         err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
 ]
@@ -193,11 +196,6 @@ def case_script(case):
 def runs_script():
     return "".join(case_script(case) for case in CASES) + "run " + LIST_COMMAND + "\n" + \
         "run aconnect -l\nrun amidi -l\n"
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def deb_members(deb, wanted):
@@ -376,7 +374,7 @@ def expected_list(aconnect, amidi, clients):
     entries += sequencer or [("", "No sequencer ports.")]
     width = max(len(name) for name, _ in entries)
     lines = ["  " + (name.ljust(width + 2) if name else "") + text for name, text in entries]
-    return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines)
+    return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines) + CAPTURE_FORMS
 
 
 def check(entries, failures):
@@ -412,18 +410,6 @@ def check(entries, failures):
     compare(failures, "list of outputs: standard error", "", listed[2])
 
 
-def qemu_command(qemu, vmlinux, initrd, directory):
-    return [
-        qemu, "-machine", "pc", "-accel", "tcg", "-m", "512M", "-smp", "1",
-        "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
-        "-kernel", vmlinux, "-initrd", initrd,
-        "-append", "console=ttyS0 quiet panic=-1",
-        "-serial", "file:" + os.path.join(directory, "kernel.log"),
-        "-serial", "file:" + os.path.join(directory, "report.log"),
-        "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
-    ]
-
-
 def main():
     options = parse_options(__doc__, "dynamically linked kelvane")
 
@@ -448,7 +434,8 @@ def main():
         out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
                             alsa_utils))
     failures = []
-    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory),
+    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory,
+                                                     memory="512M"),
                                         BOOT_TIMEOUT_S)
     entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:

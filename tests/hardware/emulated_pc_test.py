@@ -49,7 +49,8 @@ NO_ACK_WARNING = "WARNING: No response from MPU-401 (possibly clone card?)\n"
 # The warning goes to standard error; standard output keeps the dots and the line break.
 RESET_NO_ACK = "Resetting MPU-401..." + "." * 11 + "\nEnabling UART mode...\n"
 RESET_ACK = "Resetting MPU-401...\nEnabling UART mode...\n"
-NOT_READY = "ERROR: MPU-401 not ready!\n"
+WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.syx captures to a file.\n"
+NOT_READY = "ERROR: MPU-401 not ready!\n" + WAY_OUT
 ROOT_ONLY = "/scripts/root-only.cfg"
 READING_ROOT_ONLY = "Reading file " + ROOT_ONLY + ".\n"
 ROOT_ONLY_DENIED = "Runtime error 013 at " + ROOT_ONLY + ": Permission denied.\n"
@@ -193,7 +194,8 @@ BOOTS = [
             Run(["/bin/id"], user=True, out="uid=1000 gid=1000\n"),
             # Without privilege the ports stay closed.
             kelvane("MODE=XG", user=True, status=1, out=BANNER + port_line(0x330),
-                    err="ERROR: cannot access I/O ports 0x330 and 0x331: Operation not permitted\n"),
+                    err="ERROR: cannot access I/O ports 0x330 and 0x331: Operation not permitted\n"
+                    + WAY_OUT),
             # Setuid root: port access, then the user's own rights for the script.
             kelvane("MODE=XG", program="/bin/kelvane-setuid", user=True,
                     out=started() + SENDING_XG + "\n", data=XG_ON),
@@ -357,9 +359,11 @@ def register_files(directory, interface):
             os.path.join(directory, "command-%X.bin" % (interface.base + 1)))
 
 
-def qemu_command(qemu, vmlinux, initrd, directory, interfaces):
+def qemu_command(qemu, vmlinux, initrd, directory, interfaces=(), memory="256M"):
+    """The emulated PC: the kernel's log and the guest's report on two serial ports, an exit
+    port for the guest's status, and each interface's two registers as files."""
     command = [
-        qemu, "-machine", "pc", "-accel", "tcg", "-m", "256M", "-smp", "1",
+        qemu, "-machine", "pc", "-accel", "tcg", "-m", memory, "-smp", "1",
         "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
         "-kernel", vmlinux, "-initrd", initrd,
         "-append", "console=ttyS0 quiet panic=-1",

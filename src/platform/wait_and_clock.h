@@ -1,11 +1,17 @@
-// The stop signals. A user break (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the run at once
+// The one wait of the program, the monotonic clock its deadlines and every real pause are
+// kept by, and the stop signals it lets in.
+//
+// A user break (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the run at once
 // with exit status 255; any other signal that would end the program and can be caught
 // (SIGUSR1, SIGUSR2, SIGALRM, ...) ends it with 128 + its number. Either way the run ends
 // through its one stop, so a capture is finished. The signals are blocked for the whole run
 // and let in only inside WaitFor, so that none can slip in between a check and a wait.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
+
+#include "common/stop.h"
 
 namespace kelvane {
 
@@ -15,6 +21,17 @@ void InstallBreakHandlers();
 
 // Throws the stop for a stop signal that has arrived, caught or still pending.
 void CheckUserBreak();
+
+// The one rule for a call that failed with `error_number`: EINTR means that a stop signal
+// cut it short, and the run ends by that stop (BreakIfInterrupted); any other failure, or
+// an EINTR that no stop explains, ends it with `failure`.
+inline void BreakIfInterrupted(int error_number) {
+  if (error_number == EINTR) CheckUserBreak();
+}
+[[noreturn]] inline void ThrowFailureOrBreak(int error_number, RunStop failure) {
+  BreakIfInterrupted(error_number);
+  throw failure;
+}
 
 // Whether a stop signal has been caught.
 bool StopArrived();

@@ -1,7 +1,7 @@
 // The stop signals through the C library's signal(), where the system's own wait is not
 // written yet: a break is seen between bytes and in pauses, not inside a blocked call, and a
 // descriptor is taken as ready at once.
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 #include <chrono>
 #include <csignal>

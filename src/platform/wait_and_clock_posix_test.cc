@@ -1,6 +1,6 @@
 // Tests for the stop signals and the one wait. Each runs in a child process of its own,
 // since the handlers and the blocked signals stay with the process that installs them.
-#include "platform/user_break.h"
+#include "platform/wait_and_clock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

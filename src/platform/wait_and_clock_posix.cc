@@ -1,5 +1,6 @@
-// The stop signals and the one wait of the program: ppoll with the stop signals let in.
-#include "platform/user_break.h"
+// The stop signals, the one wait of the program (ppoll with the stop signals let in) and
+// the monotonic clock.
+#include "platform/wait_and_clock.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -1,0 +1,228 @@
+// Black-box tests of the file lookup where it meets what a user may not read, links that lead
+// nowhere and file systems that keep their times to the second: a comment line stays a
+// comment, a name is raw data only when no file can have it, a new script is found.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "testing/child_process.h"
+#include "testing/files.h"
+#include "testing/program_text.h"
+
+namespace kelvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kXgSystemOn("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9);
+const std::string kGmSystemOn("\xF0\x7E\x7F\x09\x01\xF7", 6);
+
+// Runs the program in a folder of its own, as a user without privilege: nobody when the
+// tests run as root, whose rights would let it read anything.
+class LookupTest : public ::testing::Test {
+ protected:
+  LookupTest() {
+    if (user_ && ::chown(dir_.path().c_str(), *user_, *user_) != 0) {
+      ADD_FAILURE() << "cannot give the folder to the user";
+    }
+  }
+
+  ChildOptions Options(std::vector<std::string> arguments) const {
+    return {.arguments = std::move(arguments),
+            .output = dir_ / "out.syx",
+            .directory = dir_.path(),
+            .user = user_};
+  }
+  std::string Capture() const { return ReadWholeFile(dir_ / "out.syx"); }
+
+  const std::optional<uid_t> user_ = UnprivilegedUser();
+  TempFolder dir_;
+};
+
+TEST_F(LookupTest, CommentLineStaysACommentWhateverItsLookupMeets) {
+  // "/ tmp/...: a note", as "/ root/notes: keep for later" is written: each "/" line has a
+  // further "/", so it is looked up in case it names a script.
+  auto comment = [this](const std::string& rest) { return "/ " + (dir_ / rest).substr(1); };
+  ASSERT_EQ(::mkdir((dir_ / "locked").c_str(), 0), 0);  // nobody may search it
+  fs::create_symlink("/nonexistent/medium/notes.cfg", dir_ / "notes.cfg");
+  dir_.Write("unread.cfg", "XG_RESET\r\n");
+  ASSERT_EQ(::chmod((dir_ / "unread.cfg").c_str(), 0), 0);
+  const struct {
+    const char* what;
+    std::string line;
+    std::optional<long> max_open_files;
+  } cases[] = {
+      {"no permission", comment("locked/notes: keep for later"), std::nullopt},
+      {"a broken link", comment("notes.cfg"), std::nullopt},
+      {"a file that may not be read", comment("unread.cfg"), std::nullopt},
+      // Standard streams, the capture and the script: none left for reading a folder.
+      {"no descriptor free", comment("Notes/for later"), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.max_open_files && kSanitized) continue;  // the sanitizers need descriptors
+    dir_.Write("setup.cfg", c.line + "\r\nMODE=XG\r\n");
+    ChildOptions options = Options({"/Q", "SETUP"});
+    options.max_open_files = c.max_open_files;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kBanner + "\nReading file setup.cfg...\n");
+    EXPECT_EQ(Capture(), kXgSystemOn);
+  }
+}
+
+TEST_F(LookupTest, FolderThatMayBeSearchedButNotListedLosesOnlyTheCaseInsensitiveMatch) {
+  dir_.Write("D/S.CFG", "MODE=XG\r\n");
+  dir_.Write("D/lower.cfg", "MODE=XG\r\n");
+  ASSERT_EQ(::chmod((dir_ / "D").c_str(), 0111), 0);  // searched, by anybody, not listed
+  const struct {
+    std::vector<std::string> items;
+    std::string err;
+    std::string capture;
+    int status;
+  } cases[] = {
+      {{"D/S.CFG"}, "", kXgSystemOn, 0},  // the exact name, though "D/S.CFG.CFG" is tried first
+      {{"d/S"}, "", kXgSystemOn, 0},      // an exact part in a folder found ignoring case
+      {{"D/LOWER.CFG"}, "WARNING: File not found: D/LOWER.CFG\n", "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.items));
+    std::vector<std::string> items = {"/Q"};
+    items.insert(items.end(), c.items.begin(), c.items.end());
+    const ChildResult result = RunChild(Options(items));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Capture(), c.capture);
+  }
+  ASSERT_EQ(::chmod((dir_ / "D").c_str(), 0755), 0);
+}
+
+TEST_F(LookupTest, WorkingFolderThatMayNotBeListedLeavesRawDataRawData) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0333), 0);
+  const ChildResult result =
+      RunChild(Options({"/Q", "MODE=XG", "F0", "7E", "7F", "09", "01", "F7"}));
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Capture(), kXgSystemOn + kGmSystemOn);
+}
+
+TEST_F(LookupTest, BrokenScriptLinkIsThatFilesFailureNotRawData) {
+  // Names made of the letters A to F: without the link's failure they would be sent.
+  fs::create_symlink("/nonexistent/medium/FADE.CFG", dir_ / "FADE.CFG");
+  fs::create_symlink("/nonexistent/medium/dead.cfg", dir_ / "dead.cfg");
+  fs::create_symlink("aced.cfg", dir_ / "aced.cfg");  // a loop
+  const struct {
+    const char* item;
+    std::string err;
+    int status;
+  } cases[] = {
+      {"FADE", "Runtime error 002 at FADE.CFG: No such file or directory.\n", 2},
+      {"DEAD", "Runtime error 002 at dead.cfg: No such file or directory.\n", 2},
+      {"aced", "Runtime error 040 at aced.cfg: Too many levels of symbolic links.\n", 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    const ChildResult result = RunChild(Options({"/Q", c.item, "F7"}));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Capture(), "");
+  }
+}
+
+// An ext4 file system with 128-byte inodes, which keep their times to the second, mounted
+// from an image on a loop device while it lives. Root only.
+class WholeSecondFileSystem {
+ public:
+  WholeSecondFileSystem() {
+    const std::string image = files_ / "ext4.img";
+    fs::create_directory(mount_point_);
+    fs::resize_file((files_.Write("ext4.img", ""), image), 8 << 20);
+    if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0) {
+      failure_ = "mkfs.ext4 -I 128 failed (is e2fsprogs installed?)";
+    } else if (std::system(
+                   ("mount -o loop " + image + " " + mount_point_ + " 2>/dev/null").c_str()) != 0) {
+      failure_ = "cannot mount a loop device here";
+    } else {
+      mounted_ = true;
+    }
+  }
+  ~WholeSecondFileSystem() {
+    if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  WholeSecondFileSystem(const WholeSecondFileSystem&) = delete;
+  WholeSecondFileSystem& operator=(const WholeSecondFileSystem&) = delete;
+
+  const std::string& failure() const { return failure_; }
+  const std::string& path() const { return mount_point_; }
+
+ private:
+  TempFolder files_;
+  std::string mount_point_ = files_ / "mnt";
+  bool mounted_ = false;
+  std::string failure_;
+};
+
+// The folder's modification time, as the file system keeps it.
+timespec ModifiedTime(const std::string& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mtim;
+}
+
+void SetModifiedTime(const std::string& path, timespec modified) {
+  const timespec times[2] = {{0, UTIME_OMIT}, modified};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(LookupTimeStamps, NewScriptIsFoundOnAFileSystemOfWholeSeconds) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the ext4 image needs root";
+  WholeSecondFileSystem file_system;
+  if (!file_system.failure().empty()) GTEST_SKIP() << file_system.failure();
+  const std::string folder = file_system.path();
+  TempFolder capture_folder;  // not in the folder, whose time stamp its writes would change
+  // NOP, a name of no file, has the folder read; a long raw-data message (flushed by
+  // XG_RESET) then holds the run in its console write while the test makes nop.cfg, and NOP
+  // is looked up again.
+  std::string lines = "NOP\r\nF0";
+  for (int i = 0; i < 20'000; ++i) lines += "00";
+  lines += "F7\r\nXG_RESET\r\nNOP\r\n";
+  std::ofstream(folder + "/first.cfg", std::ios::binary) << lines;
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  SetModifiedTime(folder, {now.tv_sec, 0});  // this second, as the file system keeps it
+
+  ChildOptions options{.arguments = {"FIRST"},
+                       .output = capture_folder / "out.syx",
+                       .directory = folder,
+                       .pipe_bytes = 4096};
+  Child child(options);
+  std::string out = ReadUntil(child.out(), "Sending F0000000");
+  ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the new script came";
+  // The new script in the same second as the listing: the folder's time stamp stays as the
+  // listing saw it (set back, so that the test does not hang on the clock's second).
+  const timespec listed = ModifiedTime(folder);
+  std::ofstream(folder + "/nop.cfg", std::ios::binary) << "MODE=GM\r\n";
+  SetModifiedTime(folder, listed);
+  out += ReadAll(child.out());
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+
+  EXPECT_EQ(exit.status, 3);
+  EXPECT_EQ(err, "WARNING: Unknown command or file: NOP\n") << "once: the second NOP is found";
+  EXPECT_NE(out.find("Reading file nop.cfg.\nSending GM SYSTEM ON"), std::string::npos);
+  const std::string capture = ReadWholeFile(capture_folder / "out.syx");
+  EXPECT_EQ(capture.size(), 20'002 + 9 + 6u);
+  EXPECT_EQ(capture.substr(capture.size() - 6), kGmSystemOn);
+}
+
+}  // namespace
+}  // namespace kelvane::testing
