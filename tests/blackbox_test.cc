@@ -49,6 +49,7 @@ TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
   EXPECT_EQ(result.out, kBanner +
                             "Using output out.syx.\n"
                             "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+                            "Device number: 0 (XG and GS messages carry 10).\n"
                             "MPU-401 ready.\n"
                             "Sending XG SYSTEM ON... F0 43 10 4C 00 00 7E 00 F7\n"
                             "Sending C=A BANK_LSB=01... BA 20 01\n\n");

@@ -2,6 +2,7 @@
 // command and type name, and the manual page, the README and the completion name them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -46,7 +47,7 @@ std::vector<std::string> CommandNames() {
 
 struct Item {
   std::string name;
-  std::string value;  // the first value, zero-filled
+  std::string value;  // the value a name stands for: the second of a part command, else the first
 };
 
 // The commands and values of every example line, read as the program reads a script line.
@@ -58,7 +59,9 @@ std::vector<Item> ExampleItems() {
     while (std::getline(lines, line)) {
       if (line.ends_with('\r')) line.pop_back();  // the examples end their lines in CR LF
       if (std::optional<CommandCall> call = ParseItem(line)) {
-        items.push_back({call->name, call->value1});
+        const Command* command = FindCommand(call->name);
+        const bool part = command != nullptr && command->takes == Takes::kPartAndValue;
+        items.push_back({call->name, part ? call->value2 : call->value1});
       }
     }
   }
@@ -89,6 +92,10 @@ bool HoldsWord(const std::string& text, std::string_view word) {
 TEST(Examples, UseEveryCommand) {
   const std::vector<Item> items = ExampleItems();
   for (const std::string& name : CommandNames()) {
+    // A request waits for an answer, which a sample's capture cannot give.
+    if (std::ranges::any_of(testing::kRequestCommands,
+                            [&](const auto& request) { return request.item == name; }))
+      continue;
     EXPECT_TRUE(Uses(items, name)) << "no example uses " << name;
   }
 }
@@ -205,15 +212,28 @@ TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
   }
   EXPECT_EQ(CompletionWords(script, "_kelvane_commands=\"", "\"\n"), expected);
   for (const Command& command : kCommands) {
-    if (command.takes != Takes::kName) continue;
+    if (command.names.empty()) continue;
     SCOPED_TRACE(command.name);
     std::vector<std::string> names;
     for (const NamedMessage& row : command.names) names.emplace_back(row.name);
+    // A part command's names follow its part (P_MODE=0=DRUM): its branch is NAME=.
+    const std::string after = command.takes == Takes::kPartAndValue ? "=" : "";
     std::vector<std::string> offered =
-        CompletionWords(script, "    " + std::string(command.name) + ")", ";;");
+        CompletionWords(script, "    " + std::string(command.name) + after + ")", ";;");
     for (std::string& name : offered) name = ZeroFill(name);  // AD_MODE offers 0 and 1
     EXPECT_EQ(offered, names);
   }
+}
+
+// The oracle's row for a part command with `value`: its own row, else its "vv" row.
+const testing::ExpectedPartMessage* PartMessage(std::string_view name, std::string_view value) {
+  const testing::ExpectedPartMessage* any = nullptr;
+  for (const auto& expected : testing::kExpectedPartMessages) {
+    if (expected.name != name) continue;
+    if (expected.value == value) return &expected;
+    if (expected.value == "vv") any = &expected;
+  }
+  return any;
 }
 
 // What a sample script must send, by the oracle of expected messages: each command's
@@ -237,7 +257,10 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
     std::string value = call->value1;
     std::erase_if(value, [](char c) { return HexDigitValue(c) < 0; });
     const std::string name = call->name;
-    if (auto it = by_item.find(name + "=" + call->value1); it != by_item.end()) {
+    if (auto it = by_item.find(name + "=" + call->value1 + "=" + call->value2);
+        it != by_item.end()) {
+      add(it->second->bytes);  // XG_PARAM=address=data
+    } else if (auto it = by_item.find(name + "=" + call->value1); it != by_item.end()) {
       add(it->second->bytes);
     } else if (auto it = by_item.find(name); it != by_item.end()) {
       std::string text(it->second->bytes);
@@ -245,6 +268,16 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
         text.replace(at, 2, value);
       }
       add(text);
+    } else if (const testing::ExpectedPartMessage* part = PartMessage(name, call->value2)) {
+      const bool one =
+          call->value1.size() == 2 && call->value1[0] == '0' && HexDigitValue(call->value1[1]) >= 0;
+      for (char c : std::string_view("0123456789ABCDEF")) {
+        if (one && c != call->value1[1]) continue;
+        std::string text(part->bytes);
+        text.replace(text.find("pp"), 2, std::string("0") + c);
+        if (size_t at = text.find("vv"); at != std::string::npos) text.replace(at, 2, call->value2);
+        add(text);
+      }
     } else if (name == "BANK_MSB" || name == "BANK_LSB") {
       const std::string controller = name == "BANK_MSB" ? " 00 " : " 20 ";
       const std::string channel = call->value1.substr(call->value1.size() - 1);

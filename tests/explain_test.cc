@@ -187,20 +187,14 @@ TEST_F(ExplainProgramTest, WhatCannotBeExplainedEndsTheRun) {
   EXPECT_EQ(result.err, "ERROR: Missing file name: --explain\n");
 }
 
-// A SysEx of 8 MiB streams through: neither it nor its 32 MB script is held.
-TEST_F(ExplainProgramTest, MemoryStaysBoundedForALargeDump) {
-  {
-    std::ofstream dump(dir / "big.syx", std::ios::binary);
-    dump << "\xF0\x43\x10\x4C";
-    const std::string block(1 << 20, '\x55');
-    for (int i = 0; i < 8; ++i) dump << block;
-    dump << "\xF7";
-  }
-  ChildOptions options{.arguments = {"--explain", "big.syx"}, .directory = dir.path()};
+// The most memory a run of `kelvane --explain NAME` held (KiB), its script written to a file.
+long ExplainedInMemory(const TempFolder& dir, const std::string& name) {
+  ChildOptions options{.arguments = {"--explain", name}, .directory = dir.path()};
+  // Under AddressSanitizer freed memory is kept back for a while unless told otherwise.
   options.environment = {
       {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
-  const int lines = ::open((dir / "big.cfg").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(lines, 0);
+  const int lines = ::open((dir / (name + ".cfg")).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  EXPECT_GE(lines, 0);
   options.stdout_fd = lines;
   Child child(options);
   ReadAll(child.err());
@@ -208,8 +202,24 @@ TEST_F(ExplainProgramTest, MemoryStaysBoundedForALargeDump) {
   ::close(lines);
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
-  EXPECT_GT(fs::file_size(dir / "big.cfg"), 32u << 20);
-  EXPECT_LT(exit.max_rss_kib, 16 * 1024) << "maximum resident set in KiB";
+  return exit.max_rss_kib;
+}
+
+// A SysEx of 8 MiB streams through: neither it nor its 32 MB script is held, beside what
+// explaining one message takes (the command table's index).
+TEST_F(ExplainProgramTest, MemoryStaysBoundedForALargeDump) {
+  dir.Write("small.syx", "\xF0\x43\x10\x4C\x55\xF7");
+  {
+    std::ofstream dump(dir / "big.syx", std::ios::binary);
+    dump << "\xF0\x43\x10\x4C";
+    const std::string block(1 << 20, '\x55');
+    for (int i = 0; i < 8; ++i) dump << block;
+    dump << "\xF7";
+  }
+  const long small_kib = ExplainedInMemory(dir, "small.syx");
+  const long big_kib = ExplainedInMemory(dir, "big.syx");
+  EXPECT_GT(fs::file_size(dir / "big.syx.cfg"), 32u << 20);
+  EXPECT_LT(big_kib, small_kib + 4 * 1024) << "maximum resident sets in KiB";
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST_F(SwitchRun, LongFormsMeanWhatTheLettersMean) {
   EXPECT_EQ(result.out, kBanner +
                             "Using output out.syx.\n"
                             "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+                            "Device number: 0 (XG and GS messages carry 10).\n"
                             "MPU-401 ready.\nSending F7... F7\n\n");
 }
 
@@ -126,6 +127,8 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
       {{"--byte-pause=0"},
        {{"KELVANE_BYTE_PAUSE", "x"}, {"KELVANE_MESSAGE_PAUSE", "20000"}},
        "ERROR: Invalid pause: KELVANE_MESSAGE_PAUSE=20000\n"},
+      {{"--device=10"}, {}, "ERROR: Invalid device number: --device=10\n"},
+      {{}, {{"KELVANE_DEVICE", "G"}}, "ERROR: Invalid device number: KELVANE_DEVICE=G\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -210,6 +213,42 @@ TEST_F(SwitchRun, ModeAndDelayKeepTheirOwnPauses) {
   EXPECT_EQ(contents.events[0].time_ms, 10);
   EXPECT_EQ(contents.events[1].time_ms, 10 + 40 + 500 + 100);  // MODE's 500 ms, DELAY's 100 ms
   EXPECT_EQ(contents.end_ms, 650 + 40);
+}
+
+TEST_F(SwitchRun, DeviceNumberGoesIntoXgAndGsMessagesOnly) {
+  const std::vector<std::string> items{"MODE=XG", "GS_REVERB=HALL2", "XG_MASTERVOL=7F", "MODE=GM",
+                                       "F0 43 10 4C 00 00 7E 00 F7"};
+  const struct {
+    std::vector<std::string> switches;
+    std::map<std::string, std::string> environment;
+    std::string device;  // the byte after 43 and 41
+    std::string verbose;
+  } cases[] = {
+      {{}, {}, "10", "Device number: 0 (XG and GS messages carry 10).\n"},
+      {{"/D=5"}, {}, "15", "Device number: 5 (XG and GS messages carry 15).\n"},
+      {{"--device=a"}, {}, "1A", "Device number: A (XG and GS messages carry 1A).\n"},
+      {{}, {{"KELVANE_DEVICE", "f"}}, "1F", "Device number: F (XG and GS messages carry 1F).\n"},
+      {{"/D2"},
+       {{"KELVANE_DEVICE", "x"}},
+       "12",
+       "Device number: 2 (XG and GS messages carry 12).\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.switches));
+    std::vector<std::string> arguments = c.switches;
+    arguments.push_back("/V");
+    arguments.insert(arguments.end(), items.begin(), items.end());
+    const ChildResult result = Run(arguments, c.environment);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("ms after each message.\n" + c.verbose + "MPU-401 ready.\n"),
+              std::string::npos)
+        << result.out;
+    // Universal messages keep their 7F, raw data is sent as given.
+    EXPECT_EQ(ReadWholeFile(dir / output),
+              HexByteString("F0 43 " + c.device + " 4C 00 00 7E 00 F7 F0 41 " + c.device +
+                            " 42 12 40 01 30 04 0B F7 F0 7F 7F 04 01 00 7F F7 F0 7E 7F 09 01 F7 "
+                            "F0 43 10 4C 00 00 7E 00 F7"));
+  }
 }
 
 TEST_F(SwitchRun, ExitStatusTellsWhetherEverythingGivenWasSent) {

@@ -5,7 +5,8 @@
 //   kelvane_doc_lists TEMPLATE OUTPUT
 //
 // Markers: @COMMAND_WORDS@ (the completion's _kelvane_commands), @VALUE_CASES@ (the case
-// branches of _kelvane_values), @DICTIONARY_WORDS@ (one quoted word a line).
+// branches of _kelvane_values: NAME for a first value, NAME= for a part command's second),
+// @DICTIONARY_WORDS@ (one quoted word a line).
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -62,10 +63,12 @@ std::string CommandWords() {
 std::string ValueCases() {
   std::string text;
   for (const Command& command : kCommands) {
-    if (command.takes != Takes::kName) continue;
+    if (command.names.empty()) continue;
     std::vector<std::string> values;
     for (const NamedMessage& row : command.names) values.push_back(AsTyped(row.name));
-    text += "    " + std::string(command.name) + ")\n" +
+    // A part command's names come after its part: the branch is NAME=.
+    const std::string_view after = command.takes == Takes::kPartAndValue ? "=" : "";
+    text += "    " + std::string(command.name) + std::string(after) + ")\n" +
             Wrapped("      echo \"", values, "\" \\\n        \"") + "\"\n      ;;\n";
   }
   text.pop_back();

@@ -8,10 +8,12 @@
 #include "app/usage.h"
 #include "commands/explain.h"
 #include "commands/interpreter.h"
+#include "commands/listening.h"
 #include "common/hex.h"
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "mpu/receiver.h"
 #include "mpu/sender.h"
 
 namespace kelvane {
@@ -84,6 +86,14 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
     ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
                       run.message_pause_ms);
   }
+  if (!pass.device_given && environment.device) {
+    std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
+    if (!device) {
+      throw RunStop(kExitBadUsage,
+                    "ERROR: Invalid device number: KELVANE_DEVICE=" + *environment.device);
+    }
+    run.device_number = *device;
+  }
   return pass;
 }
 
@@ -93,8 +103,49 @@ void Explain(RunState& run, const SwitchPass& pass) {
     throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
                                      std::string(pass.items[0]));
   }
-  ExplainFile(run.console, ExplainRequest{.name = *pass.explain, .start_ms = kStartPauseMs});
+  ExplainFile(run.console, ExplainRequest{.name = *pass.explain,
+                                          .device_number = run.device_number,
+                                          .device_given = run.device_number != 0,
+                                          .start_ms = kStartPauseMs});
 }
+
+// Listening needs an output with an input; the switches that listen are refused before
+// anything is sent.
+[[noreturn]] void CannotReceive(const RunState& run) {
+  throw RunStop(kExitBadUsage, "ERROR: output " + run.output_name + " cannot receive");
+}
+
+bool IsCapture(OutputKind kind) {
+  return kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile;
+}
+
+// The receiver of a run whose output has an input; it and the clock's polls end with the
+// run, whatever ends it.
+class Listening {
+ public:
+  Listening(RunState& run, Output& output, bool keep_all, bool poll_in_pauses) : run_(run) {
+    ByteSink* file = output.receive_file.get();
+    receiver_.emplace(
+        [file](uint8_t byte) {
+          if (file) file->Put(byte);
+        },
+        keep_all);
+    run.receiver = &*receiver_;
+    // The interface holds one byte: it is read in the pauses too. Devices' inputs are
+    // buffered by the system and read between bytes and while an answer is waited for.
+    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { PollInput(run); });
+  }
+  ~Listening() {
+    run_.receiver = nullptr;
+    run_.clock->SetIdlePoll({});
+  }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+
+ private:
+  RunState& run_;
+  std::optional<Receiver> receiver_;
+};
 
 void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
          const Environment& environment, const OutputOpener& open_output) {
@@ -117,18 +168,33 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
     if (run.verbose_mode) {
       run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
                     std::to_string(run.message_pause_ms) + " ms after each message.");
+      run.PrintLine("Device number: " + FormatHex(run.device_number).substr(1) +
+                    " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }
   }
+  run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
+                                                        : output_name;
+  const bool listens = pass.identify || pass.receive_file;
+  if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
+  run.output_can_receive = output->CanReceive();
+  if (listens && !run.output_can_receive) CannotReceive(run);
+  if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
+  std::optional<Listening> listening;
+  if (run.output_can_receive) {
+    listening.emplace(run, *output, pass.receive_all, chosen.kind == OutputKind::kIoPorts);
+  }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
   if (!run.quiet_mode) run.PrintLine("MPU-401 ready.");
 
   run.pending_data.clear();
+  if (pass.identify) Identify(run);
   for (std::string_view item : pass.items) ProcessItem(run, item);
   SendMessage(run, "", "");
+  if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();
   run.PrintLine();
 }

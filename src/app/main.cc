@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
                                      .blaster = Variable("BLASTER"),
                                      .output = Variable("KELVANE_OUTPUT"),
                                      .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
-                                     .message_pause = Variable("KELVANE_MESSAGE_PAUSE")};
+                                     .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
+                                     .device = Variable("KELVANE_DEVICE")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
   } catch (const std::bad_alloc&) {
     return kelvane::ReportOutOfMemory(console);

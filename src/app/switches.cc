@@ -7,6 +7,7 @@
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "mpu/receiver.h"
 
 namespace kelvane {
 namespace {
@@ -110,6 +111,32 @@ void ApplyOutput(SwitchPass& pass) {
 }
 
 void ApplyList(SwitchPass& pass) { pass.list = true; }
+void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
+void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
+
+void ApplyReceive(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());
+  }
+  pass.receive_file = std::string(pass.value);
+}
+
+void ApplyTimeout(SwitchPass& pass) {
+  std::optional<uint32_t> timeout = ParsePause(pass.value, kAnswerTimeoutLimitMs);
+  if (!timeout) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid timeout: " + pass.AsGiven());
+  }
+  pass.run.answer_timeout_ms = *timeout;
+}
+
+void ApplyDevice(SwitchPass& pass) {
+  std::optional<uint8_t> device = ParseDeviceNumber(pass.value);
+  if (!device) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid device number: " + pass.AsGiven());
+  }
+  pass.run.device_number = *device;
+  pass.device_given = true;
+}
 
 void ApplyExplain(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
@@ -162,6 +189,12 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text) {
   std::optional<uint16_t> value = ParseHexValue(text);
   if (!value || *value == 0 || *value == 0xFFFF) return std::nullopt;
   return value;
+}
+
+std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
+  const std::string digit = UpperCase(text);
+  if (digit.size() != 1 || HexDigitValue(digit[0]) < 0) return std::nullopt;
+  return static_cast<uint8_t>(HexDigitValue(digit[0]));
 }
 
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms) {

@@ -26,11 +26,15 @@ struct SwitchPass {
   bool value_apart = false;  // as the next argument
   bool byte_pause_given = false;
   bool message_pause_given = false;
+  bool device_given = false;
   SwitchEnd end = SwitchEnd::kNone;
-  std::string unknown = {};                 // the unknown switch, as given
-  std::optional<std::string> output = {};   // as written; wins over KELVANE_OUTPUT
-  bool list = false;                        // list the outputs instead of sending
-  std::optional<std::string> explain = {};  // the file to read back as a script; "-": stdin
+  std::string unknown = {};                      // the unknown switch, as given
+  std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
+  bool list = false;                             // list the outputs instead of sending
+  bool identify = false;                         // ask the synthesizer who it is, first
+  std::optional<std::string> receive_file = {};  // where what the run hears is written
+  bool receive_all = false;                      // ... active sensing and clock included
+  std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
 
@@ -57,6 +61,11 @@ void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
 void ApplyExplain(SwitchPass& pass);
+void ApplyDevice(SwitchPass& pass);
+void ApplyIdentify(SwitchPass& pass);
+void ApplyReceive(SwitchPass& pass);
+void ApplyReceiveAll(SwitchPass& pass);
+void ApplyTimeout(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -71,11 +80,17 @@ inline constexpr std::array kSwitches{
     Switch{.letter = 'O', .long_name = "output", .takes_value = true, .apply = ApplyOutput},
     Switch{.letter = 'L', .long_name = "list", .takes_value = false, .apply = ApplyList},
     Switch{.letter = 'E', .long_name = "explain", .takes_value = true, .apply = ApplyExplain},
+    Switch{.letter = 'D', .long_name = "device", .takes_value = true, .apply = ApplyDevice},
     Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
     Switch{.letter = '\0',
            .long_name = "message-pause",
            .takes_value = true,
            .apply = ApplyMessagePause},
+    Switch{.letter = 'I', .long_name = "identify", .takes_value = false, .apply = ApplyIdentify},
+    Switch{.letter = '\0', .long_name = "receive", .takes_value = true, .apply = ApplyReceive},
+    Switch{
+        .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
+    Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
 };
 
 // True for an argument that is a switch: it begins with "/" or "-" and the part before its
@@ -94,6 +109,9 @@ std::optional<std::string> SuggestSwitch(std::string_view argument);
 // The port address in `text` (upper case): one to four hex digits, with "0X" in front or
 // "H" after allowed, making neither 0 nor FFFF.
 std::optional<uint16_t> ParsePortAddress(std::string_view text);
+
+// A device number: one hex digit, 0 to F, in either case.
+std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);

@@ -151,6 +151,9 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       {{"--output"}, "ERROR: Missing output name: --output"},
       {{"-OUT"}, "ERROR: Missing output name: -OUT"},
       {{"-O"}, "ERROR: Missing output name: -O"},  // nothing after it
+      {{"/D=10"}, "ERROR: Invalid device number: /D=10"},
+      {{"--device", "g"}, "ERROR: Invalid device number: --device g"},
+      {{"/DEVICE"}, "ERROR: Invalid device number: /DEVICE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -163,6 +166,39 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       EXPECT_EQ(stop.status(), 2);
       EXPECT_EQ(stop.report(), c.report);
     }
+  }
+}
+
+TEST(DeviceNumber, OneHexDigitInEitherCase) {
+  const struct {
+    const char* text;
+    std::optional<uint8_t> device;
+  } cases[] = {
+      {"0", 0x0},          {"9", 0x9},           {"a", 0xA},           {"F", 0xF},
+      {"", std::nullopt},  {"10", std::nullopt}, {"0F", std::nullopt}, {" 1", std::nullopt},
+      {"G", std::nullopt}, {"-1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseDeviceNumber(c.text), c.device);
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    uint8_t device;
+  } switches[] = {
+      {{"/D=3", "--device=C"}, 0xC},  // the last one given
+      {{"/d7"}, 0x7},
+      {{"--device", "b", "MODE=XG"}, 0xB},
+      {{"-D", "5"}, 0x5},
+  };
+  for (const auto& c : switches) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    MemoryConsole console;
+    RunState run(console);
+    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    EXPECT_TRUE(pass.device_given);
+    EXPECT_EQ(pass.end, SwitchEnd::kNone);
+    EXPECT_EQ(run.device_number, c.device);
   }
 }
 

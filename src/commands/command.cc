@@ -14,7 +14,8 @@ void WarnInvalidValue(RunState& run, const Command& command, std::string_view va
   const std::string_view range = command.range.empty() ? kDataByteRange : command.range;
   std::string warning = "Invalid value for ";
   warning.append(command.name).append(": ").append(value);
-  warning.append(" (").append(range).append(", hexadecimal)");
+  warning.append(" (").append(range);
+  warning.append(command.rule.digits == 0 ? ")" : ", hexadecimal)");  // names only: P_MODE
   run.Warn(warning);
 }
 
@@ -25,6 +26,24 @@ std::optional<uint8_t> DataByteOrWarn(RunState& run, const Command& command,
   return std::nullopt;
 }
 
+std::optional<uint8_t> OneOfSixteen(std::string_view value) {
+  const std::optional<uint16_t> number = ParseHexValue(value);
+  if (!IsAllHexDigits(value) || !number || *number > 15) return std::nullopt;
+  return static_cast<uint8_t>(*number);
+}
+
+std::string ForDevice(const RunState& run, std::string_view data) {
+  std::string text(data);
+  if (text.starts_with("F0 43 10 ") || text.starts_with("F0 41 10 ")) {
+    text[7] = "0123456789ABCDEF"[run.device_number & 0x0F];
+  }
+  return text;
+}
+
+void SendCommandMessage(RunState& run, std::string_view data, std::string_view description) {
+  SendMessage(run, ForDevice(run, data), description);
+}
+
 void AnnounceFile(RunState& run, const std::string& path) {
   if (run.quiet_mode) run.PrintLine();  // ends the line of progress dots
   run.Print("Reading file " + Printable(path) + ".");
@@ -33,7 +52,7 @@ void AnnounceFile(RunState& run, const std::string& path) {
 
 void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call) {
   if (const NamedMessage* message = FindByName(command.names, call.value1)) {
-    SendMessage(run, message->data, message->description);
+    SendCommandMessage(run, message->data, message->description);
     return;
   }
   std::vector<std::string_view> names;

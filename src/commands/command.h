@@ -34,6 +34,35 @@ enum class Takes {
   kValue,            // NAME=vv, hex
   kName,             // NAME=name, one of `names`
   kChannelAndValue,  // NAME=c=bb
+  kPartAndValue,     // NAME=p=vv: part 0-F, or all sixteen
+  kAddressAndData,   // NAME=aaaaaa=dd..: a parameter's address and one to four data bytes
+};
+
+// Where a parameter lives, and so how its message is framed.
+enum class Framing : uint8_t {
+  kNone,    // the command builds its own messages
+  kXg,      // XG parameter change: F0 43 1n 4C ah am al data F7
+  kXgPart,  // the same in the MULTI PART block: the address's middle byte is the part
+  kGs,      // GS DT1: F0 41 dev 42 12 a1 a2 a3 data checksum F7
+};
+
+// How a parameter's value becomes its data bytes.
+enum class Encoding : uint8_t {
+  kByte,          // one data byte
+  kSevenBitPair,  // a 14-bit value as two 7-bit bytes, high first (0D05 sends 1A 05)
+  kNibbles,       // one nibble a byte, high nibble first (400 in four bytes sends 00 04 00 00)
+};
+
+// The numbers a parameter takes: exactly `digits` hex digits (other characters skipped), a
+// value from `low` to `high`, sent in `bytes` data bytes. No digits: names only. `range` is
+// how the invalid-value warning and the pages say it.
+struct ValueRule {
+  uint8_t digits = 2;
+  uint16_t low = 0x00;
+  uint16_t high = 0x7F;
+  Encoding encoding = Encoding::kByte;
+  uint8_t bytes = 1;
+  std::string_view range = {};
 };
 
 // One command: its name, what runs it, what it takes, and the row's own data.
@@ -49,6 +78,12 @@ struct Command {
   // The values a kValue command takes, as its invalid-value warning names them; empty: one
   // data byte (kDataByteRange).
   std::string_view range = {};
+  // A parameter row's own data: its framing and address (three bytes, high first; for
+  // kXgPart the middle byte is left 00 for the part), and its value rule. Value names of a
+  // parameter row carry the value's data bytes as `data` and what is shown as `description`.
+  Framing framing = Framing::kNone;
+  uint32_t parameter = 0;
+  ValueRule rule = {};
 };
 
 inline constexpr std::string_view kDataByteRange = "00 to 7F";
@@ -70,6 +105,18 @@ void WarnInvalidValue(RunState& run, const Command& command, std::string_view va
 // ParseDataByte); else the invalid-value warning and nothing.
 std::optional<uint8_t> DataByteOrWarn(RunState& run, const Command& command,
                                       std::string_view value);
+
+// The one channel or part 0-F that a zero-filled value names (hex digits only, 00 to 0F), or
+// nothing for all sixteen: any other value.
+std::optional<uint8_t> OneOfSixteen(std::string_view value);
+
+// The message text as sent to the run's device: every command message is written for device
+// 0, and the device number goes into the byte after the manufacturer of an XG (F0 43 1n) or
+// GS (F0 41 1n) message. Universal messages (F0 7E, F0 7F) keep their 7F.
+std::string ForDevice(const RunState& run, std::string_view data);
+
+// SendMessage of a command's message, for the run's device.
+void SendCommandMessage(RunState& run, std::string_view data, std::string_view description);
 
 // "Reading file PATH." for a script or SysEx file about to be read: on a line of its own;
 // in quiet mode the line is left open for the dots of the items it holds.

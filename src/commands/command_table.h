@@ -10,6 +10,8 @@
 
 #include "commands/command.h"
 #include "commands/effects.h"
+#include "commands/listening.h"
+#include "commands/parameters.h"
 #include "commands/system.h"
 
 namespace kelvane {
@@ -41,6 +43,51 @@ constexpr Command Bank(std::string_view name, uint8_t controller) {
       .name = name, .run = SelectBank, .takes = Takes::kChannelAndValue, .controller = controller};
 }
 
+// An XG parameter at `address` (three bytes, high first), or a GS one: a value by `rule`, or
+// one of `names`.
+constexpr Command Xg(std::string_view name, uint32_t address, std::string_view description,
+                     ValueRule rule = value_rules::kDataByte,
+                     std::span<const NamedMessage> names = {}) {
+  return Command{.name = name,
+                 .run = SetParameter,
+                 .takes = Takes::kValue,
+                 .names = names,
+                 .description = description,
+                 .range = rule.range,
+                 .framing = Framing::kXg,
+                 .parameter = address,
+                 .rule = rule};
+}
+constexpr Command Gs(std::string_view name, uint32_t address, std::string_view description) {
+  Command command = Xg(name, address, description);
+  command.framing = Framing::kGs;
+  return command;
+}
+// A MULTI PART parameter, XG address 08 nn `address`, for part nn 0-F or all sixteen.
+constexpr Command Part(std::string_view name, uint8_t address, std::string_view description,
+                       ValueRule rule = value_rules::kDataByte,
+                       std::span<const NamedMessage> names = {}) {
+  return Command{.name = name,
+                 .run = SetPartParameter,
+                 .takes = Takes::kPartAndValue,
+                 .names = names,
+                 .description = description,
+                 .range = rule.range,
+                 .framing = Framing::kXgPart,
+                 .parameter = 0x080000u | address,
+                 .rule = rule};
+}
+// Any parameter by its address, the data bytes given.
+constexpr Command AnyParameter(std::string_view name, Framing framing,
+                               std::string_view description) {
+  return Command{.name = name,
+                 .run = SetAnyParameter,
+                 .takes = Takes::kAddressAndData,
+                 .description = description,
+                 .range = value_rules::kAddressAndDataRange,
+                 .framing = framing};
+}
+
 }  // namespace command_rows
 
 inline constexpr std::array kCommands{
@@ -51,6 +98,12 @@ inline constexpr std::array kCommands{
     command_rows::Value("DELAY", Delay, "0 to FFFF"),
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
+    command_rows::Xg("XG_MASTERTUNE", 0x000000, "MASTER TUNE=", value_rules::kMasterTune),
+    command_rows::Xg("XG_TRANSPOSE", 0x000006, "TRANSPOSE="),
+    command_rows::Xg("XG_DRUMRESET", 0x00007D, "DRUM SETUP RESET=", value_rules::kDrumSetup),
+    command_rows::AnyParameter("XG_PARAM", Framing::kXg, "XG PARAMETER "),
+    command_rows::Value("XG_REQUEST", RequestXgParameter, kXgAddressRange),
+    command_rows::Value("XG_DUMP", RequestXgDump, kXgAddressRange),
     command_rows::Value("AD_INPUT", EnableAdInput),
     command_rows::Named("AD_MODE", SendNamedMessage, kAdModes, "Unknown AD mode: "),
     command_rows::Parameter("AD_VOLUME", SetAdParts, 0x0B, "VOLUME="),
@@ -90,6 +143,65 @@ inline constexpr std::array kCommands{
     command_rows::Parameter("C_TOREVERB", SetEffectParameter, 0x2E, "CHORUS TO REVERB="),
     command_rows::Parameter("C_LFOPHASE", SetEffectParameter, 0x33, "FLANGER LFO PHASE="),
     command_rows::Parameter("C_INPUTMODE", SetEffectParameter, 0x34, "CHORUS INPUT MODE="),
+    command_rows::Named("V_TYPE", SendNamedMessage, kVariationTypes, "Unknown variation type: "),
+    command_rows::Xg("V_PARAM1", 0x020142, "VARIATION PARAMETER 1=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM2", 0x020144, "VARIATION PARAMETER 2=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM3", 0x020146, "VARIATION PARAMETER 3=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM4", 0x020148, "VARIATION PARAMETER 4=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM5", 0x02014A, "VARIATION PARAMETER 5=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM6", 0x02014C, "VARIATION PARAMETER 6=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM7", 0x02014E, "VARIATION PARAMETER 7=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM8", 0x020150, "VARIATION PARAMETER 8=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM9", 0x020152, "VARIATION PARAMETER 9=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM10", 0x020154, "VARIATION PARAMETER 10=", value_rules::kFourteenBits),
+    command_rows::Xg("V_PARAM11", 0x020170, "VARIATION PARAMETER 11="),
+    command_rows::Xg("V_PARAM12", 0x020171, "VARIATION PARAMETER 12="),
+    command_rows::Xg("V_PARAM13", 0x020172, "VARIATION PARAMETER 13="),
+    command_rows::Xg("V_PARAM14", 0x020173, "VARIATION PARAMETER 14="),
+    command_rows::Xg("V_PARAM15", 0x020174, "VARIATION PARAMETER 15="),
+    command_rows::Xg("V_PARAM16", 0x020175, "VARIATION PARAMETER 16="),
+    command_rows::Xg("V_RETURN", 0x020156, "VARIATION RETURN LEVEL="),
+    command_rows::Xg("V_PAN", 0x020157, "VARIATION PAN=", value_rules::kPan),
+    command_rows::Xg("V_TOREVERB", 0x020158, "VARIATION TO REVERB="),
+    command_rows::Xg("V_TOCHORUS", 0x020159, "VARIATION TO CHORUS="),
+    command_rows::Named("V_CONNECT", SendNamedMessage, kVariationConnections,
+                        "Unknown variation connection: "),
+    command_rows::Xg("V_PART", 0x02015B, "VARIATION PART=", value_rules::kPartNumber, kOff),
+    command_rows::Xg("V_MWDEPTH", 0x02015C, "VARIATION MW DEPTH="),
+    command_rows::Xg("V_BENDDEPTH", 0x02015D, "VARIATION BEND DEPTH="),
+    command_rows::Xg("V_ATDEPTH", 0x02015E, "VARIATION AT DEPTH="),
+    command_rows::Xg("V_AC1DEPTH", 0x02015F, "VARIATION AC1 DEPTH="),
+    command_rows::Xg("V_AC2DEPTH", 0x020160, "VARIATION AC2 DEPTH="),
+    command_rows::Part("P_RCVCHANNEL", 0x04, "RECEIVE CHANNEL=", value_rules::kPartNumber, kOff),
+    command_rows::Part("P_MODE", 0x07, "PART MODE=", value_rules::kPartMode, kPartModes),
+    command_rows::Part("P_BANK_MSB", 0x01, "BANK MSB="),
+    command_rows::Part("P_BANK_LSB", 0x02, "BANK LSB="),
+    command_rows::Part("P_PROGRAM", 0x03, "PROGRAM="),
+    command_rows::Part("P_VOLUME", 0x0B, "VOLUME="),
+    command_rows::Part("P_PAN", 0x0E, "PAN="),
+    command_rows::Part("P_DRY", 0x11, "DRY LEVEL="),
+    command_rows::Part("P_CHORUS", 0x12, "CHORUS SEND="),
+    command_rows::Part("P_REVERB", 0x13, "REVERB SEND="),
+    command_rows::Part("P_VARIATION", 0x14, "VARIATION SEND="),
+    command_rows::Part("P_NOTESHIFT", 0x08, "NOTE SHIFT="),
+    command_rows::Part("P_DETUNE", 0x09, "DETUNE=", value_rules::kDetune),
+    command_rows::Part("P_CUTOFF", 0x18, "FILTER CUTOFF="),
+    command_rows::Part("P_RESONANCE", 0x19, "FILTER RESONANCE="),
+    command_rows::Part("P_ATTACK", 0x1A, "EG ATTACK="),
+    command_rows::Part("P_DECAY", 0x1B, "EG DECAY="),
+    command_rows::Part("P_RELEASE", 0x1C, "EG RELEASE="),
+    command_rows::Part("P_VIBRATE", 0x15, "VIBRATO RATE="),
+    command_rows::Part("P_VIBDEPTH", 0x16, "VIBRATO DEPTH="),
+    command_rows::Part("P_VIBDELAY", 0x17, "VIBRATO DELAY="),
+    command_rows::Part("P_BENDRANGE", 0x23, "BEND RANGE=", value_rules::kSemitones),
+    command_rows::AnyParameter("GS_PARAM", Framing::kGs, "GS PARAMETER "),
+    command_rows::Named("GS_REVERB", SendNamedMessage, kGsReverbMacros,
+                        "Unknown GS reverb macro: "),
+    command_rows::Gs("GS_REVERBLEVEL", 0x400133, "GS REVERB LEVEL="),
+    command_rows::Gs("GS_REVERBTIME", 0x400134, "GS REVERB TIME="),
+    command_rows::Named("GS_CHORUS", SendNamedMessage, kGsChorusMacros,
+                        "Unknown GS chorus macro: "),
+    command_rows::Gs("GS_CHORUSLEVEL", 0x40013A, "GS CHORUS LEVEL="),
 };
 
 // The command named `name`, or null.

@@ -62,10 +62,127 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
   }
 }
 
+// The oracle's bytes as they go to device number `device`: XG's 1n and GS's device ID 10+n.
+std::string ForDevice(std::string_view bytes, char device) {
+  return Replace(Replace(bytes, "F0 43 10", std::string("F0 43 1") + device), "F0 41 10",
+                 std::string("F0 41 1") + device);
+}
+
+// A part command's item and what it sends, for part "0" to "F" or "*" (all, in order).
+struct PartCase {
+  std::string item;
+  std::string bytes;
+  std::string out;
+};
+PartCase PartCaseOf(const testing::ExpectedPartMessage& expected, std::string_view value,
+                    char part) {
+  PartCase c;
+  c.item = std::string(expected.name) + "=" + std::string(1, part) + "=" + std::string(value);
+  std::string descriptions;
+  for (char p : std::string_view("0123456789ABCDEF")) {
+    if (part != '*' && p != part) continue;
+    const std::string bytes =
+        Replace(Replace(expected.bytes, "vv", value), "pp", std::string("0") + p);
+    c.bytes += bytes + " ";
+    c.out += Announcements(
+        Replace(Replace(expected.description, "vv", value), "p", std::string(1, p)), bytes);
+  }
+  return c;
+}
+
+TEST_F(CommandTableTest, PartCommandsSendToPartZeroPartFAndAllSixteen) {
+  for (const testing::ExpectedPartMessage& expected : testing::kExpectedPartMessages) {
+    SCOPED_TRACE(std::string(expected.name) + "=" + std::string(expected.value));
+    for (std::string_view value : {"00", "40", "7F"}) {
+      for (char part : {'0', 'F', '*'}) {
+        const PartCase c =
+            PartCaseOf(expected, expected.value == "vv" ? value : expected.value, part);
+        EXPECT_EQ(Send(c.item), HexBytes(c.bytes)) << c.item;
+        EXPECT_EQ(Out(), c.out) << c.item;
+      }
+      if (expected.value != "vv") break;
+    }
+  }
+  // A part as BANK_MSB takes a channel: 5 is 05, and 10 or X mean all sixteen.
+  EXPECT_EQ(Send("P_VOLUME=5=64"), HexBytes("F0 43 10 4C 08 05 0B 64 F7"));
+  EXPECT_EQ(Send("P_VOLUME=10=64").size(), 16u * 9u);
+  EXPECT_EQ(Send("P_VOLUME=X=64").size(), 16u * 9u);
+}
+
+TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
+  run.device_number = 0xA;
+  for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
+    SCOPED_TRACE(expected.item);
+    const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
+    const std::string item = std::string(expected.item) + (takes_value ? "=40" : "");
+    // Universal messages (F0 7E 7F, F0 7F 7F) and control changes keep their bytes.
+    EXPECT_EQ(Send(item), HexBytes(ForDevice(Replace(expected.bytes, "vv", "40"), 'A')));
+  }
+  for (const testing::ExpectedPartMessage& expected : testing::kExpectedPartMessages) {
+    SCOPED_TRACE(expected.name);
+    const PartCase c = PartCaseOf(expected, expected.value == "vv" ? "40" : expected.value, '3');
+    EXPECT_EQ(Send(c.item), HexBytes(ForDevice(c.bytes, 'A')));
+  }
+  EXPECT_EQ(Send("BANK_MSB=0=01"), HexBytes("B0 00 01"));
+}
+
+TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
+  const std::string kAddressData =
+      "three address bytes, then one to four data bytes, each 00 to 7F, hexadecimal";
+  const struct {
+    const char* item;
+    std::string warning;
+  } cases[] = {
+      {"V_PAN=00", "Invalid value for V_PAN: 00 (01 to 7F, hexadecimal)"},
+      {"V_PART=10", "Invalid value for V_PART: 10 (00 to 0F or OFF, hexadecimal)"},
+      {"V_PART=ON", "Invalid value for V_PART: ON (00 to 0F or OFF, hexadecimal)"},
+      {"V_PARAM1=4000", "Invalid value for V_PARAM1: 4000 (0000 to 3FFF, hexadecimal)"},
+      {"V_PARAM1=0D0",
+       "Invalid value for V_PARAM1: 0D0 (0000 to 3FFF, hexadecimal)"},  // four digits
+      {"V_PARAM1=0D050", "Invalid value for V_PARAM1: 0D050 (0000 to 3FFF, hexadecimal)"},
+      {"V_PARAM11=80", "Invalid value for V_PARAM11: 80 (00 to 7F, hexadecimal)"},
+      {"V_TYPE=DELAYLCR2", "Unknown variation type: DELAYLCR2 (did you mean DELAYLCR?)"},
+      {"V_CONNECT=BOTH", "Unknown variation connection: BOTH"},
+      {"XG_MASTERTUNE=0800", "Invalid value for XG_MASTERTUNE: 0800 (0000 to 07FF, hexadecimal)"},
+      {"XG_MASTERTUNE=400", "Invalid value for XG_MASTERTUNE: 400 (0000 to 07FF, hexadecimal)"},
+      {"XG_DRUMRESET=02", "Invalid value for XG_DRUMRESET: 02 (00 to 01, hexadecimal)"},
+      {"XG_TRANSPOSE=4041", "Invalid value for XG_TRANSPOSE: 4041 (00 to 7F, hexadecimal)"},
+      {"P_BENDRANGE=0=27", "Invalid value for P_BENDRANGE: 27 (28 to 58, hexadecimal)"},
+      {"P_BENDRANGE=*=59", "Invalid value for P_BENDRANGE: 59 (28 to 58, hexadecimal)"},
+      {"P_DETUNE=0=100", "Invalid value for P_DETUNE: 100 (00 to FF, hexadecimal)"},
+      {"P_MODE=0=DRUMS3", "Invalid value for P_MODE: DRUMS3 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},
+      {"P_MODE=0=01",
+       "Invalid value for P_MODE: 01 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},  // names only
+      {"P_VOLUME=0=80", "Invalid value for P_VOLUME: 80 (00 to 7F, hexadecimal)"},
+      {"XG_PARAM=0201=00",
+       "Invalid value for XG_PARAM: 0201 (" + kAddressData + ")"},  // three address bytes
+      {"XG_PARAM=02014000=00", "Invalid value for XG_PARAM: 02014000 (" + kAddressData + ")"},
+      {"XG_PARAM=020180=00", "Invalid value for XG_PARAM: 020180 (" + kAddressData + ")"},
+      {"XG_PARAM=020140=050", "Invalid value for XG_PARAM: 050 (" + kAddressData + ")"},
+      {"XG_PARAM=020140=0102030405",
+       "Invalid value for XG_PARAM: 0102030405 (" + kAddressData + ")"},  // one to four
+      {"XG_PARAM=020140=0580", "Invalid value for XG_PARAM: 0580 (" + kAddressData + ")"},
+      {"GS_PARAM=400130=80", "Invalid value for GS_PARAM: 80 (" + kAddressData + ")"},
+      {"GS_PARAM=40013=04", "Invalid value for GS_PARAM: 40013 (" + kAddressData + ")"},
+      {"GS_REVERB=HALL3", "Unknown GS reverb macro: HALL3 (did you mean HALL1?)"},
+      {"GS_CHORUS=CHORUS5", "Unknown GS chorus macro: CHORUS5 (did you mean CHORUS1?)"},
+      {"GS_REVERBLEVEL=80", "Invalid value for GS_REVERBLEVEL: 80 (00 to 7F, hexadecimal)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    run.pending_data = "F7";
+    EXPECT_EQ(Send(c.item), testing::Bytes{});
+    EXPECT_EQ(Out(), "WARNING: " + std::string(c.warning) + "\n");
+    EXPECT_EQ(run.pending_data, "F7");  // raw data waiting stays waiting
+  }
+}
+
 TEST_F(CommandTableTest, TheTableHoldsExactlyTheCommandsOfTheOracle) {
   std::set<std::string> oracle;
   for (const auto& expected : testing::kExpectedMessages) oracle.insert(NameOf(expected.item));
+  for (const auto& expected : testing::kExpectedPartMessages) oracle.emplace(expected.name);
   for (std::string_view name : testing::kCommandsWithoutMessage) oracle.emplace(name);
+  for (const auto& request : testing::kRequestCommands) oracle.emplace(request.item);
   for (const auto& bank : testing::kBankSelectControllers) oracle.emplace(bank[0]);
   std::set<std::string> table;
   for (const Command& command : kCommands) {
@@ -87,6 +204,23 @@ TEST_F(CommandTableTest, NamedValuesAreExactlyTheOraclesNames) {
     std::set<std::string> names;
     for (const NamedMessage& row : command.names) names.emplace(row.name);
     EXPECT_EQ(names, oracle);
+  }
+}
+
+// A name that a numeric command also takes (V_PART=OFF, P_MODE=0=DRUM) is one the oracle
+// tries.
+TEST_F(CommandTableTest, EveryValueNameIsTried) {
+  std::set<std::string> oracle;
+  for (const auto& expected : testing::kExpectedMessages) oracle.emplace(expected.item);
+  for (const auto& expected : testing::kExpectedPartMessages) {
+    oracle.insert(std::string(expected.name) + "=" + std::string(expected.value));
+  }
+  for (const Command& command : kCommands) {
+    if (command.takes == Takes::kName) continue;  // above
+    for (const NamedMessage& row : command.names) {
+      EXPECT_TRUE(oracle.contains(std::string(command.name) + "=" + std::string(row.name)))
+          << command.name << "=" << row.name;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "mpu/registers.h"
+#include "mpu/sender.h"
 
 namespace kelvane {
 namespace {
@@ -85,21 +86,36 @@ std::vector<std::string> Announcements(std::string_view out) {
   return found;
 }
 
+// Counts the messages a command sends apart.
+class SendCounter : public MessageObserver {
+ public:
+  void MessageBegins(const RunState&, std::string_view) override {}
+  void MessageBytes(std::span<const uint8_t> bytes) override { sends += bytes.empty() ? 0 : 1; }
+  void MessageEnds(const RunState&, bool) override {}
+  size_t sends = 0;
+};
+
+// Whether a probe keeps the command's announcements (slower: the console text is made).
+enum class Announced { kNo, kYes };
+
 // Runs one command item on the recording interface: what it sent, or nothing when it sent
 // no message, warned, stopped, or commanded the interface.
 std::optional<DecodedCommand> Probe(const Command& command, const std::string& text,
-                                    uint8_t device_number) {
+                                    uint8_t device_number, Announced announced = Announced::kNo) {
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return std::nullopt;
   ProbeConsole console;
   RunState run(console);
   ProbePort port(run.port_base);
   ProbeClock clock;
+  SendCounter counter;
   run.port = &port;
   run.clock = &clock;
+  run.observer = &counter;
+  run.quiet_mode = announced == Announced::kNo;
   run.byte_pause_ms = 0;
   run.message_pause_ms = 0;
-  (void)device_number;
+  run.device_number = device_number;
   try {
     command.run(run, command, *call);
   } catch (const RunStop&) {
@@ -114,14 +130,56 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   DecodedCommand decoded;
   decoded.text = text;
   decoded.messages = std::move(list.messages);
-  decoded.descriptions = Announcements(console.out);
-  decoded.sends = decoded.descriptions.size();
+  if (announced == Announced::kYes) decoded.descriptions = Announcements(console.out);
+  decoded.sends = counter.sends;
   decoded.own_pause_ms = static_cast<uint32_t>(clock.NowMs());
   return decoded;
 }
 
-// Every item a row takes, as the program writes it: values as two upper-case hex digits, a
-// channel as one digit, "*" for all channels.
+// A value as the program writes it: upper-case hex digits, at least `digits` of them (and
+// at least two).
+std::string ValueText(uint32_t value, unsigned digits) {
+  std::string text(std::max(digits, 2u), '0');
+  for (size_t at = text.size(); value != 0; value >>= 4) {
+    const char digit = kDigits[value & 0x0F];
+    if (at > 0) {
+      text[--at] = digit;
+    } else {
+      text.insert(text.begin(), digit);
+    }
+  }
+  return text;
+}
+
+// A parameter whose rule takes more numbers than this is read from the message instead of
+// being run with each (see RuleItem): 16384 values of a 14-bit parameter would take a
+// second to run through.
+constexpr unsigned kValuesRunLimit = 256;
+
+bool ReadFromMessage(const Command& command) {
+  return command.takes == Takes::kValue &&
+         (command.framing == Framing::kXg || command.framing == Framing::kGs) &&
+         command.rule.digits > 0 &&
+         unsigned{command.rule.high} - command.rule.low >= kValuesRunLimit;
+}
+
+// Every value a row takes: its names, then the numbers of its value rule (a row without one
+// takes one data byte, 00 to 7F), unless they are read from the message.
+std::vector<std::string> ValuesOf(const Command& command) {
+  std::vector<std::string> values;
+  for (const NamedMessage& named : command.names) values.emplace_back(named.name);
+  if (command.takes == Takes::kName || ReadFromMessage(command)) return values;
+  const ValueRule rule = command.framing == Framing::kNone ? ValueRule{} : command.rule;
+  if (rule.digits == 0) return values;
+  for (unsigned value = rule.low; value <= rule.high; ++value) {
+    values.push_back(ValueText(value, rule.digits));
+  }
+  return values;
+}
+
+// Every item a row takes, as the program writes it: values as ValueText, a channel or part
+// as one digit, "*" for all sixteen. A row that takes any address (XG_PARAM) is read from
+// the message instead (see GenericItem).
 std::vector<std::string> ItemsOf(const Command& command) {
   const std::string name(command.name);
   std::vector<std::string> items;
@@ -130,22 +188,85 @@ std::vector<std::string> ItemsOf(const Command& command) {
       items.push_back(name);
       break;
     case Takes::kName:
-      for (const NamedMessage& named : command.names)
-        items.push_back(name + "=" + std::string(named.name));
-      break;
     case Takes::kValue:
-      for (unsigned value = 0; value <= 0x7F; ++value)
-        items.push_back(name + "=" + FormatHex(value));
+      for (const std::string& value : ValuesOf(command)) items.push_back(name + "=" + value);
       break;
     case Takes::kChannelAndValue:
-      for (char channel : std::string(kDigits) + "*") {
-        for (unsigned value = 0; value <= 0x7F; ++value) {
-          items.push_back(name + "=" + std::string(1, channel) + "=" + FormatHex(value));
+    case Takes::kPartAndValue:
+      for (const std::string& value : ValuesOf(command)) {
+        for (char which : std::string(kDigits) + "*") {
+          items.push_back(name + "=" + std::string(1, which) + "=" + value);
         }
       }
       break;
+    case Takes::kAddressAndData:
+      break;
   }
   return items;
+}
+
+// A parameter change's address and data, read by its framing: XG F0 43 1n 4C a a a data F7,
+// GS F0 41 dev 42 12 a a a data checksum F7. Nothing for a message of another frame.
+struct ParameterFrame {
+  uint32_t address = 0;
+  std::string_view data;
+};
+std::optional<ParameterFrame> ReadFrame(Framing framing, std::string_view message) {
+  size_t address_at = 0;
+  size_t trailer = 1;  // F7
+  if (framing == Framing::kXg && message.size() >= 9 && message.substr(0, 2) == "\xF0\x43" &&
+      message[3] == '\x4C') {
+    address_at = 4;
+  } else if (framing == Framing::kGs && message.size() >= 11 &&
+             message.substr(0, 2) == "\xF0\x41" && message.substr(3, 2) == "\x42\x12") {
+    address_at = 5;
+    trailer = 2;  // the checksum and F7
+  } else {
+    return std::nullopt;
+  }
+  const size_t data_at = address_at + 3;
+  if (message.size() < data_at + 1 + trailer) return std::nullopt;
+  ParameterFrame frame;
+  for (char byte : message.substr(address_at, 3))
+    frame.address = frame.address << 8 | static_cast<uint8_t>(byte);
+  frame.data = message.substr(data_at, message.size() - data_at - trailer);
+  return frame;
+}
+
+// The item of a row that takes any address (NAME=aaaaaa=dd..) that would send `message`.
+std::optional<std::string> AnyAddressItem(const Command& command, std::string_view message) {
+  const std::optional<ParameterFrame> frame = ReadFrame(command.framing, message);
+  if (!frame) return std::nullopt;
+  std::string data;
+  for (char byte : frame->data) data += FormatHex(static_cast<uint8_t>(byte));
+  return std::string(command.name) + "=" + ValueText(frame->address, 6) + "=" + data;
+}
+
+// The item of a parameter row whose value is read from the message, by its value rule's
+// encoding, when the message is that parameter's.
+std::optional<std::string> RuleItem(const Command& command, std::string_view message) {
+  const std::optional<ParameterFrame> frame = ReadFrame(command.framing, message);
+  const ValueRule& rule = command.rule;
+  if (!frame || frame->address != command.parameter || frame->data.size() != rule.bytes) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  for (char data : frame->data) {
+    const uint8_t byte = static_cast<uint8_t>(data);
+    switch (rule.encoding) {
+      case Encoding::kByte:
+        value = byte;
+        break;
+      case Encoding::kSevenBitPair:
+        value = value << 7 | byte;
+        break;
+      case Encoding::kNibbles:
+        if (byte > 0x0F) return std::nullopt;
+        value = value << 4 | byte;
+        break;
+    }
+  }
+  return std::string(command.name) + "=" + ValueText(value, rule.digits);
 }
 
 std::string Hex(std::string_view bytes) {
@@ -287,10 +408,16 @@ size_t DecodedCommand::bytes() const {
 }
 
 CommandDecoder::CommandDecoder(uint8_t device_number) : device_number_(device_number) {
+  // About as many commands as the table makes today, so that the tables grow little.
+  constexpr size_t kExpectedMessages = 64 * 1024;
+  by_first_message_.reserve(kExpectedMessages);
+  sent_apart_.reserve(kExpectedMessages);
   for (const Command& command : kCommands) {
+    if (command.takes == Takes::kAddressAndData) any_address_.push_back(&command);
+    if (ReadFromMessage(command)) read_from_message_.push_back(&command);
     for (const std::string& item : ItemsOf(command)) {
       if (std::optional<DecodedCommand> decoded = Probe(command, item, device_number)) {
-        Add(std::move(*decoded));
+        Add(command, std::move(*decoded));
       }
     }
   }
@@ -302,7 +429,7 @@ CommandDecoder::CommandDecoder(uint8_t device_number) : device_number_(device_nu
   }
 }
 
-void CommandDecoder::Add(DecodedCommand command) {
+void CommandDecoder::Add(const Command& row, DecodedCommand command) {
   const size_t index = commands_.size();
   by_first_message_[command.messages.front()].push_back(index);
   most_messages_ = std::max(most_messages_, command.messages.size());
@@ -312,17 +439,40 @@ void CommandDecoder::Add(DecodedCommand command) {
   // A message sent apart has its own announcement.
   if (command.sends == command.messages.size()) {
     for (size_t i = 0; i < command.sends; ++i) {
-      announcements_.try_emplace(command.messages[i], command.descriptions[i]);
+      sent_apart_.try_emplace(command.messages[i], SentApart{index, i});
     }
   }
+  rows_.push_back(&row);
   commands_.push_back(std::move(command));
 }
 
 const DecodedCommand* CommandDecoder::CommandFor(std::string_view message) const {
   const auto found = by_first_message_.find(std::string(message));
-  if (found == by_first_message_.end()) return nullptr;
-  for (size_t index : found->second) {
-    if (commands_[index].messages.size() == 1) return &commands_[index];
+  if (found != by_first_message_.end()) {
+    for (size_t index : found->second) {
+      if (commands_[index].messages.size() == 1) return &commands_[index];
+    }
+  }
+  return CommandReadFrom(message);
+}
+
+// A row whose value or address is read from the message sends it if the item so read, run,
+// sends exactly the message. The rows of one parameter come before those of any address.
+const DecodedCommand* CommandDecoder::CommandReadFrom(std::string_view message) const {
+  using ItemReader = std::optional<std::string> (*)(const Command&, std::string_view);
+  const std::pair<const std::vector<const Command*>*, ItemReader> kReaders[] = {
+      {&read_from_message_, RuleItem}, {&any_address_, AnyAddressItem}};
+  for (const auto& [rows, read] : kReaders) {
+    for (const Command* command : *rows) {
+      const std::optional<std::string> item = read(*command, message);
+      if (!item) continue;
+      std::optional<DecodedCommand> decoded =
+          Probe(*command, *item, device_number_, Announced::kYes);
+      if (decoded && decoded->messages.size() == 1 && decoded->messages[0] == message) {
+        read_ = std::move(*decoded);
+        return &*read_;
+      }
+    }
   }
   return nullptr;
 }
@@ -330,15 +480,32 @@ const DecodedCommand* CommandDecoder::CommandFor(std::string_view message) const
 std::vector<const DecodedCommand*> CommandDecoder::CommandsBeginningWith(
     std::string_view message) const {
   std::vector<const DecodedCommand*> found;
+  bool alone = false;  // a command sends the message alone
   if (const auto it = by_first_message_.find(std::string(message)); it != by_first_message_.end()) {
-    for (size_t index : it->second) found.push_back(&commands_[index]);
+    for (size_t index : it->second) {
+      found.push_back(&commands_[index]);
+      alone = alone || commands_[index].messages.size() == 1;
+    }
+  }
+  if (!alone) {
+    if (const DecodedCommand* read = CommandReadFrom(message)) found.push_back(read);
   }
   return found;
 }
 
+// The index keeps no announcements (making them would slow every probe): the command that
+// sent the message is run again, announced.
 std::string CommandDecoder::Announcement(std::string_view message) const {
-  if (const auto it = announcements_.find(std::string(message)); it != announcements_.end()) {
-    return it->second;
+  if (const auto it = sent_apart_.find(std::string(message)); it != sent_apart_.end()) {
+    const DecodedCommand& command = commands_[it->second.command];
+    const std::optional<DecodedCommand> announced =
+        Probe(*rows_[it->second.command], command.text, device_number_, Announced::kYes);
+    if (announced && announced->descriptions.size() == announced->sends) {
+      return announced->descriptions[it->second.message];
+    }
+  }
+  if (const DecodedCommand* read = CommandReadFrom(message)) {
+    if (!read->descriptions.empty()) return read->descriptions.front();
   }
   return DescribeMessage(message, device_number_);
 }

@@ -4,9 +4,9 @@
 //
 // The reverse index is made by running every command of kCommands with every value its row
 // takes (every name of a named command, 00 to 7F for a value, each channel 0 to F and all of
-// them for a channel and value) on a recording interface, and keeping what each sent. So a
-// new row is decoded with no code of its own, and every text given back sends exactly the
-// bytes it stands for: it is what sent them.
+// them for a channel and value, each part and all of them for a part) on a recording interface, and
+// keeping what each sent. So a new row is decoded with no code of its own, and every text given
+// back sends exactly the bytes it stands for: it is what sent them.
 //
 // For listening: `decoder.Announcement(message)` gives "REVERB TYPE=HALL2" for
 // F0 43 10 4C 02 01 00 01 01 F7 (the command's own announcement, so "Received " + it reads
@@ -25,13 +25,17 @@
 
 namespace kelvane {
 
+struct Command;  // commands/command.h
+
 // One command item and what it sends.
 struct DecodedCommand {
-  std::string text;                       // the item that sends it: "R_TYPE=HALL2", "BANK_MSB=*=7F"
-  std::vector<std::string> messages;      // the complete MIDI messages it sends, in order (bytes)
-  std::vector<std::string> descriptions;  // its announcements, one per message it sends apart
-  uint32_t own_pause_ms = 0;              // its own pause, beyond the byte and message pauses
-  size_t sends = 0;                       // messages sent apart, each with the message pause
+  std::string text;                   // the item that sends it: "R_TYPE=HALL2", "BANK_MSB=*=7F"
+  std::vector<std::string> messages;  // the complete MIDI messages it sends, in order (bytes)
+  // Its announcements, one per message it sends apart; kept only for a command read from a
+  // message (Announcement gives any message's).
+  std::vector<std::string> descriptions;
+  uint32_t own_pause_ms = 0;  // its own pause, beyond the byte and message pauses
+  size_t sends = 0;           // messages sent apart, each with the message pause
   size_t bytes() const;
 };
 
@@ -40,11 +44,14 @@ class CommandDecoder {
   // Reads every command of the table; `device_number` is the run's (the n of XG's 1n).
   explicit CommandDecoder(uint8_t device_number = 0);
 
-  // The command that sends exactly this one message and nothing more, or null.
+  // The command that sends exactly this one message and nothing more, or null. A command of
+  // a row that takes any address (XG_PARAM=020140=0500) is read from the message when no
+  // other command sends it; such a result stays valid until the next call.
   const DecodedCommand* CommandFor(std::string_view message) const;
 
   // Every command whose first message is `message`, those of the most messages first (then
-  // in table order): AD_VOLUME=40 before nothing, BANK_MSB=*=7F before BANK_MSB=0=7F.
+  // in table order): AD_VOLUME=40 before nothing, BANK_MSB=*=7F before BANK_MSB=0=7F; last,
+  // when no command sends it alone, the row that takes any address (valid as CommandFor's).
   std::vector<const DecodedCommand*> CommandsBeginningWith(std::string_view message) const;
 
   // The announcement of a message that a command sends as a message of its own
@@ -58,14 +65,25 @@ class CommandDecoder {
   const std::vector<DecodedCommand>& commands() const { return commands_; }
 
  private:
-  void Add(DecodedCommand command);
+  void Add(const Command& row, DecodedCommand command);
+  const DecodedCommand* CommandReadFrom(std::string_view message) const;
+
+  // Where a message sent apart by a command stands: the command, and the message's place.
+  struct SentApart {
+    size_t command;
+    size_t message;
+  };
 
   uint8_t device_number_;
   std::vector<DecodedCommand> commands_;
   std::unordered_map<std::string, std::vector<size_t>> by_first_message_;
-  std::unordered_map<std::string, std::string> announcements_;
+  std::vector<const Command*> rows_;  // the row of each of commands_
+  std::unordered_map<std::string, SentApart> sent_apart_;
   size_t most_messages_ = 0;
   size_t longest_message_ = 0;
+  std::vector<const Command*> any_address_;        // XG_PARAM, GS_PARAM
+  std::vector<const Command*> read_from_message_;  // parameters of many values (ReadFromMessage)
+  mutable std::optional<DecodedCommand> read_;     // the last command read from a message
 };
 
 // What a message is, in words, for a comment beside its bytes: "XG parameter change 02 01 40

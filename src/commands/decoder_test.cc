@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/command_table.h"
 #include "commands/explain.h"
+#include "commands/interpreter.h"
 #include "testing/expected_messages.h"
 #include "testing/hex_bytes.h"
 
@@ -41,30 +43,100 @@ std::vector<std::string> Lines(std::string_view hex) {
   return lines;
 }
 
+// The announcements of the messages in `bytes` (each ending in F7), joined by "|".
+std::string AnnouncementsOf(const CommandDecoder& decoder, const std::string& bytes) {
+  std::string announced;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = bytes.find('\xF7', start) + 1;
+    if (!announced.empty()) announced += "|";
+    announced += decoder.Announcement(bytes.substr(start, end - start));
+    start = end;
+  }
+  return announced;
+}
+
+bool TakesAnyAddress(std::string_view item) {
+  const std::optional<CommandCall> call = ParseItem(item);
+  const Command* command = call ? FindCommand(call->name) : nullptr;
+  return command != nullptr && command->takes == Takes::kAddressAndData;
+}
+
+// The oracle's item for `bytes`: one that is not of a row taking any address when there is
+// one (XG_PARAM=020140=0500 comes back as V_TYPE=DELAYLCR), else `item`.
+std::pair<std::string, std::string> NamedItemFor(const std::string& item, const std::string& bytes,
+                                                 const std::string& description) {
+  if (!TakesAnyAddress(item)) return {item, description};
+  for (const testing::ExpectedMessage& other : testing::kExpectedMessages) {
+    if (other.bytes.find("vv") == std::string_view::npos && !TakesAnyAddress(other.item) &&
+        HexByteString(other.bytes) == HexByteString(bytes)) {
+      return {std::string(other.item), std::string(other.description)};
+    }
+  }
+  return {item, description};
+}
+
 // The oracle's bytes, written from the message definitions, come back as the oracle's item,
-// values as two upper-case hex digits, and each message is announced as the command does.
+// values as two upper-case hex digits (four for a 14-bit value), and each message is
+// announced as the command does.
 TEST(CommandDecoder, EveryCommandOfTheOracleComesBackAsItself) {
   for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
     SCOPED_TRACE(expected.item);
     const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
     for (std::string_view value : {"00", "01", "40", "7F"}) {
       const std::string bytes = Replace(expected.bytes, "vv", value);
-      const std::string item =
-          std::string(expected.item) + (takes_value ? "=" + std::string(value) : "");
+      const auto [item, description] =
+          NamedItemFor(std::string(expected.item) + (takes_value ? "=" + std::string(value) : ""),
+                       bytes, Replace(expected.description, "vv", value));
       EXPECT_EQ(Lines(bytes), std::vector<std::string>{item});
-      // One message at a time: the announcements, in order.
-      std::string announced;
-      const std::string message_bytes = HexByteString(bytes);
-      for (size_t start = 0; start < message_bytes.size();) {
-        const size_t end = message_bytes.find('\xF7', start) + 1;
-        if (!announced.empty()) announced += "|";
-        announced += Decoder().Announcement(message_bytes.substr(start, end - start));
-        start = end;
-      }
-      EXPECT_EQ(announced, Replace(expected.description, "vv", value));
+      EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(bytes)), description);
       if (!takes_value) break;
     }
   }
+}
+
+// A part as one digit; all sixteen in order as "*", one announcement each.
+TEST(CommandDecoder, EveryPartCommandComesBackByPartAndForAllSixteen) {
+  for (const testing::ExpectedPartMessage& expected : testing::kExpectedPartMessages) {
+    SCOPED_TRACE(std::string(expected.name) + "=" + std::string(expected.value));
+    const bool takes_value = expected.value == "vv";
+    for (std::string_view value : {"00", "40", "7F"}) {
+      const std::string shown = takes_value ? std::string(value) : std::string(expected.value);
+      const std::string bytes = Replace(expected.bytes, "vv", value);
+      std::string all;
+      std::string announced;
+      for (char part : std::string_view("0123456789ABCDEF")) {
+        const std::string one = Replace(bytes, "pp", std::string("0") + part);
+        all += one + " ";
+        if (!announced.empty()) announced += "|";
+        announced += Replace(Replace(expected.description, "vv", value), "p", std::string(1, part));
+        if (part == '0' || part == 'F') {
+          EXPECT_EQ(Lines(one), std::vector<std::string>{std::string(expected.name) + "=" + part +
+                                                         "=" + shown});
+        }
+      }
+      EXPECT_EQ(Lines(all), std::vector<std::string>{std::string(expected.name) + "=*=" + shown});
+      EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(all)), announced);
+      if (!takes_value) break;
+    }
+  }
+}
+
+// A decoder for device 3 reads device 3's XG and GS messages as commands; device 0's stay
+// raw, their comment naming the device.
+TEST(CommandDecoder, TheDeviceNumberDecodesItsOwnMessages) {
+  const CommandDecoder device3(3);
+  const auto lines = [&device3](std::string_view hex) {
+    return ExplainBytes(HexByteString(hex), device3).substr(0);
+  };
+  EXPECT_NE(lines("F0 43 13 4C 02 01 00 01 01 F7").find("\nR_TYPE=HALL2\n"), std::string::npos);
+  EXPECT_NE(lines("F0 41 13 42 12 40 01 30 04 0B F7").find("\nGS_REVERB=HALL2\n"),
+            std::string::npos);
+  EXPECT_NE(lines("F0 43 10 4C 02 01 00 01 01 F7")
+                .find("F0H 43H 10H 4CH 02H 01H 00H 01H 01H F7H  // XG parameter change for "
+                      "device 0 02 01 00 = 01 01"),
+            std::string::npos);
+  // Universal messages carry no device number.
+  EXPECT_NE(lines("F0 7F 7F 04 01 00 64 F7").find("\nXG_MASTERVOL=64\n"), std::string::npos);
 }
 
 TEST(CommandDecoder, BankSelectsComeBackByChannelAndForAllSixteen) {
@@ -87,30 +159,29 @@ TEST(CommandDecoder, BankSelectsComeBackByChannelAndForAllSixteen) {
   }
 }
 
-// What no command sends exactly stays raw: half of a two-part command, parts with different
-// values, the two parts the other way round.
+// A command of several messages needs all of them, in order: half of AD_VOLUME, parts with
+// different values, the parts the other way round are each one parameter change.
 TEST(CommandDecoder, OnlyWholeRunsOfACommandsMessagesMakeTheCommand) {
   const struct {
     const char* bytes;
     std::vector<std::string> lines;
   } kCases[] = {
-      {"F0 43 10 4C 10 00 0B 40 F7",
-       {"F0H 43H 10H 4CH 10H 00H 0BH 40H F7H  // XG parameter change 10 00 0B = 40"}},
+      {"F0 43 10 4C 10 00 0B 40 F7", {"XG_PARAM=10000B=40"}},
       {"F0 43 10 4C 10 00 0B 40 F7 F0 43 10 4C 10 01 0B 41 F7",
-       {"F0H 43H 10H 4CH 10H 00H 0BH 40H F7H  // XG parameter change 10 00 0B = 40",
-        "F0H 43H 10H 4CH 10H 01H 0BH 41H F7H  // XG parameter change 10 01 0B = 41"}},
+       {"XG_PARAM=10000B=40", "XG_PARAM=10010B=41"}},
       {"F0 43 10 4C 10 01 0B 40 F7 F0 43 10 4C 10 00 0B 40 F7 F0 43 10 4C 10 01 0B 40 F7",
-       {"F0H 43H 10H 4CH 10H 01H 0BH 40H F7H  // XG parameter change 10 01 0B = 40",
-        "AD_VOLUME=40"}},
+       {"XG_PARAM=10010B=40", "AD_VOLUME=40"}},
       // A real-time byte between the parts: the bytes as sent come first.
       {"F0 43 10 4C 10 00 0B 40 F7 F8 F0 43 10 4C 10 01 0B 40 F7",
-       {"F0H 43H 10H 4CH 10H 00H 0BH 40H F7H  // XG parameter change 10 00 0B = 40",
-        "F8H  // timing clock",
-        "F0H 43H 10H 4CH 10H 01H 0BH 40H F7H  // XG parameter change 10 01 0B = 40"}},
+       {"XG_PARAM=10000B=40", "F8H  // timing clock", "XG_PARAM=10010B=40"}},
       // Device 1's messages are not the table's (device 0).
       {"F0 43 11 4C 02 01 02 40 F7",
        {"F0H 43H 11H 4CH 02H 01H 02H 40H F7H  // XG parameter change for device 1 02 01 02 = "
         "40"}},
+      // Five data bytes: more than XG_PARAM takes.
+      {"F0 43 10 4C 02 01 02 01 02 03 04 05 F7",
+       {"F0H 43H 10H 4CH 02H 01H 02H 01H 02H 03H 04H 05H F7H  // XG parameter change 02 01 02 = "
+        "01 02 03 04 05"}},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.bytes);

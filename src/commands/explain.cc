@@ -225,33 +225,25 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
   }
 }
 
-// The value seen most often (the least on a tie), or nothing when none was seen.
-std::optional<uint32_t> MostOften(const std::vector<uint64_t>& counts) {
-  const auto most = std::max_element(counts.begin(), counts.end());
-  if (most == counts.end() || *most == 0) return std::nullopt;
-  return static_cast<uint32_t>(most - counts.begin());
-}
-
-// The pauses a timed file was most likely made with: the byte pause that most gaps are
-// multiples of, for the bytes before them, then the message pause most often left over. Gaps
-// that these leave over become DELAYs; a gap shorter than they make (a message captured
-// under running status is written with its status byte) makes the replay late until the
-// next longer gap. The counts are bounded by the pauses' limits, and the file is read twice,
-// so memory stays bounded.
+// The pauses a timed file was made with, as far as its gaps tell: the largest byte pause that
+// every gap holds after the bytes before it, then the least message pause left over. Larger
+// guesses would read better where a gap holds more (a DELAY), but would make the replay late
+// where a gap holds less (a message captured under running status is written with its
+// status byte, one byte more than was sent): these make every gap exactly, DELAYs making up
+// the rest. Memory stays bounded: the file is read twice.
 Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
-  std::vector<uint64_t> byte_pauses(kBytePauseLimitMs + 1);
+  std::optional<uint64_t> byte_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
-    if (gap / bytes <= kBytePauseLimitMs) ++byte_pauses[gap / bytes];
+    byte_pause = std::min<uint64_t>(byte_pause.value_or(kBytePauseLimitMs), gap / bytes);
   });
-  const std::optional<uint32_t> byte_pause = MostOften(byte_pauses);
   if (!byte_pause) return Pacing{};
-  std::vector<uint64_t> message_pauses(kMessagePauseLimitMs + 1);
+  std::optional<uint64_t> message_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
-    const uint64_t paced = bytes * *byte_pause;
-    if (gap >= paced && gap - paced <= kMessagePauseLimitMs) ++message_pauses[gap - paced];
+    message_pause =
+        std::min<uint64_t>(message_pause.value_or(kMessagePauseLimitMs), gap - bytes * *byte_pause);
   });
-  return Pacing{.byte_pause_ms = *byte_pause,
-                .message_pause_ms = MostOften(message_pauses).value_or(0)};
+  return Pacing{.byte_pause_ms = static_cast<uint32_t>(*byte_pause),
+                .message_pause_ms = static_cast<uint32_t>(message_pause.value_or(0))};
 }
 
 void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& request,

@@ -30,10 +30,10 @@ void SelectBank(RunState& run, const Command& command, const CommandCall& call) 
   const std::optional<uint8_t> bank = DataByteOrWarn(run, command, call.value2);
   if (!bank) return;
   const std::string group_tail = " " + FormatHex(command.controller) + " " + FormatHex(*bank);
-  const std::optional<uint16_t> channel = ParseHexValue(call.value1);
+  const std::optional<uint8_t> channel = OneOfSixteen(call.value1);
   std::string data;
   std::string channel_text;
-  if (IsAllHexDigits(call.value1) && channel && *channel <= 15) {
+  if (channel) {
     channel_text = kChannelDigits[*channel];
     data = "B" + channel_text + group_tail;
   } else {
@@ -56,20 +56,20 @@ void Delay(RunState& run, const Command& command, const CommandCall& call) {
 }
 
 void ResetXgParameters(RunState& run, const Command&, const CommandCall&) {
-  SendMessage(run, "F0 43 10 4C 00 00 7F 00 F7", "PARAMETER RESET");
+  SendCommandMessage(run, "F0 43 10 4C 00 00 7F 00 F7", "PARAMETER RESET");
 }
 
 void SetMasterVolume(RunState& run, const Command& command, const CommandCall& call) {
   if (std::optional<uint8_t> volume = DataByteOrWarn(run, command, call.value1)) {
-    SendMessage(run, "F0 7F 7F 04 01 00 " + FormatHex(*volume) + " F7",
-                "MASTER VOLUME=" + call.value1);
+    SendCommandMessage(run, "F0 7F 7F 04 01 00 " + FormatHex(*volume) + " F7",
+                       "MASTER VOLUME=" + call.value1);
   }
 }
 
 void EnableAdInput(RunState& run, const Command& command, const CommandCall& call) {
   if (std::optional<uint8_t> enable = DataByteOrWarn(run, command, call.value1)) {
-    SendMessage(run, "F0 43 10 49 01 00 00 " + FormatHex(*enable) + " F7",
-                "A/D ENABLE=" + call.value1);
+    SendCommandMessage(run, "F0 43 10 49 01 00 00 " + FormatHex(*enable) + " F7",
+                       "A/D ENABLE=" + call.value1);
   }
 }
 
@@ -78,11 +78,11 @@ void SetAdParts(RunState& run, const Command& command, const CommandCall& call) 
   const std::optional<uint8_t> value = DataByteOrWarn(run, command, call.value1);
   if (!value) return;
   for (char part : {'0', '1'}) {
-    SendMessage(run,
-                "F0 43 10 4C 10 0" + std::string(1, part) + " " + FormatHex(command.address) + " " +
-                    FormatHex(*value) + " F7",
-                "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
-                    std::string(command.description) + call.value1);
+    SendCommandMessage(run,
+                       "F0 43 10 4C 10 0" + std::string(1, part) + " " +
+                           FormatHex(command.address) + " " + FormatHex(*value) + " F7",
+                       "A/D PART " + std::string(1, static_cast<char>(part + 1)) + " " +
+                           std::string(command.description) + call.value1);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace kelvane {
 
@@ -21,6 +22,19 @@ class Clock {
   // Ends the run with a user break when one has arrived, without waiting: a byte sent with
   // no pause after it checks here, so that a break never waits for a long item to end.
   virtual void CheckBreak() {}
+
+  // Called again and again while a pause lasts (on real time every kIdlePollNs or sooner),
+  // so that input waiting at the interface is read in time; an empty function: none.
+  void SetIdlePoll(std::function<void()> poll) { idle_poll_ = std::move(poll); }
+
+ protected:
+  void IdlePoll() {
+    if (idle_poll_) idle_poll_();
+  }
+  bool HasIdlePoll() const { return static_cast<bool>(idle_poll_); }
+
+ private:
+  std::function<void()> idle_poll_;
 };
 
 }  // namespace kelvane

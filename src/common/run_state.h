@@ -13,6 +13,7 @@
 namespace kelvane {
 
 class MessageObserver;  // mpu/sender.h
+class Receiver;         // mpu/receiver.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
@@ -30,6 +31,7 @@ struct RunState {
   int script_depth = 0;       // script files open right now
   std::string script_folder;  // folder of the script being read; empty outside scripts
   int refusals = 0;           // warnings about something given that was not sent
+  uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.
@@ -40,6 +42,13 @@ struct RunState {
   Port* port = nullptr;                 // set once the output is open
   Clock* clock = nullptr;               // likewise
   MessageObserver* observer = nullptr;  // none outside checks that watch the run
+
+  // Listening: the output's name as given, whether it has an input, and the receiver that
+  // takes the input in (null while the run does not listen).
+  std::string output_name;
+  bool output_can_receive = false;
+  Receiver* receiver = nullptr;
+  uint32_t answer_timeout_ms = 1000;  // how long an answer is waited for (milliseconds)
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }

@@ -1,6 +1,9 @@
 // The reset: command 0xFF, wait for the acknowledge 0xFE, then command 0x3F.
 #include "mpu/reset.h"
 
+#include <utility>
+
+#include "mpu/receiver.h"
 #include "mpu/registers.h"
 
 namespace kelvane {
@@ -30,6 +33,12 @@ bool AwaitAcknowledge(RunState& run) {
 }  // namespace
 
 void ResetToUartMode(RunState& run) {
+  // The acknowledge is the reset's own: the input is not taken in until UART mode is on.
+  struct InputAside {
+    RunState& run;
+    Receiver* receiver = std::exchange(run.receiver, nullptr);
+    ~InputAside() { run.receiver = receiver; }
+  } input_aside{run};
   if (!run.quiet_mode) run.Print("Resetting MPU-401...");
   // Commands go to the register at once, without waiting for status bit 6.
   run.port->Write(mpu401::StatusAddress(run.port_base), mpu401::kResetCommand);

@@ -1,8 +1,12 @@
 // ALSA outputs through libasound: raw MIDI devices, sequencer ports and their list.
 #include <alsa/asoundlib.h>
+#include <poll.h>
 
+#include <array>
 #include <cerrno>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,13 +58,33 @@ using PortInfo = Handle<snd_seq_port_info_t, snd_seq_port_info_free>;
 class AlsaRawMidiOutput : public ByteSink {
  public:
   explicit AlsaRawMidiOutput(const std::string& name) : name_(name) {
+    snd_rawmidi_t* input = nullptr;
     snd_rawmidi_t* output = nullptr;
-    // SYNC: a write returns once the byte has left the driver's buffer.
-    if (int error = snd_rawmidi_open(nullptr, &output, name.c_str(), SND_RAWMIDI_SYNC); error < 0) {
-      throw AlsaError("open", name_, error);
+    // SYNC: a write returns once the byte has left the driver's buffer. The device's input
+    // is opened too where it has one that is free; the output alone serves as well.
+    if (snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_SYNC) < 0) {
+      input = nullptr;
+      if (int error = snd_rawmidi_open(nullptr, &output, name.c_str(), SND_RAWMIDI_SYNC);
+          error < 0) {
+        throw AlsaError("open", name_, error);
+      }
     }
     output_.reset(output);
+    input_.reset(input);
+    if (input_ && snd_rawmidi_nonblock(input, 1) < 0) input_.reset();
   }
+
+  // What the device received, read without waiting.
+  std::optional<uint8_t> Receive() override {
+    if (!input_) return std::nullopt;
+    uint8_t byte = 0;
+    const ssize_t got = snd_rawmidi_read(input_.get(), &byte, 1);
+    if (got == 1) return byte;
+    if (got == 0 || got == -EAGAIN || got == -EINTR) return std::nullopt;
+    input_.reset();
+    throw AlsaError("read", name_, static_cast<int>(got));
+  }
+  bool CanReceive() const override { return input_ != nullptr; }
 
   void Put(uint8_t byte) override {
     for (;;) {
@@ -73,6 +97,7 @@ class AlsaRawMidiOutput : public ByteSink {
   }
 
   void Finish() override {
+    input_.reset();
     if (!output_) return;
     if (int error = snd_rawmidi_close(output_.release()); error < 0) {
       throw AlsaError("write", name_, error);
@@ -81,6 +106,7 @@ class AlsaRawMidiOutput : public ByteSink {
 
  private:
   std::string name_;
+  RawMidiHandle input_;  // declared first: closed after the output
   RawMidiHandle output_;
 };
 
@@ -94,6 +120,9 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   // Events go out at once; the parser's times are not used.
   void Put(uint8_t byte) override { parser_.Put(byte, 0); }
   void Finish() override;
+  // What the target port sends, from Kelvane's own input port, as bytes.
+  std::optional<uint8_t> Receive() override;
+  bool CanReceive() const override { return input_port_ >= 0; }
 
  private:
   void ShortMessage(std::string_view bytes, uint64_t time_ms) override;
@@ -101,11 +130,16 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   void Escape(std::string_view bytes, uint64_t time_ms) override;
   void SendAsIs(std::string_view bytes);
   void Send(snd_seq_event_t& event);
+  void ListenTo(const snd_seq_addr_t& target, unsigned target_capabilities);
+  void TakeInput();
 
   std::string name_;
   SequencerHandle sequencer_;
   EncoderHandle encoder_;
+  EncoderHandle decoder_;
   int port_ = -1;
+  int input_port_ = -1;           // subscribed from the target; -1: the target sends nothing
+  std::deque<uint8_t> received_;  // decoded from input events, not read yet
   MidiStreamParser parser_{*this};
 };
 
@@ -116,30 +150,91 @@ void Check(int result, const std::string& name) {
 
 // The port `address` names; its own lookup gives a clearer reason for one that is not there
 // than the connection would.
-snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const std::string& name) {
+snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const std::string& name,
+                        unsigned& capabilities) {
   snd_seq_addr_t target;
   Check(snd_seq_parse_address(sequencer, &target, address.c_str()), name);
   snd_seq_port_info_t* info_data = nullptr;
   Check(snd_seq_port_info_malloc(&info_data), name);
   const PortInfo info(info_data);
   Check(snd_seq_get_any_port_info(sequencer, target.client, target.port, info_data), name);
+  capabilities = snd_seq_port_info_get_capability(info_data);
   return target;
 }
 
 AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
   snd_seq_t* sequencer = nullptr;
-  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_OUTPUT, 0), name_);
+  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0), name_);
   sequencer_.reset(sequencer);
   Check(snd_seq_set_client_name(sequencer, kClientName), name_);
   port_ = snd_seq_create_simple_port(
       sequencer, kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
   Check(port_, name_);
-  const snd_seq_addr_t target = FindPort(sequencer, address, name_);
+  unsigned capabilities = 0;
+  const snd_seq_addr_t target = FindPort(sequencer, address, name_, capabilities);
   Check(snd_seq_connect_to(sequencer, port_, target.client, target.port), name_);
   snd_midi_event_t* encoder = nullptr;
   Check(snd_midi_event_new(kEncoderBytes, &encoder), name_);
   encoder_.reset(encoder);
+  ListenTo(target, capabilities);
+}
+
+// A target that sends (a port that can be read) gets a subscription to Kelvane's input port;
+// one that cannot leaves the output without input.
+void AlsaSequencerOutput::ListenTo(const snd_seq_addr_t& target, unsigned target_capabilities) {
+  constexpr unsigned kSends = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+  if ((target_capabilities & kSends) != kSends) return;
+  snd_seq_t* sequencer = sequencer_.get();
+  const int port = snd_seq_create_simple_port(
+      sequencer, "Kelvane input", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+      SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  snd_midi_event_t* decoder = nullptr;
+  if (port < 0 || snd_seq_connect_from(sequencer, port, target.client, target.port) < 0 ||
+      snd_midi_event_new(kEncoderBytes, &decoder) < 0) {
+    return;
+  }
+  decoder_.reset(decoder);
+  // Every message with its status byte, as the synthesizer sent it.
+  snd_midi_event_no_status(decoder, 1);
+  input_port_ = port;
+}
+
+std::optional<uint8_t> AlsaSequencerOutput::Receive() {
+  if (input_port_ < 0) return std::nullopt;
+  if (received_.empty()) TakeInput();
+  if (received_.empty()) return std::nullopt;
+  const uint8_t byte = received_.front();
+  received_.pop_front();
+  return byte;
+}
+
+// The events waiting for the input port, read without waiting, as bytes.
+void AlsaSequencerOutput::TakeInput() {
+  snd_seq_t* sequencer = sequencer_.get();
+  if (snd_seq_event_input_pending(sequencer, 0) == 0) {
+    std::array<pollfd, 4> descriptors{};
+    const int count =
+        snd_seq_poll_descriptors(sequencer, descriptors.data(), descriptors.size(), POLLIN);
+    if (count <= 0 || ::poll(descriptors.data(), static_cast<nfds_t>(count), 0) <= 0) return;
+  }
+  do {
+    snd_seq_event_t* event = nullptr;
+    // -ENOSPC: the kernel's queue overflowed and dropped events; what follows still counts.
+    if (snd_seq_event_input(sequencer, &event) < 0 || event == nullptr) continue;
+    if (event->dest.port != input_port_) continue;
+    std::array<unsigned char, 256> bytes;
+    const size_t length = event->type == SND_SEQ_EVENT_SYSEX ? event->data.ext.len : 0;
+    if (length > 0) {
+      // A SysEx event carries its bytes as they came.
+      const auto* data = static_cast<const uint8_t*>(event->data.ext.ptr);
+      received_.insert(received_.end(), data, data + length);
+      continue;
+    }
+    snd_midi_event_reset_decode(decoder_.get());
+    const long decoded = snd_midi_event_decode(decoder_.get(), bytes.data(), bytes.size(), event);
+    if (decoded > 0) received_.insert(received_.end(), bytes.begin(), bytes.begin() + decoded);
+  } while (snd_seq_event_input_pending(sequencer, 0) > 0);
 }
 
 void AlsaSequencerOutput::ShortMessage(std::string_view bytes, uint64_t) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/stop.h"
@@ -16,6 +17,13 @@ class ByteSink {
   // Writes out whatever is held back and completes the file; a failure ends the run.
   // Called at the end of every run that opened the output, also after an early stop.
   virtual void Finish() = 0;
+
+  // The input of an output that has one (the same device's receiving side): the next byte
+  // received, without waiting; none when nothing is waiting or there is no input. A failure
+  // ends the run.
+  virtual std::optional<uint8_t> Receive() { return std::nullopt; }
+  // Whether this output has an input at all.
+  virtual bool CanReceive() const { return false; }
 };
 
 // The stop for a sink that failed: "ERROR: cannot WHAT output "PATH": reason", exit status 1.

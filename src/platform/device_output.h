@@ -16,15 +16,18 @@ namespace kelvane {
 class DeviceOutput : public ByteSink {
  public:
   // Opens the device for writing (a named pipe waits for its reader); a terminal is put in
-  // raw mode so that no byte is changed on the way. A failure ends the run with an
-  // "ERROR: " line.
-  explicit DeviceOutput(const std::string& path);
+  // raw mode so that no byte is changed on the way. With `with_input` (a character device)
+  // it is opened for reading too where the device allows, so that what the synthesizer
+  // answers can be read. A failure ends the run with an "ERROR: " line.
+  explicit DeviceOutput(const std::string& path, bool with_input = false);
   // A terminal gets its settings back, whatever ended the run.
   ~DeviceOutput() override;
 
   // Writes the byte at once; a failure ends the run with an "ERROR: " line.
   void Put(uint8_t byte) override;
   void Finish() override;
+  std::optional<uint8_t> Receive() override;
+  bool CanReceive() const override { return readable_; }
 
  private:
   int Close();
@@ -32,6 +35,7 @@ class DeviceOutput : public ByteSink {
   std::string path_;
   UniqueFd fd_;
   std::optional<termios> terminal_settings_;  // a terminal's settings before the run
+  bool readable_ = false;                     // opened for reading too
 };
 
 }  // namespace kelvane

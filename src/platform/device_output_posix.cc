@@ -23,8 +23,14 @@ int MakeRaw(int fd, const termios& before) {
 
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
-DeviceOutput::DeviceOutput(const std::string& path)
-    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_NOCTTY)) {
+DeviceOutput::DeviceOutput(const std::string& path, bool with_input) : path_(path) {
+  if (with_input) {
+    // A device that has no input, or that the user may only write to, is still an output.
+    fd_ = UniqueFd(OpenForWriting(path, O_RDWR | O_NOCTTY));
+    readable_ = fd_.valid();
+    if (!fd_.valid() && errno == EINTR) CheckUserBreak();
+  }
+  if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY));
   if (!fd_.valid()) {
     const int error = errno;
     ThrowFailureOrBreak(error, OutputError("open", path_, error));
@@ -45,6 +51,17 @@ void DeviceOutput::Put(uint8_t byte) {
   if (error == 0) return;
   Close();
   ThrowFailureOrBreak(error, OutputError("write", path_, error));
+}
+
+std::optional<uint8_t> DeviceOutput::Receive() {
+  if (!readable_ || !fd_.valid()) return std::nullopt;
+  uint8_t byte = 0;
+  const ssize_t got = ::read(fd_.get(), &byte, 1);
+  if (got == 1) return byte;
+  if (got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+  const int error = errno;
+  Close();
+  throw OutputError("read", path_, error);
 }
 
 void DeviceOutput::Finish() {

@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-DeviceOutput::DeviceOutput(const std::string& path) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + Printable(path_) +
                                            "\": device files are not supported on this platform");
 }
@@ -16,5 +16,7 @@ DeviceOutput::~DeviceOutput() = default;
 void DeviceOutput::Put(uint8_t) {}
 
 void DeviceOutput::Finish() {}
+
+std::optional<uint8_t> DeviceOutput::Receive() { return std::nullopt; }
 
 }  // namespace kelvane

@@ -61,7 +61,7 @@ std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chose
   struct stat status;
   if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
   if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name));
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, S_ISCHR(status.st_mode)));
 }
 
 struct OutputKindRow {
@@ -101,6 +101,13 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
     output.port = std::move(io_ports);
   }
   return output;
+}
+
+std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
+  const OutputSpec spec = ParseOutputSpec(name);
+  if (spec.kind == OutputKind::kSyxCapture) return std::make_unique<SyxCapture>(name);
+  if (spec.kind == OutputKind::kMidiFile) return std::make_unique<MidiFileCapture>(name, clock);
+  throw RunStop(kExitBadUsage, "ERROR: Invalid receive file: " + name + " (a .syx or .mid file)");
 }
 
 std::string ListOutputs(uint16_t port_base) {

@@ -15,14 +15,31 @@ namespace kelvane {
 // An opened output. Members are declared so that the port goes first and the clock last.
 struct Output {
   std::unique_ptr<Clock> clock;
-  std::unique_ptr<ByteSink> sink;  // null for the I/O ports
+  std::unique_ptr<ByteSink> sink;          // null for the I/O ports
+  std::unique_ptr<ByteSink> receive_file;  // what the run receives (--receive); may be null
   std::unique_ptr<Port> port;
 
-  // Completes a capture; a no-op for outputs that hold nothing back.
+  // Whether what the synthesizer sends can be read: at the interface's data register, or
+  // from the device's own input.
+  bool CanReceive() const { return sink ? sink->CanReceive() : true; }
+
+  // Completes a capture and the receive file; a no-op for outputs that hold nothing back.
+  // The receive file is completed even when the capture fails.
   void Finish() {
-    if (sink) sink->Finish();
+    try {
+      if (sink) sink->Finish();
+    } catch (...) {
+      if (receive_file) receive_file->Finish();
+      throw;
+    }
+    if (receive_file) receive_file->Finish();
   }
 };
+
+// Opens the file that receives what the run hears (--receive): a .syx or a .mid capture on
+// the output's clock. A name of another form ends the run with
+// "ERROR: Invalid receive file: NAME" (exit status 2).
+std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock);
 
 // Opens the output `chosen` names for an interface at `port_base`. The I/O ports are the one
 // thing opened with the privilege an install may lend; the process then gives it up, and

@@ -38,6 +38,10 @@ struct TimeSource {
 
 class RealClock : public Clock {
  public:
+  // The longest step of a pause while input is polled at the interface (nanoseconds): at
+  // 31,250 baud a byte takes 320 us.
+  static constexpr int64_t kIdlePollNs = 250'000;
+
   // The system's time, with the least timer slack.
   RealClock();
   explicit RealClock(TimeSource source);

@@ -44,7 +44,17 @@ void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
   const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : source_.now_ns();
   hand_over_ns_ = -1;
-  WaitUntil(from_ns + static_cast<int64_t>(ms) * kNsPerMs);
+  const int64_t deadline_ns = from_ns + static_cast<int64_t>(ms) * kNsPerMs;
+  // With input to read at the interface, the pause is slept in short steps.
+  if (HasIdlePoll()) {
+    for (int64_t now_ns = source_.now_ns(); now_ns + kIdlePollNs < deadline_ns;
+         now_ns = source_.now_ns()) {
+      IdlePoll();
+      if (!source_.wait_until(now_ns + kIdlePollNs)) CheckUserBreak();
+    }
+    IdlePoll();
+  }
+  WaitUntil(deadline_ns);
 }
 
 void RealClock::WaitUntil(int64_t deadline_ns) {

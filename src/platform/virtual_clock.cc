@@ -8,6 +8,7 @@ namespace kelvane {
 
 void VirtualClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
+  IdlePoll();
   now_ms_ += ms;
 }
 

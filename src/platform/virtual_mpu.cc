@@ -7,11 +7,17 @@ namespace kelvane {
 
 uint8_t VirtualMpu::Read(uint16_t address) {
   if (address == mpu401::StatusAddress(base_)) {
-    return acknowledge_waiting_ ? 0x00 : mpu401::kInputEmpty;
+    if (!acknowledge_waiting_ && !received_) received_ = sink_.Receive();
+    return acknowledge_waiting_ || received_ ? 0x00 : mpu401::kInputEmpty;
   }
   if (address == base_ && acknowledge_waiting_) {
     acknowledge_waiting_ = false;
     return mpu401::kAcknowledge;
+  }
+  if (address == base_ && received_) {
+    const uint8_t byte = *received_;
+    received_.reset();
+    return byte;
   }
   return 0xFF;  // what an empty bus reads
 }

@@ -1,8 +1,11 @@
 // An MPU-401 in UART mode that exists only in the program: always ready to take a byte,
 // it answers a reset command with one acknowledge byte, and hands each data byte to a sink.
+// What the sink's device receives waits in the data register, one byte at a time, as on
+// the interface (status bit 7 clear).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "common/port.h"
 #include "platform/byte_sink.h"
@@ -20,6 +23,7 @@ class VirtualMpu : public Port {
   uint16_t base_;
   ByteSink& sink_;
   bool acknowledge_waiting_ = false;
+  std::optional<uint8_t> received_;  // a byte from the sink's input, not read yet
 };
 
 }  // namespace kelvane

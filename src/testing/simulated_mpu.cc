@@ -1,6 +1,8 @@
 // The simulated MPU-401.
 #include "testing/simulated_mpu.h"
 
+#include <algorithm>
+
 #include "mpu/registers.h"
 
 namespace kelvane::testing {
@@ -8,6 +10,11 @@ namespace kelvane::testing {
 uint8_t SimulatedMpu::Read(uint16_t address) {
   if (address == mpu401::StatusAddress(base_)) {
     ++status_reads;
+    std::erase_if(arrivals_, [&](Arrival& arrival) {
+      if (arrival.at_status_reads > status_reads) return false;
+      input.insert(input.end(), arrival.bytes.begin(), arrival.bytes.end());
+      return true;
+    });
     uint8_t status = 0;
     if (busy_forever || clock_.NowMs() < busy_until_ms) status |= mpu401::kOutputBusy;
     if (input.empty()) status |= mpu401::kInputEmpty;
@@ -25,6 +32,17 @@ void SimulatedMpu::Write(uint16_t address, uint8_t value) {
   writes.push_back({clock_.NowMs(), address, value});
   if (address == mpu401::StatusAddress(base_) && value == mpu401::kResetCommand) {
     input.insert(input.end(), reset_reply.begin(), reset_reply.end());
+  }
+  if (address == base_) {
+    for (const Responder& responder : responders) Answer(responder);
+  }
+}
+
+void SimulatedMpu::Answer(const Responder& responder) {
+  const std::vector<uint8_t> sent = DataBytes();
+  if (sent.size() >= responder.request.size() &&
+      std::equal(responder.request.rbegin(), responder.request.rend(), sent.rbegin())) {
+    ArriveAfterPolls(responder.after_polls, responder.answer);
   }
 }
 

@@ -47,13 +47,34 @@ class SimulatedMpu : public Port {
   std::deque<uint8_t> input;               // bytes waiting; bit 7 reads clear while any
   std::vector<uint8_t> reset_reply{0xFE};  // queued on input by a reset command
 
+  // Input that arrives later: `bytes` join `input` once the status register has been read
+  // `after_polls` more times than when the arrival was scripted.
+  void ArriveAfterPolls(int after_polls, std::vector<uint8_t> bytes) {
+    arrivals_.push_back({status_reads + after_polls, std::move(bytes)});
+  }
+  // A synthesizer that answers: once the data bytes written end with `request`, `answer`
+  // arrives after `after_polls` status reads.
+  struct Responder {
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> answer;
+    int after_polls = 3;
+  };
+  std::vector<Responder> responders;
+
   // Record.
   std::vector<struct Write> writes;
   int status_reads = 0;
 
  private:
+  struct Arrival {
+    int at_status_reads;
+    std::vector<uint8_t> bytes;
+  };
+  void Answer(const Responder& responder);
+
   uint16_t base_;
   const Clock& clock_;
+  std::vector<Arrival> arrivals_;
 };
 
 }  // namespace kelvane::testing

@@ -44,7 +44,8 @@ WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.sy
 CAPTURE_FORMS = ("Capture files, any name:\n  NAME.syx  the bytes sent, exactly\n"
                  "  NAME.mid  a Standard MIDI File, timed to the millisecond\n")
 READY = "MPU-401 ready.\n"
-PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"  # verbose runs
+PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Device number: 0 (XG and GS messages carry 10).\n")  # verbose runs
 
 
 def h(text):
@@ -77,6 +78,8 @@ class Case:
     received: bytes = b""
     setup: str = ""  # shell lines before the run
     background_break: bool = False  # the run is sent SIGTERM once it sends
+    out_has: tuple = ()  # texts standard output must hold
+    teardown: str = ""  # shell lines after the run
 
 
 def sending(description, count):
@@ -115,6 +118,32 @@ CASES = [
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
 ]
 
+# Listening: the guest tool answers as an XG synthesizer on midiC0D1, whose client is connected
+# both ways with 0-0's (midiC0D0 is hw:0,0); midiC0D2 (hw:0,2) has nobody behind it.
+LISTEN = "aconnect $VIRMIDI_0_1:0 $VIRMIDI_0_0:0\nstart_responder"
+CASES += [
+    Case("listening: identity through hw:", ["--identify"], "hw:0,0", setup=LISTEN,
+         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                  "version 01 00 00 7F\n",)),
+    Case("listening: a setting read back through hw:", ["R_TYPE=HALL2", "XG_REQUEST=020100"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 02 01 00 01 01 F7\n",)),
+    Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
+         "seq:{VIRMIDI_0_1}:0", out_has=("Received F0 43 10 4C 02 01 00 02 00 F7\n",)),
+    Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
+                                     "XG_DUMP=080000"], "hw:0,0",
+         out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
+    Case("listening: the memory changed", ["F0 43 10 4C 08 00 00 05 F7", "XG_REQUEST=080000"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 08 00 00 05 20 F7\n",)),
+    Case("listening: the saved dump restores it", ["/tmp/state.syx", "XG_REQUEST=080000"],
+         "hw:0,0", out_has=("Received F0 43 10 4C 08 00 00 10 20 F7\n",),
+         teardown="stop_responder"),
+    Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
+         status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
+    Case("listening: a break while an answer is waited for",
+         ["--timeout=30000", "XG_REQUEST=020100"], "hw:0,2", status=255,
+         background_break=True),
+]
+
 LIST_COMMAND = "/bin/kelvane /L"
 
 INIT = r"""#!/bin/busybox sh
@@ -146,6 +175,15 @@ start_reader() {  # device count
   reader=$!
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
+}
+start_responder() {
+  /bin/guest_tool respond /dev/snd/midiC0D1 2>/tmp/responder_err &
+  responder=$!
+  usleep 200000
+}
+stop_responder() {
+  kill $responder
+  wait $responder
 }
 finish_reader() {
   wait $reader
@@ -190,6 +228,8 @@ def case_script(case):
     lines.append("run " + command)
     if case.reader:
         lines.append("finish_reader")
+    if case.teardown:
+        lines.append(case.teardown)
     return "\n".join(lines) + "\n"
 
 
@@ -393,6 +433,9 @@ def check(entries, failures):
         elif case.background_break:
             start = BANNER + "Using output %s.\n" % case.output.format(**clients) + READY
             compare(failures, what + "standard output begins", start, out[:len(start)])
+        for text in case.out_has:
+            if text not in out:
+                failures.append(what + "standard output lacks %r:\n%s" % (text, out))
         compare(failures, what + "standard error", case.err, err)
         if case.reader:
             reader_status = report.take("reader")

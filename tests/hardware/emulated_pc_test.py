@@ -60,8 +60,9 @@ def port_line(base):
     return "Using port 0x%X.\n" % base
 
 
-# The verbose line after the port line.
-PAUSES = "Pauses: 10 ms after each byte, 0 ms after each message.\n"
+# The verbose lines after the port line.
+PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
+          "Device number: 0 (XG and GS messages carry 10).\n")
 
 
 def started(base=0x330):

@@ -4,6 +4,10 @@
 //   guest_tool run-as UID GID PROGRAM [ARG...]  runs PROGRAM as that user, without groups
 //   guest_tool read DEVICE COUNT SECONDS        copies COUNT bytes from DEVICE to standard
 //                                               output; fails when they have not come in time
+//   guest_tool respond DEVICE                   an XG synthesizer on DEVICE until SIGTERM: it
+//                                               answers identity, parameter and dump requests
+//                                               from a parameter memory that takes parameter
+//                                               changes and bulk dumps
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -63,6 +68,82 @@ int Read(char** arguments) {
   return fwrite(received.data(), 1, received.size(), stdout) == received.size() ? 0 : 125;
 }
 
+// The synthesizer's parameter memory, byte by byte, by address (ah << 16 | am << 8 | al).
+// Reverb type HALL1 and a four-byte block at 08 00 00 to begin with.
+std::map<unsigned, unsigned char> memory = {{0x020100, 0x01}, {0x020101, 0x00}, {0x080000, 0x10},
+                                            {0x080001, 0x20}, {0x080002, 0x30}, {0x080003, 0x40}};
+
+unsigned Address(const std::string& m, size_t at) {
+  return static_cast<unsigned char>(m[at]) << 16 | static_cast<unsigned char>(m[at + 1]) << 8 |
+         static_cast<unsigned char>(m[at + 2]);
+}
+
+void Store(unsigned address, const std::string& data) {
+  for (size_t i = 0; i < data.size(); ++i) memory[address + static_cast<unsigned>(i)] = data[i];
+}
+
+// A parameter's bytes: those stored from its address on, as far as they go (at most 4).
+std::string Load(unsigned address, size_t most) {
+  std::string data;
+  for (; data.size() < most && memory.count(address); ++address) data += memory[address];
+  return data;
+}
+
+char Checksum(const std::string& bytes) {
+  unsigned sum = 0;
+  for (char byte : bytes) sum += static_cast<unsigned char>(byte);
+  return static_cast<char>((128 - sum % 128) % 128);
+}
+
+// The answer to one whole message, or nothing.
+std::string Answer(const std::string& m) {
+  if (m == std::string("\xF0\x7E\x7F\x06\x01\xF7")) {
+    return std::string("\xF0\x7E\x10\x06\x02\x43\x00\x44\x21\x02\x01\x00\x00\x7F\xF7", 15);
+  }
+  if (m.size() < 8 || m[1] != 0x43 || m[3] != 0x4C) return "";
+  const char device = static_cast<char>(m[2] & 0x0F);
+  switch (m[2] & 0x70) {
+    case 0x10:  // parameter change
+      Store(Address(m, 4), m.substr(7, m.size() - 8));
+      return "";
+    case 0x00:  // bulk dump: count, address, data, checksum
+      if (m.size() > 11) Store(Address(m, 6), m.substr(9, m.size() - 11));
+      return "";
+    case 0x30: {  // parameter request
+      const std::string data = Load(Address(m, 4), 2);
+      if (data.empty()) return "";
+      return std::string("\xF0\x43") + static_cast<char>(0x10 | device) + m.substr(3, 4) + data +
+             "\xF7";
+    }
+    case 0x20: {  // bulk dump request
+      const std::string data = Load(Address(m, 4), 4);
+      if (data.empty()) return "";
+      const std::string body =
+          std::string("\x00", 1) + static_cast<char>(data.size()) + m.substr(4, 3) + data;
+      return std::string("\xF0\x43") + device + "\x4C" + body + Checksum(body) + "\xF7";
+    }
+  }
+  return "";
+}
+
+int Respond(char** arguments) {
+  const int fd = open(arguments[0], O_RDWR);
+  if (fd < 0) return Fail(arguments[0]);
+  std::string message;
+  while (true) {
+    char buffer[256];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return Fail("read");
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\xF0') message.clear();
+      message += buffer[i];
+      if (buffer[i] != '\xF7') continue;
+      const std::string answer = Answer(message);
+      if (!answer.empty() && write(fd, answer.data(), answer.size()) < 0) return Fail("write");
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +151,9 @@ int main(int argc, char** argv) {
   if (command == "setcap" && argc >= 4) return SetCapabilities(argc - 2, argv + 2);
   if (command == "run-as" && argc >= 5) return RunAs(argv + 2);
   if (command == "read" && argc == 5) return Read(argv + 2);
+  if (command == "respond" && argc == 3) return Respond(argv + 2);
   std::fprintf(stderr,
                "usage: guest_tool setcap FILE CAP... | run-as UID GID PROGRAM [ARG...] |"
-               " read DEVICE COUNT SECONDS\n");
+               " read DEVICE COUNT SECONDS | respond DEVICE\n");
   return 2;
 }

@@ -1,0 +1,101 @@
+// Requests and their answers.
+#include "commands/listening.h"
+
+#include <string>
+
+#include "commands/answers.h"
+#include "common/hex.h"
+#include "common/stop.h"
+#include "common/text.h"
+#include "mpu/receiver.h"
+
+namespace kelvane {
+namespace {
+
+// Six hex digits: the XG address ah am al.
+std::optional<XgAddress> ParseXgAddress(std::string_view text) {
+  if (text.size() != 6 || !IsAllHexDigits(text)) return std::nullopt;
+  const std::vector<uint8_t> bytes = PairHexDigits(text).bytes;
+  if (bytes[0] > 0x7F || bytes[1] > 0x7F || bytes[2] > 0x7F) return std::nullopt;
+  return XgAddress{bytes[0], bytes[1], bytes[2]};
+}
+
+std::string HexText(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += FormatHex(byte);
+  }
+  return text;
+}
+
+std::string TimeoutText(const RunState& run) {
+  return "within " + std::to_string(run.answer_timeout_ms) + " ms";
+}
+
+// The address of a request command, or none after the warning that says why nothing is sent.
+std::optional<XgAddress> RequestAddress(RunState& run, const Command& command,
+                                        const CommandCall& call) {
+  const std::optional<XgAddress> address = ParseXgAddress(call.value1);
+  if (!address) {
+    WarnInvalidValue(run, command, call.value1);
+    return std::nullopt;
+  }
+  if (run.receiver == nullptr) {
+    run.Warn(Printable(run.output_name) + " cannot receive: " + call.name + "=" + call.value1);
+    return std::nullopt;
+  }
+  return address;
+}
+
+void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
+  run.PrintLine("Received " + HexText(message));
+}
+
+}  // namespace
+
+void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<XgAddress> address = RequestAddress(run, command, call);
+  if (!address) return;
+  const uint8_t device = run.device_number;
+  const std::optional<std::vector<uint8_t>> answer =
+      RequestAnswer(run, XgParameterRequest(device, *address),
+                    "XG PARAMETER REQUEST=" + call.value1, [&](std::span<const uint8_t> message) {
+                      return XgParameterChangeData(message, device, *address).has_value();
+                    });
+  if (!answer) {
+    run.Warn("No answer to " + call.name + "=" + call.value1 + " " + TimeoutText(run));
+    return;
+  }
+  AnnounceReceived(run, *answer);
+}
+
+void RequestXgDump(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<XgAddress> address = RequestAddress(run, command, call);
+  if (!address) return;
+  const uint8_t device = run.device_number;
+  const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
+      run, XgDumpRequest(device, *address), "XG DUMP REQUEST=" + call.value1,
+      [&](std::span<const uint8_t> message) { return IsXgBulkDump(message, device, *address); });
+  if (!answer) {
+    run.Warn("No answer to " + call.name + "=" + call.value1 + " " + TimeoutText(run));
+    return;
+  }
+  AnnounceReceived(run, *answer);
+  if (!XgBulkDumpIsWhole(*answer)) {
+    run.Warn("Bad checksum in the answer to " + call.name + "=" + call.value1);
+  }
+}
+
+void Identify(RunState& run) {
+  const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
+      run, kIdentityRequest, "IDENTITY REQUEST",
+      [](std::span<const uint8_t> m) { return DescribeIdentityReply(m).has_value(); });
+  if (!answer) {
+    throw RunStop(kExitInterfaceFailure,
+                  "ERROR: no answer from " + Printable(run.output_name) + " " + TimeoutText(run));
+  }
+  run.PrintLine(*DescribeIdentityReply(*answer));
+}
+
+}  // namespace kelvane

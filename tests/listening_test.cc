@@ -1,0 +1,202 @@
+// Listening through the built program: a pseudo-terminal stands for a synthesizer on a MIDI
+// device file, with a small XG parameter memory that takes parameter changes and answers
+// identity, parameter and dump requests; captures cannot receive.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/child_process.h"
+#include "testing/files.h"
+
+namespace kelvane::testing {
+namespace {
+
+using Bytes = std::string;
+
+constexpr char kIdentityReply[] = "\xF0\x7E\x10\x06\x02\x43\x00\x44\x21\x02\x01\x00\x00\x7F\xF7";
+
+// Answers on the master side of a pseudo-terminal, in a thread of its own, until destroyed.
+class Synthesizer {
+ public:
+  Synthesizer() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0) return;
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    path_ = ::ptsname(master_);
+    // Held open, so the terminal outlives each run; raw, so the answers pass unchanged.
+    slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw;
+    if (slave_ < 0 || ::tcgetattr(slave_, &raw) != 0) return;
+    ::cfmakeraw(&raw);
+    if (::tcsetattr(slave_, TCSANOW, &raw) != 0) return;
+    memory_[Address(0x02, 0x01, 0x00)] = Bytes("\x01\x00", 2);  // HALL1
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~Synthesizer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  bool ready() const { return thread_.joinable(); }
+  const std::string& path() const { return path_; }
+  // Every byte the synthesizer received, in order.
+  Bytes heard() {
+    std::lock_guard lock(mutex_);
+    return heard_;
+  }
+  bool silent = false;  // answers nothing
+
+ private:
+  static uint32_t Address(uint8_t high, uint8_t mid, uint8_t low) {
+    return high << 16 | mid << 8 | low;
+  }
+  void Serve() {
+    Bytes message;
+    while (!stop_) {
+      pollfd ready{master_, POLLIN, 0};
+      if (::poll(&ready, 1, 20) <= 0) continue;
+      char buffer[256];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) continue;
+      for (ssize_t i = 0; i < got; ++i) {
+        const char byte = buffer[i];
+        {
+          std::lock_guard lock(mutex_);
+          heard_ += byte;
+        }
+        if (byte == '\xF0') message.clear();
+        message += byte;
+        if (byte == '\xF7') Answer(message);
+      }
+    }
+  }
+  void Answer(const Bytes& m) {
+    if (silent) return;
+    const auto u = [&](size_t i) { return static_cast<uint8_t>(m[i]); };
+    if (m == Bytes("\xF0\x7E\x7F\x06\x01\xF7"))
+      return Write(Bytes(kIdentityReply, sizeof kIdentityReply - 1));
+    if (m.size() < 8 || u(1) != 0x43 || u(3) != 0x4C) return;
+    const uint8_t device = u(2) & 0x0F;
+    const uint32_t address = Address(u(4), u(5), u(6));
+    switch (u(2) & 0x70) {
+      case 0x10:  // a parameter change: remembered
+        memory_[address] = m.substr(7, m.size() - 8);
+        return;
+      case 0x30:  // a parameter request
+        if (memory_.count(address))
+          Write(Bytes("\xF0\x43") + char(0x10 | device) + m.substr(3, 4) + memory_[address] +
+                "\xF7");
+        return;
+      case 0x20:  // a dump request: a block of three bytes, 10 20 30
+        Write(Bytes("\xF0\x43") + char(device) + Bytes("\x4C\x00\x03", 3) + m.substr(4, 3) +
+              Bytes("\x10\x20\x30", 3) +
+              Checksum(Bytes("\x00\x03", 2) + m.substr(4, 3) + "\x10\x20\x30") + "\xF7");
+        return;
+    }
+  }
+  static char Checksum(const Bytes& bytes) {
+    unsigned sum = 0;
+    for (char byte : bytes) sum += static_cast<uint8_t>(byte);
+    return static_cast<char>((128 - sum % 128) % 128);
+  }
+  void Write(const Bytes& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread thread_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  Bytes heard_;
+  std::map<uint32_t, Bytes> memory_;
+};
+
+class Listening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!synthesizer_.ready()) GTEST_SKIP() << "no pseudo-terminal here: " << strerror(errno);
+  }
+  ChildResult Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "/O=" + synthesizer_.path());
+    return RunChild({.arguments = arguments});
+  }
+  Synthesizer synthesizer_;
+  TempFolder folder_;
+};
+
+TEST_F(Listening, IdentifyShowsWhoAnswers) {
+  const ChildResult result = Run({"--identify", "MODE=XG"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                            "version 01 00 00 7F\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(synthesizer_.heard(),
+            Bytes("\xF0\x7E\x7F\x06\x01\xF7") + Bytes("\xF0\x43\x10\x4C\x00\x00\x7E\x00\xF7", 9));
+}
+
+TEST_F(Listening, ARequestShowsTheSettingTook) {
+  const ChildResult result = Run({"R_TYPE=HALL2", "XG_REQUEST=020100"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Received F0 43 10 4C 02 01 00 01 01 F7\n"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(Listening, ASilentSynthesizerCostsTheTimeoutAndTheRunGoesOn) {
+  synthesizer_.silent = true;
+  const ChildResult request = Run({"--timeout=100", "XG_REQUEST=020100", "MODE=GM"});
+  EXPECT_EQ(request.status, 3);
+  EXPECT_EQ(request.err, "WARNING: No answer to XG_REQUEST=020100 within 100 ms\n");
+  EXPECT_NE(synthesizer_.heard().find("\xF0\x7E\x7F\x09\x01\xF7"), std::string::npos);
+  const ChildResult identify = Run({"--timeout", "100", "--identify", "MODE=GM"});
+  EXPECT_EQ(identify.status, 1);
+  EXPECT_EQ(identify.err, "ERROR: no answer from " + synthesizer_.path() + " within 100 ms\n");
+}
+
+TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
+  const std::string saved = folder_ / "state.syx";
+  const ChildResult save = Run({"--receive=" + saved, "--timeout=200", "XG_DUMP=080000"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  const Bytes dump = Bytes("\xF0\x43\x00\x4C\x00\x03\x08\x00\x00\x10\x20\x30", 12) + "\x15\xF7";
+  EXPECT_EQ(ReadExistingFile(saved), dump);
+  const ChildResult restore = Run({saved});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  const Bytes heard = synthesizer_.heard();
+  EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
+}
+
+TEST_F(Listening, CapturesCannotReceive) {
+  for (const char* output : {"out.syx", "out.mid"}) {
+    SCOPED_TRACE(output);
+    const std::string path = folder_ / output;
+    for (const std::vector<std::string>& switches :
+         {std::vector<std::string>{"--identify"}, {"--receive=" + (folder_ / "in.syx")}}) {
+      std::vector<std::string> arguments = switches;
+      arguments.push_back("MODE=XG");
+      const ChildResult result = RunChild({.arguments = arguments, .output = path});
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err, "ERROR: output " + path + " cannot receive\n");
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // A request met in the items warns and sends nothing for it.
+    const ChildResult item =
+        RunChild({.arguments = {"XG_REQUEST=020100", "MODE=XG"}, .output = path});
+    EXPECT_EQ(item.status, 3);
+    EXPECT_EQ(item.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::testing
