@@ -125,7 +125,8 @@ TEST_F(ProgramTest, UnknownOutput) {
   EXPECT_EQ(
       result.err,
       "ERROR: Unknown output: out.txt\n"
-      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n");
+      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT, a device path or - "
+      "(standard output).\n");
 }
 
 TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {

@@ -120,11 +120,41 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   EXPECT_EQ(received, sent.substr(0, received.size()));
 }
 
+// When the output is standard output's own file ("-", or a path to that file), nothing but
+// MIDI reaches it: the console's text, banner and all, goes to standard error.
+TEST(StandardOutput, GetsOnlyTheMidiAndTheTextGoesToStandardError) {
+  TempFolder folder;
+  for (const std::string output : {"-", "/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(output);
+    const ChildResult finished = RunKelvane({"F0 7E 7F 09 01 F7"}, output, folder.path());
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, ByteString({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    EXPECT_EQ(finished.err, kBanner + "Using output " + output + ".\nMPU-401 ready.\n" +
+                                "Sending F07E7F0901F7.........\n\n");
+  }
+  const ChildResult quiet =
+      RunChild({.arguments = {"/Q", "--output", "-", "F0", "F7"}, .directory = folder.path()});
+  EXPECT_EQ(quiet.out, ByteString({0xF0, 0xF7}));
+  EXPECT_EQ(quiet.err, kBanner + "..\n");
+
+  // A file the shell opened for standard output gets the bytes after what it holds (>>).
+  folder.Write("dump.syx", "\xF0\xF7");
+  const int file = ::open((folder / "dump.syx").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const ChildResult appended =
+      RunChild({.arguments = {"/Q", "/O=-", "F7"}, .directory = folder.path(), .stdout_fd = file});
+  ::close(file);
+  EXPECT_EQ(appended.status, 0) << appended.err;
+  EXPECT_EQ(appended.err, kBanner + ".\n");
+  EXPECT_EQ(ReadWholeFile(folder / "dump.syx"), ByteString({0xF0, 0xF7, 0xF7}));
+}
+
 TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
   TempFolder folder;
   folder.Write("notes.txt", "not a device");
   const std::string forms =
-      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.\n";
+      "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT, a device path or - "
+      "(standard output).\n";
   const struct {
     std::string output;
     int status;
@@ -137,6 +167,8 @@ TEST(DeviceOutputErrors, OpenFailureOrUnknownOutput) {
       {folder / "notes.txt/x", 1,
        "ERROR: cannot open output \"" + folder / "notes.txt/x" + "\": Not a directory\n" + kWayOut},
       {folder / "notes.txt", 2, "ERROR: Unknown output: " + folder / "notes.txt" + "\n" + forms},
+      {folder.path(), 1,
+       "ERROR: cannot open output \"" + folder.path() + "\": Is a directory\n" + kWayOut},
       {"midi", 2, "ERROR: Unknown output: midi\n" + forms},
   };
   for (const auto& c : kCases) {

@@ -7,11 +7,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
+#include "testing/pseudo_terminal.h"
 
 namespace kelvane::testing {
 namespace {
@@ -74,11 +77,13 @@ TEST(StopSignal, EverySignalThatEndsAProgramFinishesTheMidiCapture) {
   WriteBankScript(dir, kLines);
   for (const StopSignal& stop : kStopSignals) {
     SCOPED_TRACE(strsignal(stop.number));
-    // Nobody reads standard output, so the echo soon waits for room in the pipe.
+    // Nobody reads standard output, so the echo soon waits for room in the pipe (of two
+    // pages: a pipe is writable while it has a free page, so one page would hold the run
+    // back at its first line, before the capture is opened).
     Child child({.arguments = {"BANKS"},
                  .output = dir / "out.mid",
                  .directory = dir.path(),
-                 .pipe_bytes = 4096});
+                 .pipe_bytes = 8192});
     // On a capture, whose pauses take no time, it sleeps only in a write that waits.
     ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
     ASSERT_EQ(::kill(child.pid(), stop.number), 0);
@@ -120,6 +125,46 @@ TEST(StopSignal, BreakEndsAWriteToACaptureWhoseReaderStalls) {
     EXPECT_LT(received.size(), sent.size());
     EXPECT_EQ(received, sent.substr(0, received.size()));
   }
+}
+
+// Standard output's open file is shared with the shell and the other members of a pipeline:
+// its flags stay as they were (a sibling's write must not fail with EAGAIN, and a SIGKILL in
+// the wait must not leave it non-blocking), and a break still ends a write that waits.
+TEST(StopSignal, BreakEndsAStalledConsoleWriteThatLeavesItsFlagsAlone) {
+  TempFolder dir;
+  WriteBankScript(dir, 10000);  // some 900 KB of console text
+  PseudoTerminal terminal;
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
+  int socket_ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket_ends), 0);
+  const int small = 4096;
+  ::setsockopt(socket_ends[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  const std::pair<const char*, int> consoles[] = {
+      {"pipe", pipe_ends[1]}, {"socket", socket_ends[1]}, {"terminal", terminal.slave()}};
+  for (const auto& [kind, console] : consoles) {
+    SCOPED_TRACE(kind);
+    if (console < 0) {
+      std::cout << "no terminal case: " << terminal.failure() << "\n";
+      continue;
+    }
+    // The test's own descriptor shares the program's open file of standard output.
+    const int flags_before = ::fcntl(console, F_GETFL);
+    ASSERT_EQ(flags_before & O_NONBLOCK, 0);
+    Child child({.arguments = {"BANKS"},
+                 .output = dir / "out.syx",
+                 .directory = dir.path(),
+                 .stdout_fd = console});
+    ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the signal";
+    EXPECT_EQ(::fcntl(console, F_GETFL), flags_before) << "changed while the write waits";
+    ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);
+    const ChildExit exit = child.Wait();
+    EXPECT_TRUE(exit.exited) << "ended by signal " << exit.status;
+    EXPECT_EQ(exit.status, 255);
+    EXPECT_EQ(::fcntl(console, F_GETFL), flags_before);
+  }
+  for (int fd : {pipe_ends[0], pipe_ends[1], socket_ends[0], socket_ends[1]}) ::close(fd);
 }
 
 TEST(StopSignal, BreakWhileAnOutputWaitsForItsReaderIsABreak) {
@@ -238,26 +283,16 @@ TEST(FullDisk, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
 class TerminalOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminal here: " << strerror(errno);
-    ASSERT_EQ(::grantpt(master_), 0);
-    ASSERT_EQ(::unlockpt(master_), 0);
-    terminal_ = ::ptsname(master_);
-    // Held open by the test, so the terminal and its settings outlive the run.
-    slave_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave_, 0);
-    ASSERT_EQ(::tcgetattr(slave_, &before_), 0);
+    if (!terminal_.Made()) GTEST_SKIP() << terminal_.failure();
+    ASSERT_EQ(::tcgetattr(terminal_.slave(), &before_), 0);
     ASSERT_TRUE(before_.c_lflag & ECHO);
     ASSERT_TRUE(before_.c_lflag & ICANON);
-  }
-  void TearDown() override {
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
+    ASSERT_TRUE(before_.c_oflag & ONLCR);
   }
 
   void ExpectSettingsAsBefore() {
     termios after;
-    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    ASSERT_EQ(::tcgetattr(terminal_.slave(), &after), 0);
     EXPECT_EQ(after.c_lflag, before_.c_lflag);
     EXPECT_EQ(after.c_iflag, before_.c_iflag);
     EXPECT_EQ(after.c_oflag, before_.c_oflag);
@@ -265,24 +300,22 @@ class TerminalOutput : public ::testing::Test {
   }
 
   TempFolder dir_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string terminal_;
+  PseudoTerminal terminal_;
   termios before_{};
 };
 
 TEST_F(TerminalOutput, GetsItsSettingsBackAfterTheRun) {
+  // The note 0A: a terminal left cooked would turn that byte into 0D 0A.
   const ChildResult result =
-      RunChild({.arguments = {"F0 7E 7F 09 01 F7"}, .output = terminal_, .directory = dir_.path()});
+      RunChild({.arguments = {"90 0A 7F"}, .output = terminal_.path(), .directory = dir_.path()});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  char received[16];
-  EXPECT_EQ(::read(master_, received, sizeof received), 6) << "raw: no byte changed";
+  EXPECT_EQ(terminal_.Read(3), std::string("\x90\x0A\x7F")) << "raw: no byte changed";
   ExpectSettingsAsBefore();
 }
 
 TEST_F(TerminalOutput, GetsItsSettingsBackAfterABreak) {
-  Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_, .directory = dir_.path()});
+  Child child({.arguments = {"DELAY=FFFF"}, .output = terminal_.path(), .directory = dir_.path()});
   const std::string out = ReadUntil(child.out(), "MPU-401 ready.\n");
   ASSERT_NE(out.find("MPU-401 ready.\n"), std::string::npos) << out;
   ASSERT_EQ(::kill(child.pid(), SIGTERM), 0);

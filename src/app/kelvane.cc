@@ -15,24 +15,31 @@
 #include "common/text.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
+#include "platform/realtime.h"
 
 namespace kelvane {
 namespace {
 
-// Pause before the ready check (milliseconds).
-constexpr uint32_t kStartPauseMs = 10;
-
-// Standard error in the place of standard output: while a script is written to standard
-// output, the banner goes here.
-class ErrorSide : public Console {
+// The console of a run: its text goes to standard output until the output turns out to be
+// that very file.
+class RunConsole : public Console {
  public:
-  explicit ErrorSide(Console& console) : console_(console) {}
-  void Out(std::string_view text) override { console_.Err(text); }
+  explicit RunConsole(Console& console) : console_(console) {}
+  void Out(std::string_view text) override {
+    text_to_error_ ? console_.Err(text) : console_.Out(text);
+  }
   void Err(std::string_view text) override { console_.Err(text); }
+  void TextToStandardError() { text_to_error_ = true; }
+  // The console's own streams, standard output still where it was.
+  Console& streams() { return console_; }
 
  private:
   Console& console_;
+  bool text_to_error_ = false;
 };
+
+// Pause before the ready check (milliseconds).
+constexpr uint32_t kStartPauseMs = 10;
 
 // A pause variable, read when no switch set that pause: as the switch, else the run stops.
 void ReadPauseVariable(const std::optional<std::string>& value, std::string_view name,
@@ -57,62 +64,97 @@ void ReadPauseVariable(const std::optional<std::string>& value, std::string_view
   throw RunStop(kExitBadUsage, error);
 }
 
-// The switches, then the pause variables that no switch overrides. Help, the version and an
-// unknown switch end the run here.
+// The switches, then the pause variables that no switch overrides. An invalid value ends
+// the run here, after the banner, as every other error does.
+SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments,
+                        const Environment& environment) {
+  try {
+    SwitchPass pass = ReadSwitches(run, arguments);
+    if (pass.end != SwitchEnd::kNone) return pass;
+    if (!pass.byte_pause_given) {
+      ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
+                        run.byte_pause_ms);
+    }
+    if (!pass.message_pause_given) {
+      ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
+                        run.message_pause_ms);
+    }
+    if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
+    if (!pass.device_given && environment.device) {
+      std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
+      if (!device) {
+        throw RunStop(kExitBadUsage, "ERROR: Invalid device number: KELVANE_DEVICE=" +
+                                         Printable(*environment.device));
+      }
+      run.device_number = *device;
+    }
+    return pass;
+  } catch (const RunStop&) {
+    PrintBanner(run.console);
+    throw;
+  }
+}
+
+// The settings; help, the version and an unknown switch end the run here.
 SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& arguments,
                          const Environment& environment) {
-  const SwitchPass pass = [&] {
-    try {
-      return ReadSwitches(run, arguments);
-    } catch (const RunStop&) {
-      PrintBanner(run.console);  // before the ERROR line, as in every other run
-      throw;
-    }
-  }();
+  SwitchPass pass = ReadSettings(run, arguments, environment);
   if (pass.end == SwitchEnd::kVersion) {
     PrintVersion(run.console);
     throw RunStop(kExitOk, "");
   }
-  ErrorSide error_side(run.console);
-  // With --explain, standard output is the script.
-  PrintBanner(pass.explain && pass.end == SwitchEnd::kNone ? error_side : run.console);
+  if (pass.end != SwitchEnd::kNone) PrintBanner(run.console);
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
   if (pass.end == SwitchEnd::kUnknown) UnknownSwitch(pass.unknown, arguments[0]);
-  if (!pass.byte_pause_given) {
-    ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
-                      run.byte_pause_ms);
-  }
-  if (!pass.message_pause_given) {
-    ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
-                      run.message_pause_ms);
-  }
-  if (!pass.device_given && environment.device) {
-    std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
-    if (!device) {
-      throw RunStop(kExitBadUsage,
-                    "ERROR: Invalid device number: KELVANE_DEVICE=" + *environment.device);
-    }
-    run.device_number = *device;
-  }
   return pass;
 }
 
 // Writes the script that sends the file's bytes, and sends nothing.
-void Explain(RunState& run, const SwitchPass& pass) {
+void Explain(RunState& run, Console& script, const SwitchPass& pass) {
   if (!pass.items.empty()) {
     throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
                                      std::string(pass.items[0]));
   }
-  ExplainFile(run.console, ExplainRequest{.name = *pass.explain,
-                                          .device_number = run.device_number,
-                                          .device_given = run.device_number != 0,
-                                          .start_ms = kStartPauseMs});
+  ExplainFile(script, ExplainRequest{.name = *pass.explain,
+                                     .device_number = run.device_number,
+                                     .device_given = run.device_number != 0,
+                                     .start_ms = kStartPauseMs});
+}
+
+// Real pauses at real-time priority where the user may have it; a run with no pause after
+// its bytes has nothing to pace so closely, and would hold a processor at that priority.
+void ChoosePacingPriority(RunState& run) {
+  const bool asked = run.real_time_wanted && run.byte_pause_ms > 0;
+  const int priority = asked ? RequestRealTimePriority() : 0;
+  if (run.quiet_mode || !run.verbose_mode) return;
+  if (priority > 0) {
+    run.PrintLine("Pacing: real-time priority " + std::to_string(priority) + ".");
+  } else if (asked) {
+    run.PrintLine("Pacing: normal priority (no real-time grant).");
+  } else {
+    run.PrintLine(run.real_time_wanted ? "Pacing: normal priority (no pause after each byte)."
+                                       : "Pacing: normal priority (real-time turned off).");
+  }
+}
+
+// The output the switch or else the variable names; an unknown one ends the run after the
+// banner. When it is standard output's own file, the console's text goes to standard error
+// from the banner on, so that nothing but MIDI reaches the output.
+OutputSpec ChooseOutput(RunState& run, RunConsole& console, const std::string& name) {
+  try {
+    OutputSpec chosen = ParseOutputSpec(name);
+    if (IsStandardOutput(chosen)) console.TextToStandardError();
+    return chosen;
+  } catch (const RunStop&) {
+    PrintBanner(run.console);
+    throw;
+  }
 }
 
 // Listening needs an output with an input; the switches that listen are refused before
 // anything is sent.
 [[noreturn]] void CannotReceive(const RunState& run) {
-  throw RunStop(kExitBadUsage, "ERROR: output " + run.output_name + " cannot receive");
+  throw RunStop(kExitBadUsage, "ERROR: output " + Printable(run.output_name) + " cannot receive");
 }
 
 bool IsCapture(OutputKind kind) {
@@ -131,9 +173,11 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
-    // The interface holds one byte: it is read in the pauses too. Devices' inputs are
-    // buffered by the system and read between bytes and while an answer is waited for.
-    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { PollInput(run); });
+    // The interface holds one byte: it is read in the pauses too, as is every input while
+    // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
+    // a device's input, which the system buffers, is read between bytes and while an answer
+    // is waited for.
+    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { TakeInput(run); });
   }
   ~Listening() {
     run_.receiver = nullptr;
@@ -147,20 +191,30 @@ class Listening {
   std::optional<Receiver> receiver_;
 };
 
-void Run(RunState& run, std::optional<Output>& output, const std::vector<std::string>& arguments,
-         const Environment& environment, const OutputOpener& open_output) {
+void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
+         const std::vector<std::string>& arguments, const Environment& environment,
+         const OutputOpener& open_output) {
   run.port_base = PortBaseFromEnvironment(environment);
   if (arguments.size() <= 1) {
     PrintBanner(run.console);
     ShowUsage(run.console, arguments.empty() ? "" : arguments[0], kExitOk);
   }
   const SwitchPass pass = ApplySwitches(run, arguments, environment);
-  if (pass.list) return run.Print(ListOutputs(run.port_base));
-  if (pass.explain) return Explain(run, pass);
+  if (pass.list) {
+    PrintBanner(run.console);
+    return run.Print(ListOutputs(run.port_base));
+  }
+  if (pass.explain) {
+    // Standard output is the script's; the console's text goes to standard error.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Explain(run, console.streams(), pass);
+  }
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
-  const OutputSpec chosen = ParseOutputSpec(output_name);
+  const OutputSpec chosen = ChooseOutput(run, console, output_name);
+  PrintBanner(run.console);
   if (!run.quiet_mode) {
     run.PrintLine(chosen.kind == OutputKind::kIoPorts
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
@@ -179,12 +233,15 @@ void Run(RunState& run, std::optional<Output>& output, const std::vector<std::st
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
+  // After the open, so after the privilege of an install is given up.
+  if (output->real_pauses) ChoosePacingPriority(run);
   run.output_can_receive = output->CanReceive();
   if (listens && !run.output_can_receive) CannotReceive(run);
   if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all, chosen.kind == OutputKind::kIoPorts);
+    listening.emplace(run, *output, pass.receive_all,
+                      chosen.kind == OutputKind::kIoPorts || pass.receive_file);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
@@ -252,10 +309,11 @@ uint16_t PortBaseFromEnvironment(const Environment& environment) {
 
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output) {
-  RunState run(console);
+  RunConsole run_console(console);
+  RunState run(run_console);
   std::optional<Output> output;
   try {
-    Run(run, output, arguments, environment, open_output);
+    Run(run, run_console, output, arguments, environment, open_output);
     return run.refusals > 0 ? kExitAfterWarnings : kExitOk;
   } catch (const RunStop& stop) {
     FinishAfterStop(console, output);

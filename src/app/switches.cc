@@ -129,6 +129,11 @@ void ApplyTimeout(SwitchPass& pass) {
   pass.run.answer_timeout_ms = *timeout;
 }
 
+void ApplyNoRealTime(SwitchPass& pass) {
+  pass.run.real_time_wanted = false;
+  pass.real_time_given = true;
+}
+
 void ApplyDevice(SwitchPass& pass) {
   std::optional<uint8_t> device = ParseDeviceNumber(pass.value);
   if (!device) {

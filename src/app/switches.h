@@ -26,6 +26,7 @@ struct SwitchPass {
   bool value_apart = false;  // as the next argument
   bool byte_pause_given = false;
   bool message_pause_given = false;
+  bool real_time_given = false;
   bool device_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                      // the unknown switch, as given
@@ -61,6 +62,7 @@ void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
 void ApplyExplain(SwitchPass& pass);
+void ApplyNoRealTime(SwitchPass& pass);
 void ApplyDevice(SwitchPass& pass);
 void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
@@ -86,6 +88,8 @@ inline constexpr std::array kSwitches{
            .long_name = "message-pause",
            .takes_value = true,
            .apply = ApplyMessagePause},
+    Switch{
+        .letter = '\0', .long_name = "no-realtime", .takes_value = false, .apply = ApplyNoRealTime},
     Switch{.letter = 'I', .long_name = "identify", .takes_value = false, .apply = ApplyIdentify},
     Switch{.letter = '\0', .long_name = "receive", .takes_value = true, .apply = ApplyReceive},
     Switch{

@@ -64,6 +64,8 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             variables KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE.\n"
       "             A fragile receiver: --byte-pause=15 --message-pause=40;\n"
       "             a USB interface taking a bulk dump: --byte-pause=0.\n"
+      "             --no-realtime (or KELVANE_REALTIME=0) paces at normal\n"
+      "             priority where real-time priority would be granted.\n"
       "             /D=n (--device=n, or KELVANE_DEVICE) sets the device\n"
       "             number 0-F that XG and GS messages carry (default 0).\n"
       "\n"

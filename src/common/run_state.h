@@ -37,6 +37,7 @@ struct RunState {
   // message, once its last byte's pause is over.
   uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
+  bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;
   Port* port = nullptr;                 // set once the output is open

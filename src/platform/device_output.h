@@ -19,7 +19,8 @@ class DeviceOutput : public ByteSink {
   // raw mode so that no byte is changed on the way. With `with_input` (a character device)
   // it is opened for reading too where the device allows, so that what the synthesizer
   // answers can be read. A failure ends the run with an "ERROR: " line.
-  explicit DeviceOutput(const std::string& path, bool with_input = false);
+  // `flags` are added to the open's own (O_APPEND).
+  explicit DeviceOutput(const std::string& path, bool with_input = false, int flags = 0);
   // A terminal gets its settings back, whatever ended the run.
   ~DeviceOutput() override;
 

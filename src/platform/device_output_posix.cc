@@ -23,14 +23,14 @@ int MakeRaw(int fd, const termios& before) {
 
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
-DeviceOutput::DeviceOutput(const std::string& path, bool with_input) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool with_input, int flags) : path_(path) {
   if (with_input) {
     // A device that has no input, or that the user may only write to, is still an output.
-    fd_ = UniqueFd(OpenForWriting(path, O_RDWR | O_NOCTTY));
+    fd_ = UniqueFd(OpenForWriting(path, O_RDWR | O_NOCTTY | flags));
     readable_ = fd_.valid();
     if (!fd_.valid() && errno == EINTR) CheckUserBreak();
   }
-  if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY));
+  if (!fd_.valid()) fd_ = UniqueFd(OpenForWriting(path, O_WRONLY | O_NOCTTY | flags));
   if (!fd_.valid()) {
     const int error = errno;
     ThrowFailureOrBreak(error, OutputError("open", path_, error));

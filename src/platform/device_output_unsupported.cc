@@ -6,7 +6,7 @@
 
 namespace kelvane {
 
-DeviceOutput::DeviceOutput(const std::string& path, bool) : path_(path) {
+DeviceOutput::DeviceOutput(const std::string& path, bool, int) : path_(path) {
   throw RunStop(kExitInterfaceFailure, "ERROR: cannot open output \"" + Printable(path_) +
                                            "\": device files are not supported on this platform");
 }

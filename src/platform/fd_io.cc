@@ -3,10 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "platform/wait_and_clock.h"
 
@@ -14,27 +17,6 @@ namespace kelvane {
 namespace {
 
 constexpr int64_t kReaderPollNs = 10'000'000;
-
-// Makes `fd` non-blocking while it lives, and puts its flags back after. The standard streams
-// share their open file with other programs (the shell's terminal), so they are changed only
-// around each call.
-class NonBlocking {
- public:
-  explicit NonBlocking(int fd) : fd_(fd), flags_(::fcntl(fd, F_GETFL)) {
-    changed_ = flags_ >= 0 && (flags_ & O_NONBLOCK) == 0 &&
-               ::fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) == 0;
-  }
-  ~NonBlocking() {
-    if (changed_) ::fcntl(fd_, F_SETFL, flags_);
-  }
-  NonBlocking(const NonBlocking&) = delete;
-  NonBlocking& operator=(const NonBlocking&) = delete;
-
- private:
-  int fd_;
-  int flags_;
-  bool changed_ = false;
-};
 
 // Waits until `fd` is ready for `events`; false when a stop signal ends the wait.
 bool AwaitReady(int fd, short events, StopRule rule) {
@@ -58,10 +40,33 @@ void FillStandardStreams() {
   }
 }
 
+// A file opened here is non-blocking: a write takes what fits and WaitFor waits for room. A
+// standard stream is left as the shell set it up, since its open file is shared with other
+// programs (the shell, a pipeline's other members): a write of a blocking one is made only
+// once it can take more, and never of more than it is sure to take then, so that a stop can
+// still end a wait for a stalled reader. A socket takes MSG_DONTWAIT on each send.
+WritePace PaceOf(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  struct stat info;
+  if (flags < 0 || (flags & O_NONBLOCK) != 0 || ::fstat(fd, &info) != 0) return {};
+  if (S_ISSOCK(info.st_mode)) return {.socket = true};
+  if (S_ISFIFO(info.st_mode)) return {.piece = PIPE_BUF};
+  // A terminal that can take more has room for 256 bytes at least (the kernel counts its
+  // buffers in 256-byte units); 128 bytes are at most 256 with a CR before each LF.
+  if (S_ISCHR(info.st_mode) && ::isatty(fd)) return {.piece = 128};
+  return {};  // a regular file, a disk, /dev/null: nothing to wait for
+}
+
 int WriteAll(int fd, std::string_view data, StopRule rule) {
-  NonBlocking non_blocking(fd);
+  return WritePaced(fd, PaceOf(fd), data, rule);
+}
+
+int WritePaced(int fd, const WritePace& pace, std::string_view data, StopRule rule) {
   while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (pace.piece != 0 && !AwaitReady(fd, POLLOUT, rule)) return EINTR;
+    const size_t size = pace.piece == 0 ? data.size() : std::min(pace.piece, data.size());
+    const ssize_t written = pace.socket ? ::send(fd, data.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                        : ::write(fd, data.data(), size);
     if (written >= 0) {
       data.remove_prefix(static_cast<size_t>(written));
       continue;
@@ -74,7 +79,12 @@ int WriteAll(int fd, std::string_view data, StopRule rule) {
 }
 
 ssize_t ReadSome(int fd, char* buffer, size_t size, int& error) {
-  NonBlocking non_blocking(fd);
+  // A blocking file (not opened here) is read only once there is something.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && !AwaitReady(fd, POLLIN, StopRule::kAnyStop)) {
+    error = EINTR;
+    return -1;
+  }
   while (true) {
     const ssize_t got = ::read(fd, buffer, size);
     if (got >= 0) return got;

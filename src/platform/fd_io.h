@@ -19,12 +19,28 @@ enum class StopRule {
   kOnlyDuringWait  // only one arriving while the call waits (a report is written after a break)
 };
 
-// Writes all of `data`, waiting whenever `fd` cannot take more. Returns 0 on success, EINTR
-// when a stop signal ended it, else the errno of the failed write.
+// Writes all of `data`, waiting whenever `fd` cannot take more. The flags of its open file
+// are never changed: a file opened here is non-blocking, but a standard stream shares its open
+// file with other programs (the shell, a pipeline's other members), so a blocking one is
+// written only once WaitFor says it can take more, and no more than it then surely takes
+// (PIPE_BUF on a pipe, 128 bytes on a terminal), so that a stop still ends a wait for a stalled
+// reader; a socket is sent to with MSG_DONTWAIT. Returns 0 on success, EINTR when a stop signal
+// ended it, else the errno of the failed write.
 int WriteAll(int fd, std::string_view data, StopRule rule = StopRule::kAnyStop);
 
-// Reads what is there, up to `size` bytes, waiting until there is something. Returns the
-// number of bytes (0 at the end of the file), or -1 with `error` set (EINTR for a stop).
+// How a write of a file is made so that it never waits outside WaitFor (see WriteAll).
+struct WritePace {
+  size_t piece = 0;     // a blocking file: the bytes it surely takes once WaitFor said it can
+                        // take more; 0: it takes what comes and is not waited for
+  bool socket = false;  // a blocking socket, sent to with MSG_DONTWAIT
+};
+WritePace PaceOf(int fd);
+// WriteAll with the pace of `fd` looked at before (it stays for a standard stream).
+int WritePaced(int fd, const WritePace& pace, std::string_view data, StopRule rule);
+
+// Reads what is there, up to `size` bytes, waiting until there is something; never changes
+// the flags of the open file. Returns the number of bytes (0 at the end of the file),
+// or -1 with `error` set (EINTR for a stop).
 ssize_t ReadSome(int fd, char* buffer, size_t size, int& error);
 
 // Opens `path` with `flags` (O_WRONLY, O_CREAT...) and never blocks in open: a named pipe

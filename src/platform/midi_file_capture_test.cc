@@ -10,6 +10,7 @@
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/midi_file_reader.h"
+#include "testing/stops.h"
 
 namespace kelvane {
 namespace {
@@ -182,23 +183,16 @@ TEST_F(MidiFileCaptureTest, ReaderRefusesDamagedFiles) {
 
 TEST(MidiFileCaptureErrors, OpenAndWriteFailuresNameThePathAndReason) {
   VirtualClock clock;
-  try {
-    MidiFileCapture capture("/nonexistent/setup.mid", clock);
-    FAIL() << "opened";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
-    EXPECT_EQ(stop.report(),
-              "ERROR: cannot open output \"/nonexistent/setup.mid\": No such file or directory");
-  }
+  const RunStop opening =
+      testing::StopOf([&] { MidiFileCapture("/nonexistent/setup.mid", clock); });
+  EXPECT_EQ(opening.status(), kExitInterfaceFailure);
+  EXPECT_EQ(opening.report(),
+            "ERROR: cannot open output \"/nonexistent/setup.mid\": No such file or directory");
   MidiFileCapture full("/dev/full", clock);
   full.Put(0xF8);
-  try {
-    full.Finish();
-    FAIL() << "finished";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
-    EXPECT_EQ(stop.report(), "ERROR: cannot write output \"/dev/full\": No space left on device");
-  }
+  const RunStop writing = testing::StopOf([&] { full.Finish(); });
+  EXPECT_EQ(writing.status(), kExitInterfaceFailure);
+  EXPECT_EQ(writing.report(), "ERROR: cannot write output \"/dev/full\": No space left on device");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening outputs from one table of kinds, and listing them.
 #include "platform/output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ using Opener = std::unique_ptr<ByteSink> (*)(Output& output, const OutputSpec& c
 // Bytes that reach a sink in real time, with real pauses.
 std::unique_ptr<ByteSink> OpenLive(Output& output, std::unique_ptr<ByteSink> sink) {
   output.clock = std::make_unique<RealClock>();
+  output.real_pauses = true;
   return sink;
 }
 
@@ -55,13 +57,30 @@ std::unique_ptr<ByteSink> OpenSequencer(Output& output, const OutputSpec& chosen
   return OpenLive(output, OpenAlsaSequencer(chosen.name));
 }
 
+// Whether `status` is that of the file on standard output.
+bool IsStandardOutputFile(const struct stat& status) {
+  struct stat console;
+  return ::fstat(1, &console) == 0 && status.st_dev == console.st_dev &&
+         status.st_ino == console.st_ino;
+}
+
 // A path is looked at only here, with the user's rights, so that every answer is one the
-// user could have had from `ls`.
+// user could have had from `ls`. A path to standard output's file is standard output.
 std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chosen) {
   struct stat status;
   if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
+  if (S_ISDIR(status.st_mode)) throw OutputError("open", chosen.name, EISDIR);
+  if (IsStandardOutputFile(status)) {
+    return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
+  }
   if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
   return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, S_ISCHR(status.st_mode)));
+}
+
+// Whatever standard output is (a pipe, a terminal, a file the shell opened with > or >>),
+// the bytes go after what it holds.
+std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& chosen) {
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
 }
 
 struct OutputKindRow {
@@ -76,6 +95,7 @@ constexpr std::array kOutputKinds{
     OutputKindRow{OutputKind::kAlsaRawMidi, OpenRawMidi},
     OutputKindRow{OutputKind::kAlsaSequencer, OpenSequencer},
     OutputKindRow{OutputKind::kDevicePath, OpenDevicePath},
+    OutputKindRow{OutputKind::kStandardOutput, OpenStandardOutput},
 };
 
 Opener FindOpener(OutputKind kind) {
@@ -101,6 +121,17 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
     output.port = std::move(io_ports);
   }
   return output;
+}
+
+bool IsStandardOutput(const OutputSpec& chosen) {
+  if (chosen.kind == OutputKind::kStandardOutput) return true;
+  if (chosen.kind == OutputKind::kIoPorts || chosen.kind == OutputKind::kAlsaRawMidi ||
+      chosen.kind == OutputKind::kAlsaSequencer) {
+    return false;
+  }
+  DropPrivileges();  // a path is looked at with the user's own rights
+  struct stat status;
+  return ::stat(chosen.name.c_str(), &status) == 0 && IsStandardOutputFile(status);
 }
 
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {

@@ -18,6 +18,7 @@ struct Output {
   std::unique_ptr<ByteSink> sink;          // null for the I/O ports
   std::unique_ptr<ByteSink> receive_file;  // what the run receives (--receive); may be null
   std::unique_ptr<Port> port;
+  bool real_pauses = false;  // the clock waits real time (ports, devices), not a capture's
 
   // Whether what the synthesizer sends can be read: at the interface's data register, or
   // from the device's own input.
@@ -47,6 +48,11 @@ std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock)
 // A failure ends the run with an "ERROR: " line (exit status 1; 2 for a path that names
 // something other than a device or named pipe).
 Output OpenOutput(const OutputSpec& chosen, uint16_t port_base);
+
+// Whether `chosen` is the file on standard output ("-", or a path or capture naming the same
+// file), whose console text must then go elsewhere. A path is looked at only after any
+// privilege is given up; the I/O ports and ALSA names are never standard output.
+bool IsStandardOutput(const OutputSpec& chosen);
 
 // The list of outputs that can be written, one line each after the line "Outputs:": the
 // name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it

@@ -8,6 +8,10 @@
 namespace kelvane {
 namespace {
 
+// Opened anew rather than written through descriptor 1, so that the output's flags and
+// settings are its own.
+constexpr std::string_view kStandardOutputPath = "/dev/stdout";
+
 constexpr std::string_view kRawMidiPrefix = "hw:";
 constexpr std::string_view kSequencerPrefix = "seq:";
 
@@ -27,6 +31,7 @@ void ThrowUnknownOutput(std::string_view value) {
 
 OutputSpec ParseOutputSpec(std::string_view value) {
   if (value.empty() || EqualsIgnoringCase(value, "port")) return {OutputKind::kIoPorts, ""};
+  if (value == "-") return {OutputKind::kStandardOutput, std::string(kStandardOutputPath)};
   if (value.starts_with(kRawMidiPrefix) && value.size() > kRawMidiPrefix.size()) {
     return AlsaSpec(OutputKind::kAlsaRawMidi, value, value);
   }

@@ -7,12 +7,13 @@
 namespace kelvane {
 
 enum class OutputKind {
-  kIoPorts,        // unset, empty or "port": the MPU-401 itself
-  kSyxCapture,     // "*.syx": the bytes sent, as they are
-  kMidiFile,       // "*.mid", "*.midi": a Standard MIDI File timed on the capture's clock
-  kAlsaRawMidi,    // "hw:...": an ALSA raw MIDI device, by any name ALSA takes
-  kAlsaSequencer,  // "seq:ADDRESS": an ALSA sequencer port
-  kDevicePath,     // any other name with a "/": a character device or named pipe
+  kIoPorts,         // unset, empty or "port": the MPU-401 itself
+  kSyxCapture,      // "*.syx": the bytes sent, as they are
+  kMidiFile,        // "*.mid", "*.midi": a Standard MIDI File timed on the capture's clock
+  kAlsaRawMidi,     // "hw:...": an ALSA raw MIDI device, by any name ALSA takes
+  kAlsaSequencer,   // "seq:ADDRESS": an ALSA sequencer port
+  kDevicePath,      // any other name with a "/": a character device or named pipe
+  kStandardOutput,  // "-": the file on standard output, written as a device is
 };
 
 // An output as the user named it; `name` is what opens it (the address after "seq:").
@@ -24,7 +25,8 @@ struct OutputSpec {
 
 // The forms of output name, for the line after an unknown one.
 inline constexpr std::string_view kOutputForms =
-    "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a device path.";
+    "Outputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT, a device path or - "
+    "(standard output).";
 
 // Tells which output `value` names, without looking at the file system, so that it may be
 // called while the process still holds privilege. An unknown name ends the run with

@@ -18,6 +18,7 @@ TEST(ParseOutputSpec, KindAndNameFromTheNameAlone) {
   } kCases[] = {
       {"", {OutputKind::kIoPorts, ""}},
       {"Port", {OutputKind::kIoPorts, ""}},
+      {"-", {OutputKind::kStandardOutput, "/dev/stdout"}},
       {"setup.SYX", {OutputKind::kSyxCapture, "setup.SYX"}},
       {"setup.mid", {OutputKind::kMidiFile, "setup.mid"}},
       {"/no/such/folder/SETUP.MIDI", {OutputKind::kMidiFile, "/no/such/folder/SETUP.MIDI"}},
@@ -64,8 +65,8 @@ TEST(ParseOutputSpec, AnythingElseIsUnknownWithTheFormsNamed) {
       EXPECT_EQ(stop.status(), kExitBadUsage);
       EXPECT_EQ(stop.report(),
                 "ERROR: Unknown output: " + value +
-                    "\nOutputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT or a "
-                    "device path.");
+                    "\nOutputs are port, FILE.syx, FILE.mid, hw:CARD,DEV, seq:CLIENT:PORT, a "
+                    "device path or - (standard output).");
     }
   }
 }

@@ -1,8 +1,13 @@
 // Pauses against CLOCK_MONOTONIC with absolute deadlines. Even with the least timer slack a
 // sleeper wakes some tens of microseconds late, so the sleep ends a margin before the
 // deadline, learnt from the last wake-ups, and the rest is spent polling the clock, which
-// overshoots by well under a microsecond (bench/pacing.sh measures both).
+// overshoots by well under a microsecond. On a busy processor at normal priority the
+// polling may be preempted for a whole time slice; then the pauses sleep to the deadline
+// itself for a while, as a plain sleeper does, whom the scheduler wakes at once
+// (bench/pacing.sh measures both, quiet and loaded).
 #include "platform/real_clock.h"
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +20,11 @@ namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
 
+// At real-time priority no busy program preempts the polling; a poll held up there was held
+// by the machine itself (an interrupt, a virtual machine's host), which sleeping would not
+// help.
+bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
+
 bool WaitForDeadline(int64_t deadline_ns) {
   return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
 }
@@ -22,6 +32,7 @@ bool WaitForDeadline(int64_t deadline_ns) {
 }  // namespace
 
 void WakeMargin::Record(int64_t late_ns) {
+  if (late_ns > kMaxNs) return;
   late_ns_[recorded_++ % late_ns_.size()] = std::max<int64_t>(late_ns, 0);
   const size_t count = std::min(recorded_, late_ns_.size());
   std::array<int64_t, 16> sorted = late_ns_;
@@ -32,19 +43,50 @@ void WakeMargin::Record(int64_t late_ns) {
   margin_ns_ = std::clamp(covered + covered / 4 + 5'000, kMinNs, kMaxNs);
 }
 
-RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline}) { ReduceTimerSlack(); }
+void WriteTime::Record(int64_t took_ns) {
+  took_ns_[recorded_++ % took_ns_.size()] = std::max<int64_t>(took_ns, 0);
+  const size_t count = std::min(recorded_, took_ns_.size());
+  usual_ns_ = *std::min_element(took_ns_.begin(), took_ns_.begin() + static_cast<ptrdiff_t>(count));
+}
+
+RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline, AtRealTimePriority}) {
+  ReduceTimerSlack();
+}
 
 RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
-void RealClock::MarkHandOver() { hand_over_ns_ = source_.now_ns(); }
+void RealClock::MarkHandOver() {
+  hand_over_ns_ = source_.now_ns();
+  written_ns_ = -1;
+}
+
+void RealClock::MarkWritten() {
+  if (hand_over_ns_ >= 0) written_ns_ = source_.now_ns();
+}
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
 
+// From the hand-over, so that the write falls inside the pause. A write that took much
+// longer than writes usually do was held up, before its byte left or while it did: the
+// pause then counts from its return less the usual time of a write, the latest the byte can
+// have left. (Before any write is known, one is taken to cost nothing.)
+int64_t RealClock::PauseStart() {
+  if (hand_over_ns_ < 0) return source_.now_ns();
+  int64_t from_ns = hand_over_ns_;
+  if (written_ns_ >= 0) {
+    const int64_t took_ns = written_ns_ - hand_over_ns_;
+    if (took_ns > write_time_.usual_ns() + kPreemptedNs) {
+      from_ns = written_ns_ - write_time_.usual_ns();
+    }
+    write_time_.Record(took_ns);
+  }
+  hand_over_ns_ = written_ns_ = -1;
+  return from_ns;
+}
+
 void RealClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
-  const int64_t from_ns = hand_over_ns_ >= 0 ? hand_over_ns_ : source_.now_ns();
-  hand_over_ns_ = -1;
-  const int64_t deadline_ns = from_ns + static_cast<int64_t>(ms) * kNsPerMs;
+  const int64_t deadline_ns = PauseStart() + static_cast<int64_t>(ms) * kNsPerMs;
   // With input to read at the interface, the pause is slept in short steps.
   if (HasIdlePoll()) {
     for (int64_t now_ns = source_.now_ns(); now_ns + kIdlePollNs < deadline_ns;
@@ -57,13 +99,37 @@ void RealClock::DelayMs(uint32_t ms) {
   WaitUntil(deadline_ns);
 }
 
-void RealClock::WaitUntil(int64_t deadline_ns) {
-  const int64_t wake_ns = deadline_ns - margin_.ns();
-  if (source_.now_ns() < wake_ns) {
-    if (!source_.wait_until(wake_ns)) CheckUserBreak();
-    margin_.Record(source_.now_ns() - wake_ns);
+void RealClock::SleepUntil(int64_t deadline_ns) {
+  if (!source_.wait_until(deadline_ns)) CheckUserBreak();
+}
+
+// Polls the clock from `now_ns` on; returns false when a poll was preempted.
+bool RealClock::PollUntil(int64_t now_ns, int64_t deadline_ns) {
+  bool preempted = false;
+  for (int64_t last_ns = now_ns; now_ns < deadline_ns; last_ns = now_ns) {
+    now_ns = source_.now_ns();
+    preempted = preempted || now_ns - last_ns > kPreemptedNs;
   }
-  while (source_.now_ns() < deadline_ns) {
+  return !preempted;
+}
+
+void RealClock::WaitUntil(int64_t deadline_ns) {
+  if (sleeps_to_deadline_left_ > 0) {
+    --sleeps_to_deadline_left_;
+    return SleepUntil(deadline_ns);
+  }
+  const int64_t wake_ns = deadline_ns - margin_.ns();
+  int64_t now_ns = source_.now_ns();
+  if (now_ns < wake_ns) {
+    SleepUntil(wake_ns);
+    now_ns = source_.now_ns();
+    margin_.Record(now_ns - wake_ns);
+  }
+  if (PollUntil(now_ns, deadline_ns)) {
+    sleeps_to_deadline_next_ = std::max(sleeps_to_deadline_next_ / 2, kFewestSleepsToDeadline);
+  } else if (!source_.at_real_time_priority()) {
+    sleeps_to_deadline_left_ = sleeps_to_deadline_next_;
+    sleeps_to_deadline_next_ = std::min(sleeps_to_deadline_next_ * 2, kMostSleepsToDeadline);
   }
 }
 

@@ -1,0 +1,8 @@
+// Systems whose real-time scheduling is not written here pace at normal priority.
+#include "platform/realtime.h"
+
+namespace kelvane {
+
+int RequestRealTimePriority() { return 0; }
+
+}  // namespace kelvane
