@@ -82,6 +82,12 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             1000); --receive-all keeps active sensing and clock too.\n"
       "             Captures cannot receive.\n"
       "\n"
+      "-   Explain: /E=FILE (--explain=FILE) writes a script that sends\n"
+      "             exactly FILE's bytes (a .syx or raw bytes, a .mid with\n"
+      "             its times, - for standard input), and sends nothing:\n"
+      "             " +
+      name + " --explain dump.syx > dump.cfg\n" +
+      "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"
       "             nested too deeply; 255 break; other numbers: a file\n"

@@ -93,7 +93,7 @@ std::string FileStart() {
 }
 
 MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
-    : path_(path), clock_(clock), parser_(*this) {
+    : path_(path), clock_(clock), parser_(*this, kSysExPartBytes) {
   OpenSeekable(file_, path);
   held_ = FileStart() + TempoEvent();
   event_ends_.push_back(held_.size());
