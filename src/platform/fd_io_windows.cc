@@ -84,6 +84,12 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+int DuplicateStandardInput() {
+  const int fd = _dup(0);
+  if (fd >= 0) _setmode(fd, _O_BINARY);
+  return fd;
+}
+
 int WriteAt(int fd, std::string_view data, uint64_t offset) {
   const __int64 position = _lseeki64(fd, 0, SEEK_CUR);
   if (position < 0) return errno;
