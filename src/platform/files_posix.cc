@@ -39,7 +39,8 @@ bool MeansNoEntry(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
-enum class Kind { kNone, kRegular, kDirectory, kOther, kBroken };
+// kStream: a named pipe or character device, read as a script only when named by a path.
+enum class Kind { kNone, kRegular, kDirectory, kStream, kOther, kBroken };
 
 // What `path` is, following links; `name` is what a failure names. A link whose target is
 // missing or loops (an unmounted medium, a link to itself) is kBroken, with the reason in
@@ -57,6 +58,7 @@ Kind KindOf(const std::string& path, const std::string& name, int& broken_error)
     return Kind::kNone;
   }
   if (S_ISREG(info.st_mode)) return Kind::kRegular;
+  if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return Kind::kStream;
   return S_ISDIR(info.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
@@ -181,6 +183,9 @@ std::optional<std::string> Find(const std::string& name) {
   int broken_error = 0;
   const Kind kind = KindOf(name, name, broken_error);
   if (kind == Kind::kRegular) return name;
+  // A pipe or device is taken only as given by its path (/dev/stdin, <(...) as /dev/fd/63):
+  // a name found in a folder could stand for one that never ends or never comes.
+  if (kind == Kind::kStream && name.find('/') != std::string::npos) return name;
   if (kind == Kind::kBroken) throw LookupFailed{broken_error, name};
   return FindIgnoringCase(name);
 }
@@ -206,8 +211,26 @@ bool MayRead(const std::string& path) {
 LineReader::LineReader(const std::string& path) : path_(path) {
   // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
   // network file system) waits in WaitFor, where a break ends it.
-  fd_ = UniqueFd(OpenRegularFile(path));
+  // A pipe or device only by a path, as the lookup takes one: a file swapped for a pipe
+  // after its lookup must not wait for a writer that never comes.
+  const bool by_path = path.find('/') != std::string::npos;
+  fd_ = UniqueFd(by_path ? OpenForReading(path) : OpenRegularFile(path));
   if (!fd_.valid()) throw SystemError(errno, path_);
+}
+
+std::optional<std::string> LineReader::NotAScript() {
+  if (!Fill()) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  const std::string_view head = std::string_view(buffer_).substr(0, kScriptCheckBytes);
+  if (head.starts_with("MThd")) return "a MIDI file";
+  if (head.starts_with("\x7F"
+                       "ELF") ||
+      head.find('\0') != std::string_view::npos) {
+    return "binary data";
+  }
+  return std::nullopt;
 }
 
 bool LineReader::Fill() {

@@ -20,6 +20,8 @@ bool MayRead(const std::string&) { return true; }
 
 LineReader::LineReader(const std::string& path) : path_(path) { throw SystemError(ENOSYS, path_); }
 
+std::optional<std::string> LineReader::NotAScript() { return std::nullopt; }
+
 bool LineReader::Next(std::string&) { return false; }
 
 void LineReader::Close() {
