@@ -1,16 +1,24 @@
 // Measures the pacing of a device output: a sender writes bytes into a named pipe with a
 // 10 ms pause after each, and this program reads them, timestamping each byte.
 //
-//   pacing_bench KELVANE [RUNS] [BYTES]
+//   pacing_bench KELVANE [RUNS] [BYTES] [quiet|loaded|both]
 //
-// For each round it measures the built program (KELVANE_OUTPUT naming the pipe) and, beside
-// it, a plain sender that calls usleep(10000) after each byte. It prints the span from the
-// first byte to the last against its minimum of (BYTES - 1) x 10 ms, the sender's CPU time
-// (user + system) against its wall time, how far each gap between two bytes exceeds 10 ms
-// (median and largest), the smallest gap, and the time from the start of the process to
-// the first byte (kelvane pauses 10 ms before its ready check; the plain sender does not).
-// Then the median of each figure over the rounds.
+// For each round it measures the built program (KELVANE_OUTPUT naming the pipe) at the
+// real-time priority it asks for (granted to root, and to users with an rtprio limit), the
+// same at normal priority (KELVANE_REALTIME=0), and, beside them, a plain sender that calls
+// usleep(10000) after each byte. It prints the span from the first byte to the last
+// against its minimum of (BYTES - 1) x 10 ms, the sender's CPU time (user + system) against
+// its wall time, how far each gap between two bytes exceeds 10 ms (median, 99th percentile
+// and largest), the smallest gap, and the time from the start of the process to the first
+// byte (kelvane pauses 10 ms before its ready check; the plain sender does not). Then the
+// median of each figure over the rounds.
+//
+// Quiet rounds run on the machine as it is; loaded rounds with one busy loop on every
+// processor, the reader at real-time priority where it may have it (so that its stamps
+// show the sender, not its own turn), the senders at normal priority unless they ask.
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,7 +69,8 @@ double CpuMs(const rusage& usage) {
   _exit(0);
 }
 
-[[noreturn]] void RunKelvane(const std::string& kelvane, const std::string& fifo, int bytes) {
+[[noreturn]] void RunKelvane(const std::string& kelvane, const std::string& fifo, int bytes,
+                             bool real_time) {
   std::string data;
   char hex[4];
   for (int i = 0; i < bytes; ++i) {
@@ -71,6 +80,7 @@ double CpuMs(const rusage& usage) {
   int null_fd = open("/dev/null", O_WRONLY);
   dup2(null_fd, 1);
   setenv("KELVANE_OUTPUT", fifo.c_str(), 1);
+  setenv("KELVANE_REALTIME", real_time ? "1" : "0", 1);
   execl(kelvane.c_str(), kelvane.c_str(), data.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -86,10 +96,15 @@ struct Result {
 
 // Reads the pipe until its writer closes it. The reader polls without sleeping, so that its
 // own wake-up latency stays out of the timestamps; it costs one processor while it runs.
+// At real-time priority it blocks in each read instead: a real-time task that never sleeps
+// is throttled by the kernel for tens of milliseconds a second, where a sleeping one is
+// woken before any busy loop runs.
+bool reader_blocks = false;
+
 std::vector<double> ReadStamps(const std::string& fifo) {
   int fd = open(fifo.c_str(), O_RDONLY);
   if (fd < 0) Fail("open fifo");
-  fcntl(fd, F_SETFL, O_NONBLOCK);
+  if (!reader_blocks) fcntl(fd, F_SETFL, O_NONBLOCK);
   std::vector<double> stamps;
   unsigned char buffer[256];
   for (;;) {
@@ -106,13 +121,15 @@ std::vector<double> ReadStamps(const std::string& fifo) {
 }
 
 // Starts the sender, reads and timestamps every byte, and collects the sender's usage.
-Result Measure(const std::string& kelvane, const std::string& fifo, int bytes, bool naive) {
+enum class Sender { kPlain, kKelvaneRealTime, kKelvaneNormal };
+
+Result Measure(const std::string& kelvane, const std::string& fifo, int bytes, Sender sender) {
   const double start_ms = NowMs();
   pid_t child = fork();
   if (child < 0) Fail("fork");
   if (child == 0) {
-    if (naive) SendNaively(fifo, bytes);
-    RunKelvane(kelvane, fifo, bytes);
+    if (sender == Sender::kPlain) SendNaively(fifo, bytes);
+    RunKelvane(kelvane, fifo, bytes, sender == Sender::kKelvaneRealTime);
   }
   std::vector<double> stamps = ReadStamps(fifo);
   int status = 0;
@@ -148,14 +165,15 @@ std::vector<double> Figures(const Result& result, int bytes) {
   return {result.span_ms / minimum_ms,
           100.0 * result.cpu_ms / result.wall_ms,
           late(0.5),
+          late(0.99),
           late(1.0),
           kPauseMs + late(0.0) / 1e3,
           result.first_byte_ms};
 }
 
 void PrintRow(const char* name, const char* round, const std::vector<double>& figures) {
-  std::printf("%-8s %6s %9.5f %7.3f%% %10.1f %10.1f %10.4f %10.3f\n", name, round, figures[0],
-              figures[1], figures[2], figures[3], figures[4], figures[5]);
+  std::printf("%-11s %6s %9.5f %7.3f%% %9.1f %9.1f %9.1f %9.4f %9.3f\n", name, round, figures[0],
+              figures[1], figures[2], figures[3], figures[4], figures[5], figures[6]);
 }
 
 std::vector<double> Medians(const std::vector<std::vector<double>>& rounds) {
@@ -169,16 +187,69 @@ std::vector<double> Medians(const std::vector<std::vector<double>>& rounds) {
   return medians;
 }
 
+// One busy loop per processor, at normal priority; returns their process ids.
+std::vector<pid_t> StartBusyLoops() {
+  std::vector<pid_t> loops;
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long i = 0; i < processors; ++i) {
+    const pid_t pid = fork();
+    if (pid < 0) Fail("fork");
+    if (pid == 0) {
+      for (;;) asm volatile("" ::: "memory");
+    }
+    loops.push_back(pid);
+  }
+  return loops;
+}
+
+void StopBusyLoops(const std::vector<pid_t>& loops) {
+  for (pid_t pid : loops) kill(pid, SIGKILL);
+  for (pid_t pid : loops) waitpid(pid, nullptr, 0);
+}
+
+// The reader at real-time priority; the senders it starts do not inherit it.
+bool RaiseReader() {
+  const sched_param parameters{.sched_priority = 60};
+  return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters) == 0;
+}
+
+void LowerReader() {
+  const sched_param parameters{.sched_priority = 0};
+  sched_setscheduler(0, SCHED_OTHER, &parameters);
+}
+
+void MeasureRounds(const std::string& kelvane, const std::string& fifo, int runs, int bytes,
+                   const char* mode) {
+  struct Row {
+    const char* name;
+    Sender sender;
+    std::vector<std::vector<double>> rounds;
+  };
+  Row rows[] = {{"usleep", Sender::kPlain, {}},
+                {"kelvane-rt", Sender::kKelvaneRealTime, {}},
+                {"kelvane", Sender::kKelvaneNormal, {}}};
+  std::printf("-- %s\n", mode);
+  for (int run = 1; run <= runs; ++run) {
+    const std::string round = std::to_string(run);
+    for (Row& row : rows) {
+      row.rounds.push_back(Figures(Measure(kelvane, fifo, bytes, row.sender), bytes));
+      PrintRow(row.name, round.c_str(), row.rounds.back());
+    }
+  }
+  for (const Row& row : rows) PrintRow(row.name, "median", Medians(row.rounds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s KELVANE [RUNS] [BYTES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KELVANE [RUNS] [BYTES] [quiet|loaded|both]\n", argv[0]);
     return 2;
   }
   const std::string kelvane = argv[1];
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const int bytes = argc > 3 ? std::max(2, std::atoi(argv[3])) : 200;
+  const std::string mode = argc > 4 ? argv[4] : "both";
 
   char directory[] = "/tmp/kelvane-pacing-XXXXXX";
   if (mkdtemp(directory) == nullptr) Fail("mkdtemp");
@@ -186,23 +257,25 @@ int main(int argc, char** argv) {
   if (mkfifo(fifo.c_str(), 0600) != 0) Fail("mkfifo");
 
   std::printf("%d bytes, minimum span %.0f ms, %d rounds\n", bytes, (bytes - 1) * kPauseMs, runs);
-  std::printf("%-8s %6s %9s %8s %10s %10s %10s %10s\n", "sender", "round", "ratio", "cpu",
-              "late med", "late max", "min gap", "1st byte");
+  std::printf("%-11s %6s %9s %8s %9s %9s %9s %9s %9s\n", "sender", "round", "ratio", "cpu",
+              "late med", "late p99", "late max", "min gap", "1st byte");
   std::printf(
       "(late: how much a gap between two bytes exceeds %g ms, us; min gap and first "
-      "byte after the start: ms)\n",
+      "byte after the start: ms; kelvane-rt asks for real-time priority, kelvane does not)\n",
       kPauseMs);
-  std::vector<std::vector<double>> plain;
-  std::vector<std::vector<double>> kelvane_rounds;
-  for (int run = 1; run <= runs; ++run) {
-    const std::string round = std::to_string(run);
-    plain.push_back(Figures(Measure(kelvane, fifo, bytes, true), bytes));
-    PrintRow("usleep", round.c_str(), plain.back());
-    kelvane_rounds.push_back(Figures(Measure(kelvane, fifo, bytes, false), bytes));
-    PrintRow("kelvane", round.c_str(), kelvane_rounds.back());
+  if (mode != "loaded") MeasureRounds(kelvane, fifo, runs, bytes, "quiet");
+  if (mode != "quiet") {
+    const std::vector<pid_t> loops = StartBusyLoops();
+    const bool raised = RaiseReader();
+    reader_blocks = raised;
+    MeasureRounds(kelvane, fifo, runs, bytes,
+                  raised
+                      ? "loaded: a busy loop per processor, the reader at SCHED_FIFO 60, blocking"
+                      : "loaded: a busy loop per processor, the reader at normal priority");
+    LowerReader();
+    reader_blocks = false;
+    StopBusyLoops(loops);
   }
-  PrintRow("usleep", "median", Medians(plain));
-  PrintRow("kelvane", "median", Medians(kelvane_rounds));
   unlink(fifo.c_str());
   rmdir(directory);
   return 0;

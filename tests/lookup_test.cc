@@ -145,7 +145,8 @@ class WholeSecondFileSystem {
   WholeSecondFileSystem() {
     const std::string image = files_ / "ext4.img";
     fs::create_directory(mount_point_);
-    fs::resize_file((files_.Write("ext4.img", ""), image), 8 << 20);
+    files_.Write("ext4.img", "");
+    fs::resize_file(image, 8 << 20);
     if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0) {
       failure_ = "mkfs.ext4 -I 128 failed (is e2fsprogs installed?)";
     } else if (std::system(

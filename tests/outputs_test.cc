@@ -464,8 +464,91 @@ TEST_P(CaptureAfterEarlyStop, KeepsEveryByteSentBeforeAUserBreak) {
   if (Capture().ends_with(".mid") && PwMidiDump() != nullptr) ExpectPwMidiDumpAgrees(Capture());
 }
 
+// A crash while the capture is written leaves the file the name had as it was.
+TEST_P(CaptureAfterEarlyStop, ACrashLeavesTheOldFileWhole) {
+  const std::string old = "an earlier capture";
+  folder_.Write(std::string("out") + GetParam(), old);
+  folder_.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));  // 144,000 bytes
+  // Nobody reads the small pipe of standard output: the run waits there, mid-capture.
+  Child run({.arguments = {"BANKS"},
+             .output = Capture(),
+             .directory = folder_.path(),
+             .pipe_bytes = 8192});
+  ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the kill";
+  run.Signal(SIGKILL);
+  run.Wait();
+  EXPECT_EQ(ReadWholeFile(Capture()), old);
+}
+
 INSTANTIATE_TEST_SUITE_P(Outputs, CaptureAfterEarlyStop, ::testing::Values(".syx", ".mid"),
                          [](const auto& info) { return std::string(info.param + 1); });
+
+// ---- A capture replaces its file only at the end -----------------------------------------
+
+// The names in `folder`, sorted: a temporary file left behind shows here.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An item that is the capture, however named, is read as the file was before the run: the
+// dump the user keeps comes out of the run unchanged, links and permissions included.
+TEST(CaptureReplacesItsFile, AnItemThatIsTheCaptureIsSentAsItWas) {
+  const std::string dump = HexByteString("F0 43 10 4C 00 00 7E 00 F7 F0 7E 7F 09 01 F7");
+  const struct {
+    const char* output;    // KELVANE_OUTPUT
+    const char* argument;  // before the item; empty: none
+    const char* item;
+  } cases[] = {
+      {"setup.syx", "", "setup.syx"},
+      {"", "/O=setup.syx", "./setup.syx"},
+      {"", "/O=link.syx", "setup.syx"},  // the output through a symbolic link
+      {"setup.syx", "", "alias.syx"},    // the item through a hard link
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.argument + " " + c.item);
+    TempFolder folder;
+    folder.Write("setup.syx", dump);
+    ASSERT_EQ(::chmod((folder / "setup.syx").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("setup.syx", (folder / "link.syx").c_str()), 0);
+    ASSERT_EQ(::link((folder / "setup.syx").c_str(), (folder / "alias.syx").c_str()), 0);
+    std::vector<std::string> arguments = {"/Q", c.item};
+    if (*c.argument != '\0') arguments.insert(arguments.begin(), c.argument);
+    const ChildResult result =
+        RunChild({.arguments = arguments, .output = c.output, .directory = folder.path()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(HexText(ReadWholeFile(folder / "setup.syx")), HexText(dump));
+    struct stat info;
+    ASSERT_EQ(::lstat((folder / "setup.syx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ASSERT_EQ(::lstat((folder / "link.syx").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Names(folder.path()),
+              (std::vector<std::string>{"alias.syx", "link.syx", "setup.syx"}));
+  }
+}
+
+// A user who may write the file but not add one to its folder still gets the capture.
+TEST(CaptureReplacesItsFile, InAFolderThatTakesNoNewFileItIsWrittenInPlace) {
+  TempFolder folder;
+  folder.Write("out.syx", "old");
+  ASSERT_EQ(::chmod((folder / "out.syx").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+  const ChildResult result = RunChild({.arguments = {"/Q", "F0 7E 7F 09 01 F7"},
+                                       .output = folder / "out.syx",
+                                       .directory = folder.path(),
+                                       .user = UnprivilegedUser()});
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(HexText(ReadWholeFile(folder / "out.syx")), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
 
 }  // namespace
 }  // namespace kelvane::testing

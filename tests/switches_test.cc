@@ -1,6 +1,10 @@
 // Black-box tests of the switches, the pauses and the exit status, through the built
 // program and its captures.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -213,6 +217,77 @@ TEST_F(SwitchRun, ModeAndDelayKeepTheirOwnPauses) {
   EXPECT_EQ(contents.events[0].time_ms, 10);
   EXPECT_EQ(contents.events[1].time_ms, 10 + 40 + 500 + 100);  // MODE's 500 ms, DELAY's 100 ms
   EXPECT_EQ(contents.end_ms, 650 + 40);
+}
+
+// The line a verbose run prints about the priority of its pauses; empty when none.
+std::string PacingLine(const std::string& out) {
+  const size_t start = out.find("Pacing: ");
+  return start == std::string::npos ? "" : out.substr(start, out.find('\n', start) + 1 - start);
+}
+
+// Whether the system grants root real-time priority here.
+bool RootGetsRealTime() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const sched_param parameters{.sched_priority = 50};
+    ::_exit(::sched_setscheduler(0, SCHED_FIFO, &parameters) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SwitchRun, PacingPriorityIsChosenAndTurnedOff) {
+  const std::string grant = ::geteuid() == 0 && RootGetsRealTime()
+                                ? "Pacing: real-time priority 50.\n"
+                                : "Pacing: normal priority (no real-time grant).\n";
+  const std::string off = "Pacing: normal priority (real-time turned off).\n";
+  const struct {
+    std::string output;
+    std::vector<std::string> switches;
+    std::map<std::string, std::string> environment;
+    std::string line;
+  } cases[] = {
+      {"/dev/null", {}, {}, grant},
+      {"/dev/null", {}, {{"KELVANE_REALTIME", "1"}}, grant},
+      {"/dev/null", {"--no-realtime"}, {}, off},
+      {"/dev/null", {}, {{"KELVANE_REALTIME", "0"}}, off},
+      {"/dev/null",
+       {"--byte-pause=0"},
+       {},
+       "Pacing: normal priority (no pause after each byte).\n"},
+      {"out.syx", {}, {}, ""},  // a capture's pauses take no time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " " + ::testing::PrintToString(c.switches));
+    output = c.output;
+    std::vector<std::string> arguments = c.switches;
+    arguments.insert(arguments.end(), {"/V", "F8"});
+    const ChildResult result = Run(arguments, c.environment);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PacingLine(result.out), c.line);
+  }
+}
+
+// User 1000, with no real-time grant of their own, runs the program as it is built and as a
+// setuid root install: the install's privilege never gives its pauses real-time priority.
+TEST_F(SwitchRun, NoRealTimePriorityWithoutTheUsersOwnGrant) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
+  const std::string install = dir / "kelvane";
+  std::filesystem::copy_file(BuiltProgram(), install);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(install.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(install.c_str(), 04755), 0);
+  for (const std::string& program : {BuiltProgram(), install}) {
+    SCOPED_TRACE(program);
+    const ChildResult result = RunChild({.arguments = {"/V", "F8"},
+                                         .output = "/dev/null",
+                                         .user = 1000,
+                                         .max_realtime_priority = 0,
+                                         .program = program});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PacingLine(result.out), "Pacing: normal priority (no real-time grant).\n");
+  }
 }
 
 TEST_F(SwitchRun, DeviceNumberGoesIntoXgAndGsMessagesOnly) {

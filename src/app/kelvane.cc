@@ -6,6 +6,7 @@
 
 #include "app/switches.h"
 #include "app/usage.h"
+#include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "commands/listening.h"
 #include "commands/scripts.h"
@@ -15,6 +16,7 @@
 #include "common/text.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
+#include "platform/realtime.h"
 
 namespace kelvane {
 namespace {
@@ -29,6 +31,8 @@ class RunConsole : public Console {
   }
   void Err(std::string_view text) override { console_.Err(text); }
   void TextToStandardError() { text_to_error_ = true; }
+  // The console's own streams, standard output still where it was.
+  Console& streams() { return console_; }
 
  private:
   Console& console_;
@@ -76,6 +80,7 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
       ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
                         run.message_pause_ms);
     }
+    if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
     if (!pass.device_given && environment.device) {
       std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
       if (!device) {
@@ -103,6 +108,34 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
   if (pass.end == SwitchEnd::kUnknown) UnknownSwitch(pass.unknown, arguments[0]);
   return pass;
+}
+
+// Writes the script that sends the file's bytes, and sends nothing.
+void Explain(RunState& run, Console& script, const SwitchPass& pass) {
+  if (!pass.items.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
+                                     std::string(pass.items[0]));
+  }
+  ExplainFile(script, ExplainRequest{.name = *pass.explain,
+                                     .device_number = run.device_number,
+                                     .device_given = run.device_number != 0,
+                                     .start_ms = kStartPauseMs});
+}
+
+// Real pauses at real-time priority where the user may have it; a run with no pause after
+// its bytes has nothing to pace so closely, and would hold a processor at that priority.
+void ChoosePacingPriority(RunState& run) {
+  const bool asked = run.real_time_wanted && run.byte_pause_ms > 0;
+  const int priority = asked ? RequestRealTimePriority() : 0;
+  if (run.quiet_mode || !run.verbose_mode) return;
+  if (priority > 0) {
+    run.PrintLine("Pacing: real-time priority " + std::to_string(priority) + ".");
+  } else if (asked) {
+    run.PrintLine("Pacing: normal priority (no real-time grant).");
+  } else {
+    run.PrintLine(run.real_time_wanted ? "Pacing: normal priority (no pause after each byte)."
+                                       : "Pacing: normal priority (real-time turned off).");
+  }
 }
 
 // The output the switch or else the variable names; an unknown one ends the run after the
@@ -141,9 +174,11 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
-    // The interface holds one byte: it is read in the pauses too. Devices' inputs are
-    // buffered by the system and read between bytes and while an answer is waited for.
-    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { PollInput(run); });
+    // The interface holds one byte: it is read in the pauses too, as is every input while
+    // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
+    // a device's input, which the system buffers, is read between bytes and while an answer
+    // is waited for.
+    if (poll_in_pauses) run.clock->SetIdlePoll([&run] { TakeInput(run); });
   }
   ~Listening() {
     run_.receiver = nullptr;
@@ -170,6 +205,12 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
   }
+  if (pass.explain) {
+    // Standard output is the script's; the console's text goes to standard error.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Explain(run, console.streams(), pass);
+  }
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
@@ -193,12 +234,15 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();
+  // After the open, so after the privilege of an install is given up.
+  if (output->real_pauses) ChoosePacingPriority(run);
   run.output_can_receive = output->CanReceive();
   if (listens && !run.output_can_receive) CannotReceive(run);
   if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all, chosen.kind == OutputKind::kIoPorts);
+    listening.emplace(run, *output, pass.receive_all,
+                      chosen.kind == OutputKind::kIoPorts || pass.receive_file);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
                                      .output = Variable("KELVANE_OUTPUT"),
                                      .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
                                      .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
+                                     .real_time = Variable("KELVANE_REALTIME"),
                                      .device = Variable("KELVANE_DEVICE")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
   } catch (const std::bad_alloc&) {

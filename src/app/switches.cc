@@ -129,6 +129,11 @@ void ApplyTimeout(SwitchPass& pass) {
   pass.run.answer_timeout_ms = *timeout;
 }
 
+void ApplyNoRealTime(SwitchPass& pass) {
+  pass.run.real_time_wanted = false;
+  pass.real_time_given = true;
+}
+
 void ApplyDevice(SwitchPass& pass) {
   std::optional<uint8_t> device = ParseDeviceNumber(pass.value);
   if (!device) {
@@ -136,6 +141,13 @@ void ApplyDevice(SwitchPass& pass) {
   }
   pass.run.device_number = *device;
   pass.device_given = true;
+}
+
+void ApplyExplain(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing file name: " + pass.AsGiven());
+  }
+  pass.explain = std::string(pass.value);
 }
 
 bool IsSwitch(std::string_view argument) {

@@ -11,8 +11,10 @@
 namespace kelvane {
 namespace {
 
-// The switch pass over `arguments`, given after the program's name.
-SwitchPass ReadAfterName(RunState& run, std::vector<std::string> arguments) {
+// The switch pass over `arguments`, given after the program's name. The pass keeps views
+// of the arguments (its items), so the list stays with the caller: it gets the program's
+// name in front and must outlive the pass.
+SwitchPass ReadAfterName(RunState& run, std::vector<std::string>& arguments) {
   arguments.insert(arguments.begin(), "kelvane");
   return ReadSwitches(run, arguments);
 }
@@ -55,7 +57,8 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    const SwitchPass pass = ReadAfterName(run, arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
     EXPECT_EQ(run.port_base, c.port);
@@ -87,7 +90,8 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    const SwitchPass pass = ReadAfterName(run, arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
@@ -123,7 +127,8 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    const SwitchPass pass = ReadAfterName(run, arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
     EXPECT_EQ(run.byte_pause_ms, c.byte_pause);
@@ -159,8 +164,9 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
+    std::vector<std::string> arguments = c.arguments;
     try {
-      ReadAfterName(run, c.arguments);
+      ReadAfterName(run, arguments);
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status(), 2);
@@ -195,7 +201,8 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    const SwitchPass pass = ReadAfterName(run, c.arguments);
+    std::vector<std::string> arguments = c.arguments;
+    const SwitchPass pass = ReadAfterName(run, arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.device_number, c.device);

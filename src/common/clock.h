@@ -19,6 +19,11 @@ class Clock {
   // Marks the moment a byte is handed to the output, so that the write and its echo fall
   // inside the pause that follows it.
   virtual void MarkHandOver() {}
+  // Marks the moment the write of that byte returned. A write that returned much later than
+  // writes usually take was preempted before the byte went out, maybe for longer than the
+  // pause: the pause then counts from the byte's real departure, so that the receiver never
+  // sees two bytes less than the pause apart.
+  virtual void MarkWritten() {}
   // Ends the run with a user break when one has arrived, without waiting: a byte sent with
   // no pause after it checks here, so that a break never waits for a long item to end.
   virtual void CheckBreak() {}

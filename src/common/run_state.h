@@ -17,6 +17,9 @@ class Receiver;         // mpu/receiver.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
+// The largest pauses the switches and variables take (milliseconds).
+inline constexpr uint32_t kBytePauseLimitMs = 1000;
+inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 struct RunState {
   explicit RunState(Console& run_console) : console(run_console) {}
@@ -34,6 +37,7 @@ struct RunState {
   // message, once its last byte's pause is over.
   uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
+  bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;
   Port* port = nullptr;                 // set once the output is open

@@ -55,37 +55,51 @@ TEST(Pacing, EveryByteIsMarkedJustBeforeItIsWrittenAndPausedAfter) {
   EXPECT_EQ(console.out(), "..\n") << "the echo falls between the write and the pause";
 }
 
-// A device whose write takes a while (a slow serial line), stamped on the monotonic clock.
+// A device whose write takes a while (a slow serial line), stamped on the monotonic clock
+// as the byte goes out; the write of one byte may be held up before that, as a thread
+// preempted between the hand-over and the write is.
 class SlowPort : public Port {
  public:
-  explicit SlowPort(int64_t write_ns) : write_ns_(write_ns) {}
+  SlowPort(int64_t write_ns, size_t held_byte, int64_t held_ns)
+      : write_ns_(write_ns), held_byte_(held_byte), held_ns_(held_ns) {}
   uint8_t Read(uint16_t) override { return mpu401::kInputEmpty; }
   void Write(uint16_t, uint8_t) override {
+    if (stamps_ns.size() == held_byte_) Spin(held_ns_);
     stamps_ns.push_back(MonotonicNs());
-    const int64_t until_ns = MonotonicNs() + write_ns_;
-    while (MonotonicNs() < until_ns) {
-    }
+    Spin(write_ns_);
   }
   std::vector<int64_t> stamps_ns;
 
  private:
+  static void Spin(int64_t ns) {
+    const int64_t until_ns = MonotonicNs() + ns;
+    while (MonotonicNs() < until_ns) {
+    }
+  }
   int64_t write_ns_;
+  size_t held_byte_;
+  int64_t held_ns_;
 };
 
 TEST(Pacing, BytesLeaveAtLeastThePauseApartHoweverLongTheWriteTakes) {
-  for (int64_t write_ns : {int64_t{0}, int64_t{3'000'000}, int64_t{12'000'000}}) {
-    SCOPED_TRACE(write_ns);
-    SlowPort port(write_ns);
+  const struct {
+    int64_t write_ns;
+    int64_t held_ns;  // before the third byte goes out
+  } cases[] = {{0, 0}, {3'000'000, 0}, {12'000'000, 0}, {0, 4'000'000}, {1'000'000, 6'000'000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.write_ns << " ns a write, " << c.held_ns << " held");
+    SlowPort port(c.write_ns, 2, c.held_ns);
     RealClock clock;
     MemoryConsole console;
     RunState run(console);
     run.port = &port;
     run.clock = &clock;
-    SendHexText(run, "01 02 03 04");
-    ASSERT_EQ(port.stamps_ns.size(), 4u);
+    SendHexText(run, "01 02 03 04 05");
+    ASSERT_EQ(port.stamps_ns.size(), 5u);
     for (size_t i = 1; i < port.stamps_ns.size(); ++i) {
+      SCOPED_TRACE(i);
       EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], int64_t{kBytePauseMs} * 1'000'000);
-      EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], write_ns);
+      EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], c.write_ns);
     }
   }
 }

@@ -34,12 +34,14 @@ void Receiver::Poll(RunState& run) {
 
 void Receiver::TakeIn(RunState& run) {
   Poll(run);
-  if (ring_size_ > 0) last_byte_ms_ = run.clock->NowMs();
   while (ring_size_ > 0) {
     const uint8_t byte = ring_[ring_start_];
     ring_start_ = (ring_start_ + 1) % ring_.size();
     --ring_size_;
+    // Left out, they do not count as something that came: a keyboard's active sensing
+    // does not keep a receiving run from ending.
     if (!keep_all_ && (byte == kClock || byte == kActiveSensing)) continue;
+    last_byte_ms_ = run.clock->NowMs();
     if (on_byte_) on_byte_(byte);
     Frame(byte);
   }
@@ -88,8 +90,8 @@ std::optional<std::vector<uint8_t>> Receiver::TakeMessage(
   return message;
 }
 
-void PollInput(RunState& run) {
-  if (run.receiver) run.receiver->Poll(run);
+void TakeInput(RunState& run) {
+  if (run.receiver) run.receiver->TakeIn(run);
 }
 
 std::optional<std::vector<uint8_t>> RequestAnswer(

@@ -76,8 +76,9 @@ class Receiver {
   std::deque<std::vector<uint8_t>> messages_;
 };
 
-// Reads the input into the run's receiver, if it has one (between bytes, in pauses).
-void PollInput(RunState& run);
+// Reads the input into the run's receiver and takes it in, if the run has one: between
+// bytes, and in the pauses where the clock polls.
+void TakeInput(RunState& run);
 
 // Sends `request` (announced as "Sending " + description + "...") and waits up to the run's
 // answer timeout for a SysEx message that `matches`, taking in everything else that comes.

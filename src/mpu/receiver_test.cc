@@ -16,7 +16,7 @@ class ReceiverTest : public testing::RunFixture {
   void Listen(bool keep_all = false) {
     receiver.emplace([this](uint8_t byte) { received.push_back(byte); }, keep_all);
     run.receiver = &*receiver;
-    clock.SetIdlePoll([this] { PollInput(run); });
+    clock.SetIdlePoll([this] { TakeInput(run); });
   }
   std::optional<Receiver> receiver;
   std::vector<uint8_t> received;
@@ -99,6 +99,15 @@ TEST_F(ReceiverTest, ReceivingEndsOnceNothingHasComeForTheTimeout) {
   ASSERT_TRUE(receiver->last_byte_ms());
   EXPECT_GT(*receiver->last_byte_ms(), 50u);
   EXPECT_GE(clock.NowMs() - *receiver->last_byte_ms(), 100u);
+}
+
+TEST_F(ReceiverTest, ActiveSensingLeftOutDoesNotKeepReceivingGoing) {
+  Listen();
+  run.answer_timeout_ms = 100;
+  for (int polls = 20; polls < 2000; polls += 20) mpu.ArriveAfterPolls(polls, {0xFE});
+  ReceiveUntilQuiet(run);
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(clock.NowMs(), 100u);
 }
 
 }  // namespace

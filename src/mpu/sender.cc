@@ -23,7 +23,8 @@ void SendByte(RunState& run, uint8_t byte) {
   // The pause after the byte is counted from here: the write and the echo fall inside it.
   run.clock->MarkHandOver();
   run.port->Write(run.port_base, byte);
-  PollInput(run);  // an answer may begin while the request is still going out
+  run.clock->MarkWritten();
+  TakeInput(run);  // an answer may begin while the request is still going out
   if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
   // A break is seen at every byte: in the pause, or without one here.
   if (run.byte_pause_ms > 0) {

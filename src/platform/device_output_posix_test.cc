@@ -6,6 +6,7 @@
 #include "common/stop.h"
 #include "platform/fd_io.h"
 #include "testing/pseudo_terminal.h"
+#include "testing/stops.h"
 
 namespace kelvane {
 namespace {
@@ -26,14 +27,10 @@ TEST(DeviceOutput, TerminalGetsEveryByteUnchanged) {
 }
 
 TEST(DeviceOutput, OpenFailureNamesThePathAndReason) {
-  try {
-    DeviceOutput output("/dev/snd/midiC99D0");
-    FAIL() << "opened";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
-    EXPECT_EQ(stop.report(),
-              "ERROR: cannot open output \"/dev/snd/midiC99D0\": No such file or directory");
-  }
+  const RunStop stop = testing::StopOf([] { DeviceOutput("/dev/snd/midiC99D0"); });
+  EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+  EXPECT_EQ(stop.report(),
+            "ERROR: cannot open output \"/dev/snd/midiC99D0\": No such file or directory");
 }
 
 }  // namespace

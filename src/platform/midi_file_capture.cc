@@ -2,8 +2,6 @@
 // track length is patched into the header at the end.
 #include "platform/midi_file_capture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,25 +20,16 @@ constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
 const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
 const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
 
-// True for a file that takes its bytes as a stream (a named pipe, a socket, a terminal),
-// where the track length could not be written back.
-bool IsStream(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-}
-
-int OpenSeekable(const std::string& path) {
-  if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
-  const int fd = OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) {
-    const int error = errno;
+void OpenSeekable(ReplacingFile& file, const std::string& path) {
+  // A named pipe or socket is refused before it is opened (a pipe would wait for a reader).
+  if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable);
+  if (const int error = file.Open(path); error != 0) {
     ThrowFailureOrBreak(error, OutputError("open", path, error));
   }
-  if (::lseek(fd, 0, SEEK_CUR) < 0) {
-    ::close(fd);
+  if (::lseek(file.fd(), 0, SEEK_CUR) < 0) {
+    file.Close();
     throw OutputError("write", path, kNotSeekable);
   }
-  return fd;
 }
 
 void AppendBigEndian(std::string& out, uint32_t value, int bytes) {
@@ -104,28 +93,29 @@ std::string FileStart() {
 }
 
 MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
-    : path_(path), clock_(clock), fd_(OpenSeekable(path)), parser_(*this) {
+    : path_(path), clock_(clock), parser_(*this, kSysExPartBytes) {
+  OpenSeekable(file_, path);
   held_ = FileStart() + TempoEvent();
   event_ends_.push_back(held_.size());
   track_bytes_ = held_.size() - FileStart().size();
 }
 
 MidiFileCapture::~MidiFileCapture() {
-  if (fd_.valid()) Complete();
+  if (file_.is_open()) Complete();
 }
 
 void MidiFileCapture::Put(uint8_t byte) {
   parser_.Put(byte, clock_.NowMs());
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
-      fd_.Close();
+      file_.Close();
       ThrowFailureOrBreak(error, OutputError("write", path_, error));
     }
   }
 }
 
 void MidiFileCapture::Finish() {
-  if (!fd_.valid()) return;
+  if (!file_.is_open()) return;
   if (int error = Complete(); error != 0) {
     ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
@@ -155,10 +145,10 @@ void MidiFileCapture::Append(uint64_t time_ms, const std::string& event) {
 
 // Writes what is held; a failure leaves the file repaired.
 int MidiFileCapture::Flush() {
-  const int error = WriteAll(fd_.get(), held_);
+  const int error = WriteAll(file_.fd(), held_);
   if (error == 0) {
     written_bytes_ += held_.size();
-  } else if (const off_t end = ::lseek(fd_.get(), 0, SEEK_CUR); end >= 0) {
+  } else if (const off_t end = ::lseek(file_.fd(), 0, SEEK_CUR); end >= 0) {
     // What did reach the file counts up to the last event that reached it whole, with room
     // left behind it for the end of track where bytes have already gone.
     const size_t reached = static_cast<size_t>(end) - written_bytes_;
@@ -180,7 +170,7 @@ int MidiFileCapture::Flush() {
 // the length of the track as it stands. A step that fails leaves the steps after it undone;
 // the run reports the failure that called for the repair.
 void MidiFileCapture::Repair() {
-  const int fd = fd_.get();
+  const int fd = file_.fd();
   // Cut short inside the header, the file is emptied: an empty file says no less.
   if (::ftruncate(fd, static_cast<off_t>(written_bytes_)) != 0 || written_bytes_ == 0) return;
   ::lseek(fd, static_cast<off_t>(written_bytes_), SEEK_SET);
@@ -192,8 +182,7 @@ void MidiFileCapture::Repair() {
   }
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
-  [[maybe_unused]] const ssize_t patched =
-      ::pwrite(fd, length.data(), length.size(), kTrackLengthOffset);
+  WriteAt(fd, length, kTrackLengthOffset);
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.
@@ -203,10 +192,8 @@ int MidiFileCapture::Complete() {
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(track_bytes_), 4);
   int error = Flush();
-  if (error == 0 && ::pwrite(fd_.get(), length.data(), length.size(), kTrackLengthOffset) < 0) {
-    error = errno;
-  }
-  if (int close_error = fd_.Close(); error == 0) error = close_error;
+  if (error == 0) error = WriteAt(file_.fd(), length, kTrackLengthOffset);
+  if (int close_error = file_.Close(); error == 0) error = close_error;
   return error;
 }
 

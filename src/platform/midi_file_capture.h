@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "common/midi_stream.h"
 #include "platform/byte_sink.h"
-#include "platform/fd_io.h"
+#include "platform/replacing_file.h"
 
 namespace kelvane {
 
@@ -19,6 +19,10 @@ inline constexpr uint16_t kTicksPerQuarter = 1000;
 inline constexpr uint32_t kMicrosecondsPerQuarter = 1'000'000;
 // The largest delta time a track event can carry (ticks).
 inline constexpr uint32_t kMaxDeltaTicks = 0x0FFF'FFFF;
+// The most bytes of a system exclusive message one event holds: a longer one is an F0 event
+// and F7 continuation events, so that the capture holds little of it and no length needs
+// more than the four bytes of a variable-length quantity.
+inline constexpr size_t kSysExPartBytes = 64 * 1024;
 
 // `value` (at most kMaxDeltaTicks) as a variable-length quantity.
 std::string EncodeVariableLength(uint32_t value);
@@ -40,7 +44,8 @@ std::string FileStart();
 // before anything is sent.
 class MidiFileCapture : public ByteSink, private MidiMessageSink {
  public:
-  // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
+  // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
+  // run with an "ERROR: " line.
   MidiFileCapture(const std::string& path, const Clock& clock);
   // Completes the file if Finish was not called, as far as it can.
   ~MidiFileCapture() override;
@@ -61,7 +66,7 @@ class MidiFileCapture : public ByteSink, private MidiMessageSink {
 
   std::string path_;
   const Clock& clock_;
-  UniqueFd fd_;
+  ReplacingFile file_;
   MidiStreamParser parser_;
   std::string held_;                // encoded events not yet written
   uint64_t track_bytes_ = 0;        // bytes of track events so far, written or held

@@ -18,6 +18,7 @@ struct Output {
   std::unique_ptr<ByteSink> sink;          // null for the I/O ports
   std::unique_ptr<ByteSink> receive_file;  // what the run receives (--receive); may be null
   std::unique_ptr<Port> port;
+  bool real_pauses = false;  // the clock waits real time (ports, devices), not a capture's
 
   // Whether what the synthesizer sends can be read: at the interface's data register, or
   // from the device's own input.

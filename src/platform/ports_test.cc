@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/stop.h"
+#include "testing/stops.h"
 
 namespace kelvane {
 namespace {
@@ -38,14 +39,10 @@ TEST(IoPorts, AskForExactlyTheTwoPortsOfTheInterface) {
 TEST(IoPorts, ARefusalNamesBothPortsAndTheReason) {
   if (!IoPortsBuiltIn()) GTEST_SKIP() << "this build has no I/O port access";
   refusal = EPERM;
-  try {
-    OpenIoPorts(0x330, StandInRequest);
-    FAIL() << "opened";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
-    EXPECT_EQ(stop.report(),
-              "ERROR: cannot access I/O ports 0x330 and 0x331: Operation not permitted");
-  }
+  const RunStop stop = testing::StopOf([] { OpenIoPorts(0x330, StandInRequest); });
+  EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+  EXPECT_EQ(stop.report(),
+            "ERROR: cannot access I/O ports 0x330 and 0x331: Operation not permitted");
 }
 
 }  // namespace

@@ -19,12 +19,15 @@
 
 #include "common/stop.h"
 #include "testing/files.h"
+#include "testing/privileged_child.h"
 
 namespace kelvane {
 namespace {
 
-constexpr uid_t kUser = 1000;
-constexpr gid_t kGroup = 1000;
+using testing::Check;
+using testing::InChild;
+using testing::kGroup;
+using testing::kUser;
 
 TEST(Privileges, ExtraPrivilegeIsAnyIdOrCapabilityBeyondTheRealUser) {
   const struct {
@@ -55,47 +58,6 @@ TEST(Privileges, NothingToDropLeavesTheProcessAsItIs) {
   EXPECT_EQ(after.effective_uid, before.effective_uid);
   EXPECT_EQ(after.real_gid, before.real_gid);
   EXPECT_EQ(after.has_capabilities, before.has_capabilities);  // root keeps its own rights
-}
-
-// Runs `body` in a child process; returns the failures it reported, one a line.
-std::string InChild(const std::function<void(std::string& failures)>& body) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return "pipe failed";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    std::string failures;
-    try {
-      body(failures);
-    } catch (const RunStop& stop) {
-      failures += "stopped: " + stop.report() + "\n";
-    }
-    (void)!write(pipe_fds[1], failures.data(), failures.size());
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string failures;
-  char buffer[256];
-  for (ssize_t got; (got = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
-    failures.append(buffer, static_cast<size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += "the child did not end well\n";
-  return failures;
-}
-
-void Check(std::string& failures, bool ok, const std::string& what) {
-  if (!ok) failures += what + "\n";
-}
-
-// Gives the process CAP_SYS_RAWIO and CAP_DAC_READ_SEARCH, as `setcap ...+ep` would.
-bool RaiseCapabilities() {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  data[0].permitted = data[0].effective = (1u << CAP_SYS_RAWIO) | (1u << CAP_DAC_READ_SEARCH);
-  return syscall(SYS_capset, &header, data) == 0;
 }
 
 class PrivilegeDropTest : public ::testing::Test {
@@ -139,24 +101,15 @@ class PrivilegeDropTest : public ::testing::Test {
   std::string root_only_;
 };
 
-bool SetuidAndSetgidRoot() { return setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, 0, 0) == 0; }
-
-bool SetgidRoot() { return setresgid(kGroup, 0, 0) == 0 && setresuid(kUser, kUser, kUser) == 0; }
-
-bool FileCapabilities() {
-  return prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) == 0 && setresgid(kGroup, kGroup, kGroup) == 0 &&
-         setresuid(kUser, kUser, kUser) == 0 && RaiseCapabilities();
-}
-
 TEST_F(PrivilegeDropTest, EndsAsTheRealUserWithNothingMore) {
   // Each set-up is what the program finds when user 1000 starts such an install.
   const struct {
     const char* name;
     bool (*set_up)();
   } cases[] = {
-      {"setuid and setgid root", SetuidAndSetgidRoot},
-      {"setgid root", SetgidRoot},
-      {"file capabilities", FileCapabilities},
+      {"setuid and setgid root", testing::SetuidAndSetgidRoot},
+      {"setgid root", testing::SetgidRoot},
+      {"file capabilities", testing::FileCapabilities},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

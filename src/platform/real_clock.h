@@ -11,15 +11,18 @@ namespace kelvane {
 
 // How early a sleep before a deadline ends: late enough to cost little polling, early
 // enough that nearly every wake-up comes before the deadline. It follows the lateness of
-// the last wake-ups (nanoseconds).
+// the last wake-ups (nanoseconds), and stays small, so that the polling after a wake-up
+// is a few tens of microseconds: a program that polls for long uses up its share of a
+// busy processor and is preempted for a whole time slice.
 class WakeMargin {
  public:
   static constexpr int64_t kStartNs = 100'000;
   static constexpr int64_t kMinNs = 20'000;
-  static constexpr int64_t kMaxNs = 1'000'000;
+  static constexpr int64_t kMaxNs = 200'000;
 
   int64_t ns() const { return margin_ns_; }
-  // A wake-up `late_ns` after the time it was asked for.
+  // A wake-up `late_ns` after the time it was asked for. One later than kMaxNs is a sleeper
+  // that waited for a busy processor, not for its timer: the margin does not follow it.
   void Record(int64_t late_ns);
 
  private:
@@ -28,16 +31,38 @@ class WakeMargin {
   int64_t margin_ns_ = kStartNs;
 };
 
+// How long the write of one byte usually takes, from the hand-over to its return: the least
+// of the last 16 writes (nanoseconds).
+class WriteTime {
+ public:
+  int64_t usual_ns() const { return usual_ns_; }
+  void Record(int64_t took_ns);
+
+ private:
+  std::array<int64_t, 16> took_ns_{};
+  size_t recorded_ = 0;
+  int64_t usual_ns_ = 0;
+};
+
 // Where a real clock's time comes from: the monotonic clock and the one wait, or a test's
 // stand-in that shows the deadlines the clock keeps.
 struct TimeSource {
   int64_t (*now_ns)();
   // Returns once `deadline_ns` has come, or false at once when a stop signal arrives.
   bool (*wait_until)(int64_t deadline_ns);
+  // Whether the process runs at real-time priority, where no busy program preempts it.
+  bool (*at_real_time_priority)();
 };
 
 class RealClock : public Clock {
  public:
+  // A poll of the clock that returns this much later than the one before was preempted.
+  static constexpr int64_t kPreemptedNs = 30'000;
+  // After a preempted poll, this many pauses sleep to their deadline itself, then polling
+  // is tried again; each further preempted try doubles them, up to kMostSleepsToDeadline.
+  static constexpr int kFewestSleepsToDeadline = 16;
+  static constexpr int kMostSleepsToDeadline = 1024;
+
   // The longest step of a pause while input is polled at the interface (nanoseconds): at
   // 31,250 baud a byte takes 320 us.
   static constexpr int64_t kIdlePollNs = 250'000;
@@ -48,16 +73,25 @@ class RealClock : public Clock {
   void DelayMs(uint32_t ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
+  void MarkWritten() override;
   void CheckBreak() override;
 
   // Returns once CLOCK_MONOTONIC has reached `deadline_ns`; a stop signal ends the wait.
   void WaitUntil(int64_t deadline_ns);
 
  private:
+  int64_t PauseStart();
+  void SleepUntil(int64_t deadline_ns);
+  bool PollUntil(int64_t now_ns, int64_t deadline_ns);
+
   TimeSource source_;
   int64_t start_ns_;
   int64_t hand_over_ns_ = -1;  // the mark for the next pause; -1: none
+  int64_t written_ns_ = -1;    // when the write after that mark returned; -1: not marked
   WakeMargin margin_;
+  WriteTime write_time_;
+  int sleeps_to_deadline_left_ = 0;
+  int sleeps_to_deadline_next_ = kFewestSleepsToDeadline;
 };
 
 }  // namespace kelvane

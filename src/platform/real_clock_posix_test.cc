@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/wait_and_clock.h"
 
@@ -25,15 +26,22 @@ TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
 // A stand-in for the system's time: each look at the clock moves it on by a microsecond,
 // and a wait moves it to its deadline.
 int64_t stand_in_ns = 0;
-int64_t StandInNow() { return stand_in_ns += 1'000; }
+int64_t stand_in_look_ns = 1'000;     // what a look costs; more: a thread preempted in between
+std::vector<int64_t> stand_in_waits;  // the deadline of each wait
+bool stand_in_real_time = false;
+int64_t StandInNow() { return stand_in_ns += stand_in_look_ns; }
+int64_t stand_in_wake_late_ns = 0;  // how late a wait ends
 bool StandInWait(int64_t deadline_ns) {
-  stand_in_ns = std::max(stand_in_ns, deadline_ns);
+  stand_in_waits.push_back(deadline_ns);
+  stand_in_ns = std::max(stand_in_ns, deadline_ns + stand_in_wake_late_ns);
   return true;
 }
+bool StandInRealTime() { return stand_in_real_time; }
+constexpr TimeSource kStandIn{StandInNow, StandInWait, StandInRealTime};
 
 TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   stand_in_ns = 0;
-  RealClock clock({StandInNow, StandInWait});
+  RealClock clock(kStandIn);
   clock.MarkHandOver();
   const int64_t marked_ns = stand_in_ns;
   stand_in_ns += 3'000'000;  // handing the byte over took 3 ms
@@ -49,15 +57,48 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
 }
 
-TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo1Ms) {
+// A preempted poll of the clock: the next 16 pauses sleep to their deadline itself (a wait
+// for exactly the deadline), then polling is tried again (a wait for the margin before it);
+// at real-time priority polling goes on.
+TEST(RealClock, APreemptedPollMakesThePausesSleepToTheirDeadline) {
+  for (bool real_time : {false, true}) {
+    SCOPED_TRACE(real_time ? "real-time priority" : "normal priority");
+    stand_in_ns = 0;
+    stand_in_real_time = real_time;
+    stand_in_wake_late_ns = 150'000;  // the margin grows to poll some 40 us after a wait
+    RealClock clock(kStandIn);
+    std::vector<bool> to_the_deadline;
+    for (int pause = 0; pause < 20; ++pause) {
+      stand_in_waits.clear();
+      const int64_t from_ns = StandInNow();
+      // The second pause's looks at the clock are preempted, 35 us each.
+      stand_in_look_ns = pause == 1 ? 35'000 : 1'000;
+      clock.WaitUntil(from_ns + 10'000'000);
+      stand_in_look_ns = 1'000;
+      ASSERT_FALSE(stand_in_waits.empty());
+      EXPECT_GE(stand_in_ns, from_ns + 10'000'000);
+      to_the_deadline.push_back(stand_in_waits.back() == from_ns + 10'000'000);
+    }
+    stand_in_wake_late_ns = 0;
+    std::vector<bool> expected(20, false);
+    if (!real_time) std::fill(expected.begin() + 2, expected.begin() + 18, true);
+    EXPECT_EQ(to_the_deadline, expected);
+  }
+}
+
+TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo200Us) {
   WakeMargin margin;
   EXPECT_EQ(margin.ns(), 100'000);
   for (int i = 0; i < 16; ++i) margin.Record(40'000);
   EXPECT_GE(margin.ns(), 40'000) << "a margin below the lateness would miss every deadline";
   EXPECT_LT(margin.ns(), 100'000) << "follows a machine that wakes up on time";
-  margin.Record(900'000);  // one stray wake-up is not followed
-  EXPECT_LT(margin.ns(), 100'000);
-  for (int i = 0; i < 16; ++i) margin.Record(5'000'000);
+  const int64_t settled_ns = margin.ns();
+  margin.Record(150'000);  // one stray wake-up is not followed
+  EXPECT_EQ(margin.ns(), settled_ns);
+  // Sleepers that waited for a busy processor: polling longer would not help.
+  for (int i = 0; i < 16; ++i) margin.Record(3'000'000);
+  EXPECT_EQ(margin.ns(), settled_ns);
+  for (int i = 0; i < 16; ++i) margin.Record(180'000);
   EXPECT_EQ(margin.ns(), WakeMargin::kMaxNs);
   for (int i = 0; i < 16; ++i) margin.Record(0);
   EXPECT_EQ(margin.ns(), WakeMargin::kMinNs);

@@ -21,14 +21,18 @@ bool WaitForDeadline(int64_t deadline_ns) {
   return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
 }
 
+bool NeverAtRealTimePriority() { return false; }
+
 }  // namespace
 
-RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline}) {}
+RealClock::RealClock()
+    : RealClock(TimeSource{MonotonicNs, WaitForDeadline, NeverAtRealTimePriority}) {}
 
 RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
 // Pauses count from their own start here: the hand-over mark is not kept.
 void RealClock::MarkHandOver() {}
+void RealClock::MarkWritten() {}
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
 

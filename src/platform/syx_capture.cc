@@ -1,8 +1,6 @@
 // The .syx capture.
 #include "platform/syx_capture.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "common/stop.h"
@@ -16,18 +14,16 @@ constexpr size_t kHeldBytes = 64 * 1024;
 }  // namespace
 
 // A named pipe as the capture waits here for its reader.
-SyxCapture::SyxCapture(const std::string& path)
-    : path_(path), fd_(OpenForWriting(path, O_WRONLY | O_CREAT | O_TRUNC)) {
-  if (!fd_.valid()) {
-    const int error = errno;
+SyxCapture::SyxCapture(const std::string& path) : path_(path) {
+  if (const int error = file_.Open(path); error != 0) {
     ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   held_.reserve(kHeldBytes);
 }
 
 SyxCapture::~SyxCapture() {
-  // After a failed Finish there is nothing more to save.
-  if (fd_.valid()) WriteAll(fd_.get(), held_);
+  // After a failed Finish there is nothing more to save; the file closes after this.
+  if (file_.is_open()) WriteAll(file_.fd(), held_);
 }
 
 void SyxCapture::Put(uint8_t byte) {
@@ -36,19 +32,19 @@ void SyxCapture::Put(uint8_t byte) {
 }
 
 void SyxCapture::Flush() {
-  int error = WriteAll(fd_.get(), held_);
+  int error = WriteAll(file_.fd(), held_);
   held_.clear();
   if (error != 0) {
-    fd_.Close();
+    file_.Close();  // what reached it stays
     // A stop while the reader of a named pipe stalls: the capture ends where it is.
     ThrowFailureOrBreak(error, OutputError("write", path_, error));
   }
 }
 
 void SyxCapture::Finish() {
-  if (!fd_.valid()) return;
+  if (!file_.is_open()) return;
   Flush();
-  if (int error = fd_.Close(); error != 0) throw OutputError("write", path_, error);
+  if (int error = file_.Close(); error != 0) throw OutputError("write", path_, error);
 }
 
 }  // namespace kelvane

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/byte_sink.h"
-#include "platform/fd_io.h"
+#include "platform/replacing_file.h"
 
 namespace kelvane {
 
 class SyxCapture : public ByteSink {
  public:
-  // Creates or replaces the file; a failure ends the run with an "ERROR: " line.
+  // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
+  // run with an "ERROR: " line.
   explicit SyxCapture(const std::string& path);
   ~SyxCapture() override;
 
@@ -21,7 +22,7 @@ class SyxCapture : public ByteSink {
   void Flush();
 
   std::string path_;
-  UniqueFd fd_;
+  ReplacingFile file_;
   std::string held_;  // bytes not yet written, at most kHeldBytes
 };
 

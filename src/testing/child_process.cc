@@ -78,7 +78,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
   const std::pair<int, const std::optional<long>&> limits[] = {
       {RLIMIT_NOFILE, options.max_open_files},
       {RLIMIT_FSIZE, options.max_file_bytes},
-      {RLIMIT_AS, options.max_memory_bytes}};
+      {RLIMIT_AS, options.max_memory_bytes},
+      {RLIMIT_RTPRIO, options.max_realtime_priority}};
   for (const auto& [resource, value] : limits) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
@@ -123,7 +124,7 @@ void ReadToEnds(int& out_fd, int& err_fd, std::string& out, std::string& err) {
 }  // namespace
 
 Child::Child(const ChildOptions& options) {
-  std::vector<std::string> argv_texts{KELVANE_BINARY};
+  std::vector<std::string> argv_texts{options.program.empty() ? BuiltProgram() : options.program};
   argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> env_texts = ChildEnvironment(options);
   std::vector<char*> argv = Pointers(argv_texts);
@@ -187,6 +188,8 @@ ChildResult Child::Finish() {
   }
   return result;
 }
+
+std::string BuiltProgram() { return KELVANE_BINARY; }
 
 std::optional<uid_t> UnprivilegedUser() {
   if (::geteuid() != 0) return std::nullopt;

@@ -32,6 +32,8 @@ struct ChildOptions {
   std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
   int stdin_fd = -1;                       // -1: /dev/null
   std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
+  std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
+  std::string program{};  // a copy of the built program to run; empty: the built one
 };
 
 struct ChildExit {
@@ -68,6 +70,9 @@ class Child {
   int out_ = -1;
   int err_ = -1;
 };
+
+// The path of the built program.
+std::string BuiltProgram();
 
 // Starts the program and runs it to the end.
 ChildResult RunChild(const ChildOptions& options);

@@ -44,8 +44,10 @@ WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.sy
 CAPTURE_FORMS = ("Capture files, any name:\n  NAME.syx  the bytes sent, exactly\n"
                  "  NAME.mid  a Standard MIDI File, timed to the millisecond\n")
 READY = "MPU-401 ready.\n"
+# Verbose runs; root in the guest is granted real-time priority for the pauses.
 PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
-          "Device number: 0 (XG and GS messages carry 10).\n")  # verbose runs
+          "Device number: 0 (XG and GS messages carry 10).\n"
+          "Pacing: real-time priority 50.\n")
 
 
 def h(text):

@@ -60,9 +60,10 @@ def port_line(base):
     return "Using port 0x%X.\n" % base
 
 
-# The verbose lines after the port line.
+# Verbose runs; root in the guest is granted real-time priority for the pauses.
 PAUSES = ("Pauses: 10 ms after each byte, 0 ms after each message.\n"
-          "Device number: 0 (XG and GS messages carry 10).\n")
+          "Device number: 0 (XG and GS messages carry 10).\n"
+          "Pacing: real-time priority 50.\n")
 
 
 def started(base=0x330):
@@ -128,6 +129,10 @@ BOOTS = [
         [Interface(0x330, status=0x80)],
         [
             kelvane("MODE=XG", out=started() + SENDING_XG + "\n", data=XG_ON),
+            kelvane("--timeout=100", "XG_REQUEST=020100",
+                    out=started() + "Sending XG PARAMETER REQUEST=020100..." + "." * 8 + "\n\n",
+                    err="WARNING: No answer to XG_REQUEST=020100 within 100 ms\n", status=3,
+                    data=bytes.fromhex("F0 43 30 4C 02 01 00 F7")),
             kelvane("MPU_RESET", out=started() + RESET_NO_ACK + "\n", err=NO_ACK_WARNING,
                     commands=RESET_COMMANDS),
             kelvane(
@@ -157,6 +162,14 @@ BOOTS = [
                 commands=RESET_COMMANDS,
             ),
             kelvane("/Q", "MPU_RESET", out=BANNER + ".\n", commands=RESET_COMMANDS),
+            # Listening: the data register always holds FE, as a line of active sensing:
+            # no identity reply comes, and receiving ends once nothing else has come.
+            kelvane("--identify", "--timeout=100",
+                    out=started() + "Sending IDENTITY REQUEST..." + "." * 6 + "\n",
+                    err="ERROR: no answer from MPU-401 at 0x330 within 100 ms\n", status=1,
+                    data=bytes.fromhex("F0 7E 7F 06 01 F7")),
+            kelvane("--receive=/tmp/heard.syx", "--timeout=100", "MODE=XG",
+                    out=started() + SENDING_XG + "\n", data=XG_ON),
         ],
     ),
     Boot(
