@@ -2,6 +2,7 @@
 #include "app/usage.h"
 
 #include "app/version.h"
+#include "common/path.h"
 #include "common/stop.h"
 
 namespace kelvane {
@@ -16,7 +17,7 @@ void PrintBanner(Console& console) {
 void PrintVersion(Console& console) { console.Out("kelvane " + std::string(kVersion) + "\n"); }
 
 std::string ProgramName(std::string_view program_path) {
-  std::string name(program_path.substr(program_path.rfind('/') + 1));
+  std::string name(program_path.substr(NameStart(program_path)));
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot, 4);
   return name;
 }
