@@ -449,6 +449,31 @@ TEST_F(FaultTest, LinePastItsHeadKeepsTheItemRules) {
   }
 }
 
+// A SysEx of 64 MiB fits a MIDI file capture that may use 200 MB: it holds a part of at most
+// 64 KiB at a time (as the .syx capture holds its bytes), and the file replays it whole.
+TEST_F(FaultTest, MidiCaptureOfAHugeSysExStaysWithinAnAddressSpaceLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  constexpr int kPieces = 2048;  // of 32 KiB each
+  dir_.Write("zeros.cfg", std::string(64 * 1024, '0') + "\r\n");
+  std::string script = "F0\r\n";
+  for (int i = 0; i < kPieces; ++i) script += "ZEROS\r\n";
+  dir_.Write("huge.cfg", script + "F7\r\n");
+  ChildOptions options = Options({"/Q", "HUGE"});
+  options.output = dir_ / "out.mid";
+  options.max_memory_bytes = 200L << 20;
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  const ChildResult result = RunChild(options);
+  ::close(null_fd);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir_ / "out.mid"));
+  EXPECT_EQ(contents.error, "");
+  EXPECT_TRUE(contents.replayed == "\xF0" + std::string(kPieces * 32 * 1024, '\0') + "\xF7")
+      << contents.replayed.size() << " bytes replayed";
+  for (const ReadEvent& event : contents.events) ASSERT_LE(event.bytes.size(), 64u * 1024);
+}
+
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   // 48 MiB of hex digits on one line: raw data is kept whole, and that is more than the

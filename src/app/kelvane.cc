@@ -6,6 +6,7 @@
 
 #include "app/switches.h"
 #include "app/usage.h"
+#include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "commands/listening.h"
 #include "common/hex.h"
@@ -29,6 +30,8 @@ class RunConsole : public Console {
   }
   void Err(std::string_view text) override { console_.Err(text); }
   void TextToStandardError() { text_to_error_ = true; }
+  // The console's own streams, standard output still where it was.
+  Console& streams() { return console_; }
 
  private:
   Console& console_;
@@ -104,6 +107,18 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   if (pass.end == SwitchEnd::kHelp) ShowUsage(run.console, arguments[0], kExitOk);
   if (pass.end == SwitchEnd::kUnknown) UnknownSwitch(pass.unknown, arguments[0]);
   return pass;
+}
+
+// Writes the script that sends the file's bytes, and sends nothing.
+void Explain(RunState& run, Console& script, const SwitchPass& pass) {
+  if (!pass.items.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
+                                     std::string(pass.items[0]));
+  }
+  ExplainFile(script, ExplainRequest{.name = *pass.explain,
+                                     .device_number = run.device_number,
+                                     .device_given = run.device_number != 0,
+                                     .start_ms = kStartPauseMs});
 }
 
 // Real pauses at real-time priority where the user may have it; a run with no pause after
@@ -188,6 +203,12 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (pass.list) {
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
+  }
+  if (pass.explain) {
+    // Standard output is the script's; the console's text goes to standard error.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Explain(run, console.streams(), pass);
   }
 
   // A switch wins over the variable; neither means the I/O ports.

@@ -143,6 +143,13 @@ void ApplyDevice(SwitchPass& pass) {
   pass.device_given = true;
 }
 
+void ApplyExplain(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing file name: " + pass.AsGiven());
+  }
+  pass.explain = std::string(pass.value);
+}
+
 bool IsSwitch(std::string_view argument) {
   return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
          !IsPathNotSwitch(argument);

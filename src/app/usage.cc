@@ -2,6 +2,7 @@
 #include "app/usage.h"
 
 #include "app/version.h"
+#include "common/path.h"
 #include "common/stop.h"
 
 namespace kelvane {
@@ -16,7 +17,7 @@ void PrintBanner(Console& console) {
 void PrintVersion(Console& console) { console.Out("kelvane " + std::string(kVersion) + "\n"); }
 
 std::string ProgramName(std::string_view program_path) {
-  std::string name(program_path.substr(program_path.rfind('/') + 1));
+  std::string name(program_path.substr(NameStart(program_path)));
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot, 4);
   return name;
 }
@@ -80,6 +81,12 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             arrives until nothing has come for --timeout=MS (default\n"
       "             1000); --receive-all keeps active sensing and clock too.\n"
       "             Captures cannot receive.\n"
+      "\n"
+      "-   Explain: /E=FILE (--explain=FILE) writes a script that sends\n"
+      "             exactly FILE's bytes (a .syx or raw bytes, a .mid with\n"
+      "             its times, - for standard input), and sends nothing:\n"
+      "             " +
+      name + " --explain dump.syx > dump.cfg\n" +
       "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"

@@ -5,6 +5,7 @@
 
 #include "commands/command.h"
 #include "commands/interpreter.h"
+#include "common/path.h"
 #include "common/stop.h"
 #include "platform/files.h"
 
@@ -41,16 +42,11 @@ std::optional<std::string> FindScript(const std::string& name, LookupFailure on_
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure) {
   if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
-  if (run.script_folder.empty() || name.empty() || name[0] == '/') return std::nullopt;
-  const std::string& folder = run.script_folder;
-  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name, on_failure);
+  if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
+  return FindScript(PathInFolder(run.script_folder, name), on_failure);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string FolderOf(const std::string& path) { return FolderPart(path); }
 
 void RunScriptFile(RunState& run, const std::string& path) {
   if (run.script_depth >= kMaxScriptDepth) {

@@ -23,7 +23,8 @@ std::optional<std::string> FindScript(const std::string& name,
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
-// The folder part of `path` ("" for a name without one, "/" for a file at the root).
+// The folder part of `path` (FolderPart: "" for a name without one, "/" for a file at the
+// root).
 std::string FolderOf(const std::string& path);
 
 // Reads the file at `path` and hands every line to the interpreter.

@@ -17,6 +17,9 @@ class Receiver;         // mpu/receiver.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
+// The largest pauses the switches and variables take (milliseconds).
+inline constexpr uint32_t kBytePauseLimitMs = 1000;
+inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 struct RunState {
   explicit RunState(Console& run_console) : console(run_console) {}

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,14 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
 // for ReadSome. Returns the fd, or -1 with errno set: ENXIO for anything but a regular file,
 // EISDIR for a folder.
 int OpenRegularFile(const std::string& path);
+
+// Writes all of `data` at `offset` of the seekable file `fd`, leaving its position where it
+// was. Returns 0 or the errno of the failed write.
+int WriteAt(int fd, std::string_view data, uint64_t offset);
+
+// Whether `path` names a file that takes its bytes as a stream (a named pipe, a socket),
+// where nothing written can be written over.
+bool IsStreamFile(const std::string& path);
 
 // Owns one open file descriptor.
 class UniqueFd {

@@ -1,4 +1,4 @@
-// Script file lookup (with case folding for names typed in any case) and line reading.
+// Script file lookup on POSIX systems, with case folding for names typed in any case.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "common/text.h"
 #include "platform/file_lookup.h"
@@ -21,9 +20,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr size_t kReadChunkBytes = 64 * 1024;
-constexpr char kCtrlZ = 0x1A;
 
 // A lookup that failed for another reason than "no such file" (too many open files, no
 // permission to search a folder, an I/O error), or that found an entry it cannot follow: what
@@ -201,64 +197,6 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure on_fa
 
 bool MayRead(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
-}
-
-LineReader::LineReader(const std::string& path) : path_(path) {
-  // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
-  // network file system) waits in WaitFor, where a break ends it.
-  fd_ = UniqueFd(OpenRegularFile(path));
-  if (!fd_.valid()) throw SystemError(errno, path_);
-}
-
-bool LineReader::Fill() {
-  buffer_.resize(kReadChunkBytes);
-  int error = 0;
-  const ssize_t got = ReadSome(fd_.get(), buffer_.data(), buffer_.size(), error);
-  if (got < 0) {
-    buffer_.clear();
-    position_ = 0;
-    ThrowFailureOrBreak(error, SystemError(error, path_));
-  }
-  buffer_.resize(static_cast<size_t>(got));
-  position_ = 0;
-  return got > 0;
-}
-
-// Past kLineHeadBytes a line is read on in pieces, and keeps what LineKeeper keeps.
-bool LineReader::Next(std::string& line) {
-  CheckUserBreak();  // once for every line, and for every piece of a long one
-  line.clear();
-  bool any = false;  // the line holds at least one character
-  LineKeeper keeper;
-  while (!ended_) {
-    if (position_ == buffer_.size()) {
-      if (line.size() >= kLineHeadBytes) CheckUserBreak();
-      if (!Fill()) {
-        ended_ = true;
-        break;
-      }
-    }
-    const char c = buffer_[position_++];
-    if (after_carriage_return_) {
-      after_carriage_return_ = false;
-      if (c == '\n') continue;  // the LF of a CR LF pair
-    }
-    if (c == kCtrlZ) {
-      ended_ = true;
-      break;
-    }
-    if (c == '\r' || c == '\n') {
-      after_carriage_return_ = c == '\r';
-      return true;
-    }
-    any = true;
-    keeper.Add(c, line);
-  }
-  return any;
-}
-
-void LineReader::Close() {
-  if (int error = fd_.Close(); error != 0) throw SystemError(error, path_);
 }
 
 }  // namespace kelvane
