@@ -9,6 +9,7 @@
 #include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "commands/listening.h"
+#include "commands/scripts.h"
 #include "common/hex.h"
 #include "common/run_state.h"
 #include "common/stop.h"
@@ -249,7 +250,9 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
 
   run.pending_data.clear();
   if (pass.identify) Identify(run);
-  for (std::string_view item : pass.items) ProcessItem(run, item);
+  for (std::string_view item : pass.items) {
+    item == "-" ? RunStandardInput(run) : ProcessItem(run, item);
+  }
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();

@@ -38,6 +38,9 @@ struct SwitchPass {
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
+  // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
+  // read only once. Empty: nothing.
+  std::string standard_input_reader = {};
 
   // The switch and its value as the user wrote them, for a message about them.
   std::string AsGiven() const;
@@ -97,8 +100,14 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
 };
 
+// Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second
+// claim in the same run ends it with "ERROR: Standard input can be read only once: " and both
+// readers (status 2), before anything is opened.
+void ClaimStandardInput(SwitchPass& pass, std::string_view reader);
+
 // True for an argument that is a switch: it begins with "/" or "-" and the part before its
-// first "=" is no absolute path (/O=/dev/midi1 is a switch, /home/me/SETUP an item).
+// first "=" is no absolute path (/O=/dev/midi1 is a switch, /home/me/SETUP an item). A "-"
+// alone is the item that reads standard input.
 bool IsSwitch(std::string_view argument);
 
 // Reads the switches in order and applies them to `run`, up to the first one that ends the

@@ -56,9 +56,20 @@ void RunScriptFile(RunState& run, const std::string& path) {
 
   ScriptGuard guard(run, FolderOf(path));
   LineReader reader(path);
+  // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
+  if (const std::optional<std::string> kind = reader.NotAScript()) {
+    reader.Close();
+    run.Warn("Not a script: " + path + " (" + *kind + ")");
+    return;
+  }
   std::string line;
   while (reader.Next(line)) ProcessItem(run, line);
   reader.Close();
+}
+
+void RunStandardInput(RunState& run) {
+  RunScriptFile(run, std::string(kStandardInputPath));
+  if (run.quiet_mode) run.Print(".");  // the item's own dot, as for a named script
 }
 
 }  // namespace kelvane

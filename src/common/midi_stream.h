@@ -27,8 +27,9 @@ class MidiMessageSink {
   // the parser hands such messages on as sent), or a
   // defined system common or real-time message: one to three bytes.
   virtual void ShortMessage(std::string_view bytes, uint64_t time_ms) = 0;
-  // A system exclusive message, whole or one part of it; the parts of one message come one
-  // after the other, with nothing but real-time messages between them.
+  // A system exclusive message, whole or one part of it, in order. A message that a status
+  // byte, a real-time byte or the end of the run cuts short gets no last part: the bytes
+  // not yet handed on, and any after them, are escapes.
   virtual void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) = 0;
   // Bytes that make no message (a data byte without a status, a message cut short, F4, F5,
   // F9, FD), to go out as they are.

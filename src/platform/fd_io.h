@@ -55,6 +55,12 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
 // EISDIR for a folder.
 int OpenRegularFile(const std::string& path);
 
+// Opens `path` for reading as a script: a regular file as OpenRegularFile does, or a named
+// pipe or character device (/dev/stdin, /dev/fd/63). A named pipe is made blocking, its open
+// file being this program's own, so that ReadSome waits in WaitFor for a writer that has not
+// come yet instead of reading an end. Returns the fd, or -1 with errno set (EISDIR, ENXIO).
+int OpenForReading(const std::string& path);
+
 // Writes all of `data` at `offset` of the seekable file `fd`, leaving its position where it
 // was. Returns 0 or the errno of the failed write.
 int WriteAt(int fd, std::string_view data, uint64_t offset);

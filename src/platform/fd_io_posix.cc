@@ -114,6 +114,26 @@ int OpenRegularFile(const std::string& path) {
   return -1;
 }
 
+int OpenForReading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    error = ENXIO;
+  } else if (S_ISFIFO(info.st_mode) && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+    error = errno;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 int OpenForWriting(const std::string& path, int flags, mode_t mode) {
   while (true) {
     if (StopArrived()) {

@@ -84,6 +84,9 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+// Pipes and devices are not read as scripts here: only regular files.
+int OpenForReading(const std::string& path) { return OpenRegularFile(path); }
+
 int WriteAt(int fd, std::string_view data, uint64_t offset) {
   const __int64 position = _lseeki64(fd, 0, SEEK_CUR);
   if (position < 0) return errno;

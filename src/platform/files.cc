@@ -18,8 +18,26 @@ constexpr char kCtrlZ = 0x1A;
 LineReader::LineReader(const std::string& path) : path_(path) {
   // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
   // network file system) waits in WaitFor, where a break ends it.
-  fd_ = UniqueFd(OpenRegularFile(path));
+  // A pipe or device only by a path, as the lookup takes one: a file swapped for a pipe
+  // after its lookup must not wait for a writer that never comes.
+  const bool by_path = path.find('/') != std::string::npos;
+  fd_ = UniqueFd(by_path ? OpenForReading(path) : OpenRegularFile(path));
   if (!fd_.valid()) throw SystemError(errno, path_);
+}
+
+std::optional<std::string> LineReader::NotAScript() {
+  if (!Fill()) {
+    ended_ = true;
+    return std::nullopt;
+  }
+  const std::string_view head = std::string_view(buffer_).substr(0, kScriptCheckBytes);
+  if (head.starts_with("MThd")) return "a MIDI file";
+  if (head.starts_with("\x7F"
+                       "ELF") ||
+      head.find('\0') != std::string_view::npos) {
+    return "binary data";
+  }
+  return std::nullopt;
 }
 
 bool LineReader::Fill() {

@@ -35,7 +35,8 @@ bool MeansNoEntry(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
-enum class Kind { kNone, kRegular, kDirectory, kOther, kBroken };
+// kStream: a named pipe or character device, read as a script only when named by a path.
+enum class Kind { kNone, kRegular, kDirectory, kStream, kOther, kBroken };
 
 // What `path` is, following links; `name` is what a failure names. A link whose target is
 // missing or loops (an unmounted medium, a link to itself) is kBroken, with the reason in
@@ -53,6 +54,7 @@ Kind KindOf(const std::string& path, const std::string& name, int& broken_error)
     return Kind::kNone;
   }
   if (S_ISREG(info.st_mode)) return Kind::kRegular;
+  if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return Kind::kStream;
   return S_ISDIR(info.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
@@ -177,6 +179,9 @@ std::optional<std::string> Find(const std::string& name) {
   int broken_error = 0;
   const Kind kind = KindOf(name, name, broken_error);
   if (kind == Kind::kRegular) return name;
+  // A pipe or device is taken only as given by its path (/dev/stdin, <(...) as /dev/fd/63):
+  // a name found in a folder could stand for one that never ends or never comes.
+  if (kind == Kind::kStream && name.find('/') != std::string::npos) return name;
   if (kind == Kind::kBroken) throw LookupFailed{broken_error, name};
   return FindIgnoringCase(name);
 }
