@@ -1,7 +1,6 @@
 // Binary file reading.
 #include "platform/byte_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +26,7 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
 }
 
 ByteFile ByteFile::StandardInput(const std::string& name) {
-  UniqueFd fd(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
+  UniqueFd fd(DuplicateStandardInput());
   if (!fd.valid()) throw SystemError(errno, name);
   return ByteFile(std::move(fd), name);
 }

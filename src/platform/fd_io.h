@@ -69,6 +69,10 @@ int WriteAt(int fd, std::string_view data, uint64_t offset);
 // where nothing written can be written over.
 bool IsStreamFile(const std::string& path);
 
+// A descriptor of its own for the file on standard input (close-on-exec on POSIX; the
+// program starts no child). Returns it, or -1 with errno set.
+int DuplicateStandardInput();
+
 // Owns one open file descriptor.
 class UniqueFd {
  public:

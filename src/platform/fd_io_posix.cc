@@ -150,6 +150,8 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode) {
   }
 }
 
+int DuplicateStandardInput() { return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); }
+
 int WriteAt(int fd, std::string_view data, uint64_t offset) {
   while (!data.empty()) {
     const ssize_t written = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));

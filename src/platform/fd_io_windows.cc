@@ -84,6 +84,12 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+int DuplicateStandardInput() {
+  const int fd = _dup(0);
+  if (fd >= 0) _setmode(fd, _O_BINARY);
+  return fd;
+}
+
 // Pipes and devices are not read as scripts here: only regular files.
 int OpenForReading(const std::string& path) { return OpenRegularFile(path); }
 
