@@ -174,6 +174,10 @@ TEST_F(ExplainProgramTest, WhatCannotBeExplainedEndsTheRun) {
       {{"--explain", "gm.syx", "MODE=XG"},
        2,
        kBanner + "ERROR: --explain sends nothing, so it takes no items: MODE=XG\n"},
+      // Standard input is read once: the explanation's, or a script's.
+      {{"--explain", "-", "-"},
+       2,
+       kBanner + "ERROR: --explain sends nothing, so it takes no items: -\n"},
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.arguments[1]);

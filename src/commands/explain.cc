@@ -109,7 +109,16 @@ class Explainer : public MidiMessageSink {
     if (static_cast<uint8_t>(bytes[0]) >= 0x80) running_status_ = 0;
     matcher_.Add({.bytes = std::string(bytes), .time_ms = time_ms, .whole = false, .escape = true});
   }
-  void Finish() { matcher_.Finish(); }
+  void Finish() {
+    matcher_.Finish();
+    for (unsigned device = 0; device < 16; ++device) {
+      if ((other_devices_ >> device & 1) == 0) continue;
+      const std::string digit = FormatHex(device).substr(1);
+      writer_.Line("// XG or GS messages for device " + digit +
+                   " are written as data: --explain with --device=" + digit +
+                   " reads them as commands");
+    }
+  }
 
  private:
   void Decided(const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
@@ -126,6 +135,7 @@ class Explainer : public MidiMessageSink {
   }
 
   void WriteRaw(const CommandMatcher::Held& held) {
+    NoteDevice(held.bytes);
     std::string comment;
     if (held.escape) {
       comment = "no complete message";
@@ -139,6 +149,15 @@ class Explainer : public MidiMessageSink {
     }
     if (pacing_) now_ms_ += bytes.size() * pacing_->byte_pause_ms;
     raw_waiting_ = true;
+  }
+
+  // An XG or GS message left as data for another device than the one decoded.
+  void NoteDevice(std::string_view bytes) {
+    if (bytes.size() < 4 || bytes[0] != '\xF0') return;
+    const uint8_t id = static_cast<uint8_t>(bytes[2]);
+    const bool xg = bytes[1] == '\x43' && bytes[3] == '\x4C' && id < 0x40;
+    const bool gs = bytes[1] == '\x41' && bytes[3] == '\x42' && (id & 0xF0) == 0x10;
+    if ((xg || gs) && (id & 0x0F) != decoder_.device_number()) other_devices_ |= 1u << (id & 0x0F);
   }
 
   // Raw data waits for the next command, which sends it first, with the message pause after
@@ -178,6 +197,7 @@ class Explainer : public MidiMessageSink {
   uint64_t now_ms_;               // when the replay sends its next byte (milliseconds)
   bool raw_waiting_ = false;      // raw data written since the last command or DELAY
   uint8_t running_status_ = 0;
+  uint16_t other_devices_ = 0;  // a bit for each device whose XG or GS messages stayed data
   CommandMatcher matcher_;
 };
 
