@@ -150,7 +150,7 @@ TEST_F(Listening, IdentifyShowsWhoAnswers) {
 TEST_F(Listening, ARequestShowsTheSettingTook) {
   const ChildResult result = Run({"R_TYPE=HALL2", "XG_REQUEST=020100"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Received F0 43 10 4C 02 01 00 01 01 F7\n"), std::string::npos)
+  EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos)
       << result.out;
 }
 
