@@ -292,8 +292,8 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
   }
 }
 
-// Events go out at once; the parser's times are not used. A target that went away (its
-// client ended, or the connection was undone) ends the run: what is sent would go nowhere.
+// A target that went away (its client ended, or the connection was undone) ends the run:
+// what is sent would go nowhere.
 void AlsaSequencerOutput::Put(uint8_t byte) {
   try {
     if (TargetIsGone()) throw OutputError("write", name_, "the port went away");
