@@ -174,6 +174,7 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
+    run.answer_names = &answer_names_;
     // The interface holds one byte: it is read in the pauses too, as is every input while
     // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
     // a device's input, which the system buffers, is read between bytes and while an answer
@@ -182,6 +183,7 @@ class Listening {
   }
   ~Listening() {
     run_.receiver = nullptr;
+    run_.answer_names = nullptr;
     run_.clock->SetIdlePoll({});
   }
   Listening(const Listening&) = delete;
@@ -190,6 +192,7 @@ class Listening {
  private:
   RunState& run_;
   std::optional<Receiver> receiver_;
+  AnswerNames answer_names_;
 };
 
 void Run(RunState& run, RunConsole& console, std::optional<Output>& output,

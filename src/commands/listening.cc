@@ -49,10 +49,21 @@ std::optional<XgAddress> RequestAddress(RunState& run, const Command& command,
 }
 
 void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
-  run.PrintLine("Received " + HexText(message));
+  run.PrintLine("Received " +
+                (run.answer_names ? run.answer_names->Name(run, message) : HexText(message)));
 }
 
 }  // namespace
+
+std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> message) {
+  if (!decoder_ || decoder_->device_number() != run.device_number) {
+    decoder_.emplace(run.device_number);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
+  std::string name = decoder_->Announcement(bytes);
+  // What no command sends is shown as it came.
+  return name == DescribeMessage(bytes, run.device_number) ? HexText(message) : name;
+}
 
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<XgAddress> address = RequestAddress(run, command, call);
