@@ -118,6 +118,14 @@ CASES = [
          err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
+    # Another run holds subdevice 0 of hw:0,2 (sleeping in a DELAY): the open answers at once
+    # instead of waiting for it to be free.
+    Case("raw MIDI device that another program holds", ["MODE=XG"], "hw:0,2,0",
+         out=BANNER + "Using output hw:0,2,0.\n", status=1,
+         err='ERROR: cannot open output "hw:0,2,0": Device or resource busy\n' + WAY_OUT,
+         setup="KELVANE_OUTPUT=hw:0,2,0 /bin/kelvane /Q DELAY=FFFF >/dev/null 2>&1 &\n"
+               "holder=$!\nusleep 300000",
+         teardown="kill $holder\nwait $holder"),
 ]
 
 # Listening: the guest tool answers as an XG synthesizer on midiC0D1, whose client is connected
