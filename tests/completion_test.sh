@@ -56,7 +56,7 @@ check "kelvane MODE=" "GM |GS |XG "
 check "kelvane AD_MODE=" "0 |1 "
 check "kelvane R_TIME=" ""
 check "kelvane BANK_MSB=9=" ""
-check "kelvane -" "--byte-pause=|--device=|--help |--identify |--list |--message-pause=|--no-realtime |--output=|--port=|--quiet |--receive-all |--receive=|--timeout=|--verbose |--version |-D=|-H |-I |-L |-O=|-P=|-Q |-V "
+check "kelvane -" "--byte-pause=|--device=|--explain=|--help |--identify |--list |--message-pause=|--no-realtime |--output=|--port=|--quiet |--receive-all |--receive=|--timeout=|--verbose |--version |-D=|-E=|-H |-I |-L |-O=|-P=|-Q |-V "
 check "kelvane --d" "--device="
 check "kelvane V_TYPE=3" "3BANDEQMONO "
 check "kelvane v_type=del" "DELAYLCR |DELAYLR "
@@ -68,6 +68,8 @@ check "kelvane p_mode=*=dr" "DRUM |DRUMS1 |DRUMS2 "
 check "kelvane P_MODE=9=N" "P_MODE=9=NORMAL " $' \t\n'
 check "kelvane P_MODE=N" ""  # the part comes first
 check "kelvane P_RCVCHANNEL=F=" "OFF "
+check "kelvane /E=pre" "preset.syx "
+check "kelvane --explain=pre" "--explain=preset.syx " $' \t\n'
 check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="

@@ -204,6 +204,23 @@ std::vector<std::string> CompletionWords(const std::string& script, const std::s
   return words;
 }
 
+// The fuzzer's dictionary, written from the command table at build time: every command name
+// and named value is a word of it, and its hand-written framing words stay.
+TEST(FuzzDictionary, HoldsEveryNameOfTheTableAndTheFraming) {
+  const std::string dictionary =
+      ReadExistingFile(std::filesystem::path(KELVANE_GENERATED_DIR) / "fuzz/items.dict");
+  for (const Command& command : kCommands) {
+    EXPECT_NE(dictionary.find("\n\"" + std::string(command.name) + "\"\n"), std::string::npos)
+        << command.name;
+    for (const NamedMessage& row : command.names) {
+      EXPECT_NE(dictionary.find("\n\"" + std::string(row.name) + "\"\n"), std::string::npos)
+          << command.name << "=" << row.name;
+    }
+  }
+  EXPECT_NE(dictionary.find("\n\".CFG\"\n"), std::string::npos);
+  EXPECT_EQ(dictionary.find("@DICTIONARY_WORDS@"), std::string::npos);
+}
+
 TEST(UserDocs, TheCompletionOffersExactlyTheTable) {
   const std::string script = ReadExistingFile(kCompletion);
   std::vector<std::string> expected;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"
@@ -199,26 +201,25 @@ TEST_F(FaultTest, CaptureInAMissingDirectory) {
   }
 }
 
-TEST_F(FaultTest, FifosAndDevicesAreNotScripts) {
+// A pipe or device named without a path is no script: found in a folder, it could be one
+// that never ends or whose writer never comes. Given by its path, it is read as a script.
+TEST_F(FaultTest, FifosAndDevicesAreScriptsOnlyByTheirPath) {
   ASSERT_EQ(::mkfifo((dir_ / "pipe.cfg").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo((dir_ / "PIPE2").c_str(), 0644), 0);
   fs::create_symlink("/dev/null", dir_ / "null.cfg");
-  // Were any of them opened, the run would wait for a writer that never comes.
+  // Were any of the first four opened, the run would wait for a writer that never comes.
   Child child(Options({"/Q", "PIPE.CFG", "pipe", "PIPE2", "NULL.CFG", "/dev/null", "F7"}));
   const std::string out = ReadAll(child.out());
   const std::string err = ReadAll(child.err());
   const ChildExit exit = child.Wait();
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 3);
-  // A path names no script either, so it warns like a .CFG name; names that read as no
-  // MIDI data are refused.
-  EXPECT_EQ(out, kBanner + "......\n");
+  EXPECT_EQ(out, kBanner + "....\nReading file /dev/null...\n");
   EXPECT_EQ(err,
             "WARNING: File not found: PIPE.CFG\n"
             "WARNING: Unknown command or file: pipe\n"
             "WARNING: Unknown command or file: PIPE2\n"
-            "WARNING: File not found: NULL.CFG\n"
-            "WARNING: File not found: /dev/null\n");
+            "WARNING: File not found: NULL.CFG\n");
   EXPECT_EQ(Capture(), "\xF7");
 }
 
@@ -343,8 +344,9 @@ TEST_F(FaultTest, LookupOutOfDescriptorsIsAnErrorNotRawData) {
 // A script of one line far longer than any item can use, made sparse, between two messages.
 TEST_F(FaultTest, LineOfAQuarterGigabyteIsReadInBoundedMemory) {
   {
+    // Blanks first: a NUL byte among the first 4 KiB would make it no script.
     std::ofstream script(dir_ / "long.cfg", std::ios::binary);
-    script << "XG_RESET\r\n";
+    script << "XG_RESET\r\n" << std::string(kScriptCheckBytes, ' ');
   }
   std::filesystem::resize_file(dir_ / "long.cfg", 256u << 20);
   {
@@ -369,14 +371,34 @@ TEST_F(FaultTest, LineOfAQuarterGigabyteIsReadInBoundedMemory) {
 }
 
 TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
-  // Reading the process's own page map never comes to an end.
-  ChildOptions options = Options({"/Q", "MODE=XG", "/proc/self/pagemap"});
+  // Standard input from a writer that never ends: long comment lines for ever.
+  const std::string comment = "// " + std::string(32 * 1024, 'x');
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::dup2(ends[1], 1);
+    ::execl("/usr/bin/yes", "yes", comment.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  struct StopWriter {
+    pid_t pid;
+    ~StopWriter() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } stop_writer{writer};
+  ChildOptions options = Options({"/Q", "MODE=XG", "-"});
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   options.stdout_fd = null_fd;
+  options.stdin_fd = ends[0];
   Child child(options);
   ::close(null_fd);
+  ::close(ends[0]);
   const std::string status_path = "/proc/" + std::to_string(child.pid()) + "/status";
-  // Until it has read some hundred megabytes (the page map reads fast).
+  // Until it has read some hundred megabytes.
   const std::string io_path = "/proc/" + std::to_string(child.pid()) + "/io";
   for (long read_bytes = 0; read_bytes < (256L << 20);) {
     const std::string io = ReadWholeFile(io_path);
@@ -447,6 +469,31 @@ TEST_F(FaultTest, LinePastItsHeadKeepsTheItemRules) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.status == 0 ? 0 : 1);
     EXPECT_TRUE(Capture() == c.capture) << "sent: " << Capture().size() << " bytes";
   }
+}
+
+// A SysEx of 64 MiB fits a MIDI file capture that may use 200 MB: it holds a part of at most
+// 64 KiB at a time (as the .syx capture holds its bytes), and the file replays it whole.
+TEST_F(FaultTest, MidiCaptureOfAHugeSysExStaysWithinAnAddressSpaceLimit) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  constexpr int kPieces = 2048;  // of 32 KiB each
+  dir_.Write("zeros.cfg", std::string(64 * 1024, '0') + "\r\n");
+  std::string script = "F0\r\n";
+  for (int i = 0; i < kPieces; ++i) script += "ZEROS\r\n";
+  dir_.Write("huge.cfg", script + "F7\r\n");
+  ChildOptions options = Options({"/Q", "HUGE"});
+  options.output = dir_ / "out.mid";
+  options.max_memory_bytes = 200L << 20;
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  const ChildResult result = RunChild(options);
+  ::close(null_fd);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir_ / "out.mid"));
+  EXPECT_EQ(contents.error, "");
+  EXPECT_TRUE(contents.replayed == "\xF0" + std::string(kPieces * 32 * 1024, '\0') + "\xF7")
+      << contents.replayed.size() << " bytes replayed";
+  for (const ReadEvent& event : contents.events) ASSERT_LE(event.bytes.size(), 64u * 1024);
 }
 
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {

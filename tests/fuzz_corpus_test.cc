@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "fuzz/explain_checks.h"
 #include "fuzz/fuzz_checks.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
@@ -76,6 +77,17 @@ TEST(FuzzHarness, RefusesNamesThatLeadOutOfItsDirectory) {
     SCOPED_TRACE(std::string(c.input.substr(2)));
     EXPECT_EQ(Decode(BytesOf(c.input)).has_value(), c.accepted);
   }
+}
+
+// Every seed of the explain fuzzer comes back exactly.
+TEST(ExplainFuzzCorpus, EverySeedIsSentBackExactly) {
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KELVANE_EXPLAIN_CORPUS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    EXPECT_EQ(ExplainAndCheck(BytesOf(testing::ReadExistingFile(entry.path()))), "");
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Black-box tests of what users type, through the built program and a .syx capture: which
 // items are data, which are refused, values of one byte, SysEx files, scripts beside
 // scripts. Console text as one terminal shows it, the bytes sent, the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,6 +83,84 @@ TEST_F(ItemsTest, OnlyMidiDataIsRawData) {
        3},
       {{"F0", "7"}, "Sending F07....\nWARNING: Incomplete byte not sent: 7\n\n", "F0", 3},
   });
+}
+
+// A file named as a script that is a MIDI file or a program is refused with one warning, on
+// what its first read brings; a NUL byte after the first 4 KiB leaves a script a script.
+TEST_F(ItemsTest, BinaryFilesAreNoScripts) {
+  dir.Write("song.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\x03\xE8MTrk", 18));
+  dir.Write("tool", std::string("\x7F"
+                                "ELF\x02\x01\x01",
+                                7));
+  dir.Write("nul.cfg", std::string("MODE=XG\r\n\0F7\r\n", 14));
+  dir.Write("late.cfg",
+            "//" + std::string(4200, 'x') + "\r\n" + std::string(1, '\0') + "\r\nF7\r\n");
+  ExpectCases({
+      {{"song.mid", "F7"},
+       "Reading file song.mid.\nWARNING: Not a script: song.mid (a MIDI file)\nSending F7....\n\n",
+       "F7",
+       3},
+      {{"TOOL"}, "Reading file tool.\nWARNING: Not a script: tool (binary data)\n\n", "", 3},
+      {{"nul"}, "Reading file nul.cfg.\nWARNING: Not a script: nul.cfg (binary data)\n\n", "", 3},
+      {{"late"}, "Reading file late.cfg.\nSending ^@F7....\n\n", "F7", 0},
+  });
+}
+
+// "-" reads a script from standard input; a pipe or device given by its path is read as a
+// script too, as it comes. Standard input is read once a run.
+TEST_F(ItemsTest, ScriptsFromStandardInputAndPipes) {
+  dir.Write("dash.cfg", "-\r\nF7\r\n");  // in a script, "-" stays a comment line
+  const struct {
+    std::vector<std::string> items;
+    std::string input;
+    std::string text;  // after the start lines, or from the banner on for a usage error
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {{"-"},
+       "MODE=XG\r\nf7\n",
+       "Reading file /dev/stdin.\nSending XG SYSTEM ON............\n"
+       "Sending F7....\n\n",
+       "F0 43 10 4C 00 00 7E 00 F7 F7",
+       0},
+      {{"F0", "/dev/stdin", "F7"},
+       "7E 7F 09 01\n",
+       "Reading file /dev/stdin.\n"
+       "Sending F07E7F0901F7.........\n\n",
+       "F0 7E 7F 09 01 F7",
+       0},
+      {{"-"},
+       std::string("MThd\0\0\0\x06", 8),
+       "Reading file /dev/stdin.\nWARNING: Not a script: /dev/stdin (a MIDI file)\n\n",
+       "",
+       3},
+      {{"dash"}, "", "Reading file dash.cfg.\nSending F7....\n\n", "F7", 0},
+      {{"-", "MODE=XG", "-"},
+       "F7\n",
+       "ERROR: Standard input can be read only once: - and -\n",
+       "",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.items));
+    fs::remove(dir / "out.syx");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], c.input.data(), c.input.size()),
+              static_cast<ssize_t>(c.input.size()));
+    ::close(ends[1]);
+    ChildOptions options;
+    options.arguments = c.items;
+    options.directory = dir.path();
+    options.environment = {{"KELVANE_OUTPUT", "out.syx"}};
+    options.one_terminal = true;
+    options.stdin_fd = ends[0];
+    const ChildResult result = RunChild(options);
+    ::close(ends[0]);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, (c.status == 2 ? kBanner : kStart) + c.text);
+    EXPECT_EQ(fs::exists(dir / "out.syx") ? Captured() : "", c.bytes);
+  }
 }
 
 // No text of the user's drives the terminal: control characters in what a message quotes are

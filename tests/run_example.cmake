@@ -1,14 +1,22 @@
 # Runs one sample script through a .syx capture and compares the bytes with its expected file.
 # Called by ctest: cmake -DKELVANE=program -DEXAMPLES=folder -DNAME=script -DWORK=folder -P this
+# Optional: -DEMULATOR=wine (runs a cross-built program), -DSCRIPT=name as given on the
+# command line (default NAME), -DFROM=working directory (default EXAMPLES).
 file(MAKE_DIRECTORY ${WORK})
 set(capture ${WORK}/${NAME}.syx)
 set(expected ${EXAMPLES}/expected/${NAME}.syx)
 file(REMOVE ${capture})
 
+if(NOT DEFINED SCRIPT)
+  set(SCRIPT ${NAME})
+endif()
+if(NOT DEFINED FROM)
+  set(FROM ${EXAMPLES})
+endif()
 # From the examples folder, as a user runs them: nested scripts are found there.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env KELVANE_OUTPUT=${capture} ${KELVANE} ${NAME}
-  WORKING_DIRECTORY ${EXAMPLES}
+  COMMAND ${CMAKE_COMMAND} -E env KELVANE_OUTPUT=${capture} ${EMULATOR} ${KELVANE} ${SCRIPT}
+  WORKING_DIRECTORY ${FROM}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
@@ -19,7 +27,7 @@ endif()
 if(out MATCHES "WARNING:" OR NOT err STREQUAL "")
   message(FATAL_ERROR "${NAME}: warnings or errors\n${out}${err}")
 endif()
-if(NOT out MATCHES "Reading file ${NAME}\\.CFG\\.")
+if(NOT out MATCHES "Reading file [^\n]*${NAME}\\.CFG\\.")
   message(FATAL_ERROR "${NAME}: the script was not read\n${out}")
 endif()
 if(NOT EXISTS ${expected})

@@ -45,6 +45,17 @@ TEST_F(SwitchRun, HelpAndVersionEndWithStatusZeroAndSendNothing) {
     EXPECT_NE(result.out.find("--help"), std::string::npos);
     EXPECT_NE(result.out.find("--version"), std::string::npos);
     EXPECT_NE(result.out.find("man kelvane"), std::string::npos);
+    EXPECT_NE(result.out.find("Hexadecimal, one byte 00-7F: XG_MASTERVOL=64 is 100\n"
+                              "             of 127 (7F)"),
+              std::string::npos);
+    // The sample scripts' folder, as the manual page of the same build names it.
+    const size_t folder = result.out.find("sample scripts in /");
+    ASSERT_NE(folder, std::string::npos);
+    const std::string examples =
+        result.out.substr(folder + 18, result.out.find('\n', folder) - folder - 18);
+    EXPECT_TRUE(examples.ends_with("/share/kelvane/examples")) << examples;
+    EXPECT_NE(ReadWholeFile(KELVANE_BUILT_MAN_PAGE).find("cd " + examples + " && kelvane"),
+              std::string::npos);
     EXPECT_EQ(result.err, "");
     EXPECT_FALSE(CaptureExists());
   }

@@ -1,13 +1,16 @@
 // The run: base address, banner, switches, ready check, item pass, final flush.
 #include "app/kelvane.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
 #include "app/switches.h"
 #include "app/usage.h"
+#include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "commands/listening.h"
+#include "commands/scripts.h"
 #include "common/hex.h"
 #include "common/run_state.h"
 #include "common/stop.h"
@@ -29,6 +32,8 @@ class RunConsole : public Console {
   }
   void Err(std::string_view text) override { console_.Err(text); }
   void TextToStandardError() { text_to_error_ = true; }
+  // The console's own streams, standard output still where it was.
+  Console& streams() { return console_; }
 
  private:
   Console& console_;
@@ -106,6 +111,18 @@ SwitchPass ApplySwitches(RunState& run, const std::vector<std::string>& argument
   return pass;
 }
 
+// Writes the script that sends the file's bytes, and sends nothing.
+void Explain(RunState& run, Console& script, const SwitchPass& pass) {
+  if (!pass.items.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: --explain sends nothing, so it takes no items: " +
+                                     std::string(pass.items[0]));
+  }
+  ExplainFile(script, ExplainRequest{.name = *pass.explain,
+                                     .device_number = run.device_number,
+                                     .device_given = run.device_number != 0,
+                                     .start_ms = kStartPauseMs});
+}
+
 // Real pauses at real-time priority where the user may have it; a run with no pause after
 // its bytes has nothing to pace so closely, and would hold a processor at that priority.
 void ChoosePacingPriority(RunState& run) {
@@ -158,6 +175,7 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
+    run.answer_names = &answer_names_;
     // The interface holds one byte: it is read in the pauses too, as is every input while
     // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
     // a device's input, which the system buffers, is read between bytes and while an answer
@@ -166,6 +184,7 @@ class Listening {
   }
   ~Listening() {
     run_.receiver = nullptr;
+    run_.answer_names = nullptr;
     run_.clock->SetIdlePoll({});
   }
   Listening(const Listening&) = delete;
@@ -174,6 +193,7 @@ class Listening {
  private:
   RunState& run_;
   std::optional<Receiver> receiver_;
+  AnswerNames answer_names_;
 };
 
 void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
@@ -188,6 +208,12 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (pass.list) {
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
+  }
+  if (pass.explain) {
+    // Standard output is the script's; the console's text goes to standard error.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Explain(run, console.streams(), pass);
   }
 
   // A switch wins over the variable; neither means the I/O ports.
@@ -207,7 +233,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   }
   run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
-  const bool listens = pass.identify || pass.receive_file;
+  // A request given on the command line is refused like the switches that listen; one met in
+  // a script later only warns.
+  const bool listens =
+      pass.identify || pass.receive_file ||
+      std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
   if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
@@ -228,7 +258,9 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
 
   run.pending_data.clear();
   if (pass.identify) Identify(run);
-  for (std::string_view item : pass.items) ProcessItem(run, item);
+  for (std::string_view item : pass.items) {
+    item == "-" ? RunStandardInput(run) : ProcessItem(run, item);
+  }
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();

@@ -143,9 +143,24 @@ void ApplyDevice(SwitchPass& pass) {
   pass.device_given = true;
 }
 
+void ApplyExplain(SwitchPass& pass) {
+  if (!pass.value_given || pass.value.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Missing file name: " + pass.AsGiven());
+  }
+  pass.explain = std::string(pass.value);
+}
+
 bool IsSwitch(std::string_view argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-') &&
+  return !argument.empty() && argument != "-" && (argument[0] == '/' || argument[0] == '-') &&
          !IsPathNotSwitch(argument);
+}
+
+void ClaimStandardInput(SwitchPass& pass, std::string_view reader) {
+  if (!pass.standard_input_reader.empty()) {
+    throw RunStop(kExitBadUsage, "ERROR: Standard input can be read only once: " +
+                                     pass.standard_input_reader + " and " + Printable(reader));
+  }
+  pass.standard_input_reader = Printable(reader);
 }
 
 std::string SwitchPass::AsGiven() const {
@@ -160,6 +175,7 @@ SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments
     if (IsSwitch(arguments[i])) {
       i = ReadSwitch(pass, arguments, i);
     } else {
+      if (arguments[i] == "-") ClaimStandardInput(pass, "-");
       pass.items.push_back(arguments[i]);
     }
   }

@@ -35,8 +35,12 @@ struct SwitchPass {
   bool identify = false;                         // ask the synthesizer who it is, first
   std::optional<std::string> receive_file = {};  // where what the run hears is written
   bool receive_all = false;                      // ... active sensing and clock included
+  std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
+  // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
+  // read only once. Empty: nothing.
+  std::string standard_input_reader = {};
 
   // The switch and its value as the user wrote them, for a message about them.
   std::string AsGiven() const;
@@ -60,6 +64,7 @@ void ApplyBytePause(SwitchPass& pass);
 void ApplyMessagePause(SwitchPass& pass);
 void ApplyOutput(SwitchPass& pass);
 void ApplyList(SwitchPass& pass);
+void ApplyExplain(SwitchPass& pass);
 void ApplyNoRealTime(SwitchPass& pass);
 void ApplyDevice(SwitchPass& pass);
 void ApplyIdentify(SwitchPass& pass);
@@ -79,6 +84,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = 'P', .long_name = "port", .takes_value = true, .apply = ApplyPort},
     Switch{.letter = 'O', .long_name = "output", .takes_value = true, .apply = ApplyOutput},
     Switch{.letter = 'L', .long_name = "list", .takes_value = false, .apply = ApplyList},
+    Switch{.letter = 'E', .long_name = "explain", .takes_value = true, .apply = ApplyExplain},
     Switch{.letter = 'D', .long_name = "device", .takes_value = true, .apply = ApplyDevice},
     Switch{.letter = '\0', .long_name = "byte-pause", .takes_value = true, .apply = ApplyBytePause},
     Switch{.letter = '\0',
@@ -94,8 +100,14 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
 };
 
+// Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second
+// claim in the same run ends it with "ERROR: Standard input can be read only once: " and both
+// readers (status 2), before anything is opened.
+void ClaimStandardInput(SwitchPass& pass, std::string_view reader);
+
 // True for an argument that is a switch: it begins with "/" or "-" and the part before its
-// first "=" is no absolute path (/O=/dev/midi1 is a switch, /home/me/SETUP an item).
+// first "=" is no absolute path (/O=/dev/midi1 is a switch, /home/me/SETUP an item). A "-"
+// alone is the item that reads standard input.
 bool IsSwitch(std::string_view argument);
 
 // Reads the switches in order and applies them to `run`, up to the first one that ends the
@@ -116,9 +128,5 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);
-
-// The largest pauses the switches and variables take (milliseconds).
-inline constexpr uint32_t kBytePauseLimitMs = 1000;
-inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 }  // namespace kelvane

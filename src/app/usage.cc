@@ -2,6 +2,7 @@
 #include "app/usage.h"
 
 #include "app/version.h"
+#include "common/path.h"
 #include "common/stop.h"
 
 namespace kelvane {
@@ -16,7 +17,7 @@ void PrintBanner(Console& console) {
 void PrintVersion(Console& console) { console.Out("kelvane " + std::string(kVersion) + "\n"); }
 
 std::string ProgramName(std::string_view program_path) {
-  std::string name(program_path.substr(program_path.rfind('/') + 1));
+  std::string name(program_path.substr(NameStart(program_path)));
   if (size_t dot = name.find('.'); dot != std::string::npos) name.erase(dot, 4);
   return name;
 }
@@ -48,17 +49,23 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             For example: \"" +
       name + " F0 7E 7F 09 01 F7\"\n" +
       "             will send a \"General Midi On\" SysEx message.\n"
+      "    values : Hexadecimal, one byte 00-7F: XG_MASTERVOL=64 is 100\n"
+      "             of 127 (7F), not half volume.\n"
+      "         - : A script read from standard input.\n"
       "\n"
       "-    Output: /O=NAME (--output=NAME) or KELVANE_OUTPUT chooses where\n"
       "             the bytes go: unset or \"port\" drives the MPU-401 ports;\n"
       "             a path ending in .syx captures the bytes sent, one ending\n"
       "             in .mid a timed MIDI file; hw:1,0 (an ALSA raw MIDI\n"
       "             device), seq:20:0 (a sequencer port) or a device file gets\n"
-      "             them live. /L (--list) lists the outputs there are.\n"
+      "             them live, - standard output. /L (--list) lists the\n"
+      "             outputs there are.\n"
       "\n"
       "-  Switches: --help (-h, /H, /?) shows this screen, --version the\n"
       "             version; --verbose, --quiet and --port=xxx are /V, /Q\n"
-      "             and /P=xxx. --byte-pause=MS (0-1000, default 10) and\n"
+      "             and /P=xxx; a value may be the next argument instead\n"
+      "             (--output out.syx, -O out.syx, --port 330).\n"
+      "             --byte-pause=MS (0-1000, default 10) and\n"
       "             --message-pause=MS (0-10000, default 0) set the pauses\n"
       "             after each byte and after each message, as do the\n"
       "             variables KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE.\n"
@@ -81,10 +88,19 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             1000); --receive-all keeps active sensing and clock too.\n"
       "             Captures cannot receive.\n"
       "\n"
+      "-   Explain: /E=FILE (--explain=FILE) writes a script that sends\n"
+      "             exactly FILE's bytes (a .syx or raw bytes, a .mid with\n"
+      "             its times, - for standard input), and sends nothing:\n"
+      "             " +
+      name + " --explain dump.syx > dump.cfg\n" +
+      "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"
       "             nested too deeply; 255 break; other numbers: a file\n"
-      "             error. The manual page tells more: man kelvane\n");
+      "             error. The manual page tells more: man kelvane\n"
+      "\n"
+      "-  Examples: sample scripts in " +
+      std::string(kExamplesFolder) + "\n");
   throw RunStop(status, "");
 }
 

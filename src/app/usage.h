@@ -13,8 +13,8 @@ void PrintBanner(Console& console);
 // The one line of --version: "kelvane " and the version.
 void PrintVersion(Console& console);
 
-// The program's name as the usage screen shows it: the path after its last "/", without
-// its first "." and the three characters after it.
+// The program's name as the usage screen shows it: the path after its last separator ("/";
+// on Windows "\" too), without its first "." and the three characters after it.
 std::string ProgramName(std::string_view program_path);
 
 // Prints the usage screen and ends the run with `status`; never returns.

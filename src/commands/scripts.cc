@@ -5,6 +5,7 @@
 
 #include "commands/command.h"
 #include "commands/interpreter.h"
+#include "common/path.h"
 #include "common/stop.h"
 #include "platform/files.h"
 
@@ -41,16 +42,11 @@ std::optional<std::string> FindScript(const std::string& name, LookupFailure on_
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure) {
   if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
-  if (run.script_folder.empty() || name.empty() || name[0] == '/') return std::nullopt;
-  const std::string& folder = run.script_folder;
-  return FindScript(folder.back() == '/' ? folder + name : folder + "/" + name, on_failure);
+  if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
+  return FindScript(PathInFolder(run.script_folder, name), on_failure);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string FolderOf(const std::string& path) { return FolderPart(path); }
 
 void RunScriptFile(RunState& run, const std::string& path) {
   if (run.script_depth >= kMaxScriptDepth) {
@@ -60,9 +56,20 @@ void RunScriptFile(RunState& run, const std::string& path) {
 
   ScriptGuard guard(run, FolderOf(path));
   LineReader reader(path);
+  // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
+  if (const std::optional<std::string> kind = reader.NotAScript()) {
+    reader.Close();
+    run.Warn("Not a script: " + path + " (" + *kind + ")");
+    return;
+  }
   std::string line;
   while (reader.Next(line)) ProcessItem(run, line);
   reader.Close();
+}
+
+void RunStandardInput(RunState& run) {
+  RunScriptFile(run, std::string(kStandardInputPath));
+  if (run.quiet_mode) run.Print(".");  // the item's own dot, as for a named script
 }
 
 }  // namespace kelvane

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/run_state.h"
 #include "platform/files.h"
@@ -23,10 +24,16 @@ std::optional<std::string> FindScript(const std::string& name,
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
-// The folder part of `path` ("" for a name without one, "/" for a file at the root).
+// The folder part of `path` (FolderPart: "" for a name without one, "/" for a file at the
+// root).
 std::string FolderOf(const std::string& path);
 
-// Reads the file at `path` and hands every line to the interpreter.
+// Reads the file at `path` and hands every line to the interpreter. A file that is no
+// script (NotAScript) is refused with one warning and nothing of it sent.
 void RunScriptFile(RunState& run, const std::string& path);
+
+// Standard input, as the item "-" on the command line reads it: a script, opened anew.
+inline constexpr std::string_view kStandardInputPath = "/dev/stdin";
+void RunStandardInput(RunState& run);
 
 }  // namespace kelvane

@@ -116,7 +116,7 @@ void MidiStreamParser::Complete() {
     sink_.Escape(bytes, time_ms);
   } else if (status == kSysExStart) {
     sink_.SysEx(bytes, begun ? SysExPart::kLast : SysExPart::kWhole, time_ms);
-  } else if (implied) {
+  } else if (implied && !running_status_as_sent_) {
     sink_.ShortMessage(std::string(1, static_cast<char>(status)) + bytes, time_ms);
   } else {
     sink_.ShortMessage(bytes, time_ms);

@@ -23,11 +23,13 @@ enum class SysExPart {
 class MidiMessageSink {
  public:
   virtual ~MidiMessageSink() = default;
-  // A channel message with its status byte, also when running status left it out, or a
+  // A channel message with its status byte, also when running status left it out (unless
+  // the parser hands such messages on as sent), or a
   // defined system common or real-time message: one to three bytes.
   virtual void ShortMessage(std::string_view bytes, uint64_t time_ms) = 0;
-  // A system exclusive message, whole or one part of it; the parts of one message come one
-  // after the other, with nothing but real-time messages between them.
+  // A system exclusive message, whole or one part of it, in order. A message that a status
+  // byte, a real-time byte or the end of the run cuts short gets no last part: the bytes
+  // not yet handed on, and any after them, are escapes.
   virtual void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) = 0;
   // Bytes that make no message (a data byte without a status, a message cut short, F4, F5,
   // F9, FD), to go out as they are.
@@ -42,8 +44,16 @@ class MidiMessageSink {
 // it are then escapes, so that the order stays as sent.
 class MidiStreamParser {
  public:
-  explicit MidiStreamParser(MidiMessageSink& sink, size_t sysex_part_bytes = 0)
-      : sink_(sink), sysex_part_bytes_(sysex_part_bytes) {}
+  // How a channel message under running status reaches the sink.
+  enum class RunningStatus {
+    kWritten,  // with its status byte put in front, as a message of its own
+    kAsSent,   // as its data bytes alone, as they were sent
+  };
+  explicit MidiStreamParser(MidiMessageSink& sink, size_t sysex_part_bytes = 0,
+                            RunningStatus running_status = RunningStatus::kWritten)
+      : sink_(sink),
+        sysex_part_bytes_(sysex_part_bytes),
+        running_status_as_sent_(running_status == RunningStatus::kAsSent) {}
 
   void Put(uint8_t byte, uint64_t time_ms);
   // Hands on a message left incomplete, as an escape.
@@ -60,6 +70,7 @@ class MidiStreamParser {
 
   MidiMessageSink& sink_;
   size_t sysex_part_bytes_;
+  bool running_status_as_sent_;
   uint8_t running_status_ = 0;   // the channel status a data byte may continue; 0: none
   uint8_t status_ = 0;           // status of the message in progress; 0: none
   bool status_implied_ = false;  // the message in progress began under running status

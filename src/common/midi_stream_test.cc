@@ -38,9 +38,11 @@ class RecordingSink : public MidiMessageSink {
 };
 
 // Feeds the bytes 10 ms apart, from time 0, then finishes.
-std::vector<Handed> Split(std::string_view hex, size_t sysex_part_bytes = 0) {
+std::vector<Handed> Split(
+    std::string_view hex, size_t sysex_part_bytes = 0,
+    MidiStreamParser::RunningStatus running_status = MidiStreamParser::RunningStatus::kWritten) {
   RecordingSink sink;
-  MidiStreamParser parser(sink, sysex_part_bytes);
+  MidiStreamParser parser(sink, sysex_part_bytes, running_status);
   uint64_t time_ms = 0;
   for (char byte : HexByteString(hex)) {
     parser.Put(static_cast<uint8_t>(byte), time_ms);
@@ -198,6 +200,16 @@ TEST(MidiStreamParser, BytesASinkFailedOnAreNotHandedOnAgain) {
     parser.Finish();
     EXPECT_EQ(sink.handed.size(), 1u);
   }
+}
+
+// Asked for the bytes as sent, a message under running status reaches the sink without the
+// status byte it continues, and only then: the one after a new status byte has its own.
+TEST(MidiStreamParser, HandsOnRunningStatusAsSentWhenAsked) {
+  EXPECT_EQ(
+      Split("90 3C 40 3E 40 F8 40 00 80 3C 00", 0, MidiStreamParser::RunningStatus::kAsSent),
+      (std::vector<Handed>{Event(0, Kind::kShort, "90 3C 40"), Event(30, Kind::kShort, "3E 40"),
+                           Event(50, Kind::kShort, "F8"), Event(60, Kind::kShort, "40 00"),
+                           Event(80, Kind::kShort, "80 3C 00")}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Text helpers.
 #include "common/text.h"
 
+#include "common/path.h"
+
 namespace kelvane {
 
 std::string UpperCase(std::string_view text) {
@@ -27,8 +29,8 @@ std::string ZeroFill(std::string text) {
 
 bool IsPathNotSwitch(std::string_view item) {
   const std::string_view text = item.substr(0, item.find('='));
-  return text.size() >= 2 && text[0] == '/' && text[1] != '/' &&
-         text.find('/', 1) != std::string_view::npos;
+  return text.size() >= 2 && text[0] == '/' && !IsPathSeparator(text[1]) &&
+         HasPathSeparator(text.substr(1));
 }
 
 namespace {

@@ -18,8 +18,9 @@ std::string ZeroFill(std::string text);
 
 // The one rule that tells a path from a switch (on the command line) or a comment (in a
 // script) among items that begin with "/": the part before the first "=" is a path when
-// its "/" is followed by something other than "/" and a further "/" follows
-// (/home/me/setup.cfg, /dev/snd/midiC1D0=x); "/tmp" and "/O=/tmp/a.mid" are not.
+// its "/" is followed by something other than a separator and a further separator follows
+// (/home/me/setup.cfg, /dev/snd/midiC1D0=x; on Windows also /tools\setup.cfg); "/tmp" and
+// "/O=/tmp/a.mid" are not.
 bool IsPathNotSwitch(std::string_view item);
 
 // `text` as a message may quote it: every control character shown in caret notation (ESC as

@@ -22,6 +22,12 @@ namespace {
 
 // The encoder turns only short messages into events: at most three bytes.
 constexpr size_t kEncoderBytes = 3;
+// A SysEx goes to a sequencer port in events of at most this many bytes, each as soon as its
+// bytes are sent, as the field's tools send it: one longer event overruns the raw MIDI buffer
+// (4 KiB) of a kernel port behind it, which keeps what fits and drops the rest.
+constexpr size_t kSysExPartBytes = 256;
+// How often the connection to the target is looked at while bytes are sent (ns).
+constexpr int64_t kTargetLookNs = 20'000'000;
 constexpr const char* kClientName = "Kelvane";
 // How long a sequencer output waits before it tries a refused event again (nanoseconds).
 constexpr int64_t kRetryNs = 1'000'000;
@@ -169,7 +175,7 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   explicit AlsaSequencerOutput(const std::string& address);
 
   // Events go out at once; the parser's times are not used.
-  void Put(uint8_t byte) override { parser_.Put(byte, 0); }
+  void Put(uint8_t byte) override;
   void Finish() override;
   // What the target port sends, from Kelvane's own input port, as bytes.
   std::optional<uint8_t> Receive() override;
@@ -192,7 +198,12 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   int port_ = -1;
   int input_port_ = -1;           // subscribed from the target; -1: the target sends nothing
   std::deque<uint8_t> received_;  // decoded from input events, not read yet
-  MidiStreamParser parser_{*this};
+  bool TargetIsGone();
+
+  snd_seq_addr_t target_{};
+  int64_t target_seen_ns_ = 0;  // when the connection was last seen standing
+  bool failed_ = false;         // a write failed: nothing more goes out, also not from Finish
+  MidiStreamParser parser_{*this, kSysExPartBytes};
 };
 
 // Calls that set the output up fail alike: the library's error, or 0 and on.
@@ -226,6 +237,7 @@ AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("se
   Check(port_, name_);
   unsigned capabilities = 0;
   const snd_seq_addr_t target = FindPort(sequencer, address, name_, capabilities);
+  target_ = target;
   Check(snd_seq_connect_to(sequencer, port_, target.client, target.port), name_);
   snd_midi_event_t* encoder = nullptr;
   Check(snd_midi_event_new(kEncoderBytes, &encoder), name_);
@@ -352,8 +364,37 @@ void AlsaSequencerOutput::WaitForRoom() {
   if (WaitFor(-1, 0, MonotonicNs() + kRetryNs) == WaitResult::kStopped) CheckUserBreak();
 }
 
+// Events go out at once; the parser's times are not used. A target that went away (its
+// client ended, or the connection was undone) ends the run: what is sent would go nowhere.
+void AlsaSequencerOutput::Put(uint8_t byte) {
+  try {
+    if (TargetIsGone()) throw OutputError("write", name_, "the port went away");
+    parser_.Put(byte, 0);
+  } catch (...) {
+    failed_ = true;
+    throw;
+  }
+}
+
+// The kernel undoes the connection when the target's port or client goes away. Looked at
+// once in kTargetLookNs at most, so that a run at a byte pause of 0 costs no more.
+bool AlsaSequencerOutput::TargetIsGone() {
+  const int64_t now_ns = MonotonicNs();
+  if (now_ns - target_seen_ns_ < kTargetLookNs) return false;
+  snd_seq_port_subscribe_t* connection = nullptr;
+  snd_seq_port_subscribe_alloca(&connection);
+  const snd_seq_addr_t own{static_cast<unsigned char>(snd_seq_client_id(sequencer_.get())),
+                           static_cast<unsigned char>(port_)};
+  snd_seq_port_subscribe_set_sender(connection, &own);
+  snd_seq_port_subscribe_set_dest(connection, &target_);
+  if (snd_seq_get_port_subscription(sequencer_.get(), connection) < 0) return true;
+  target_seen_ns_ = now_ns;
+  return false;
+}
+
 void AlsaSequencerOutput::Finish() {
   if (!sequencer_) return;
+  if (failed_) return sequencer_.reset();  // the failure is reported once, by the stop
   parser_.Finish();
   sequencer_.reset();
 }

@@ -1,7 +1,10 @@
 // A build without ALSA: its names are known but not served, and the list shows the MIDI
 // device files instead.
-#include <glob.h>
-#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <tuple>
 
 #include "common/stop.h"
 #include "platform/alsa_output.h"
@@ -13,9 +16,24 @@ namespace {
   throw RunStop(kExitBadUsage, "ERROR: ALSA outputs are not built in: " + name);
 }
 
-bool IsCharacterDevice(const char* path) {
-  struct stat status;
-  return ::stat(path, &status) == 0 && S_ISCHR(status.st_mode);
+// The character devices in `folder` whose names begin with `prefix` and, when `also` is not
+// empty, hold it after the prefix ("midiC*D*"), in byte order of their names.
+std::vector<std::string> DeviceFiles(const char* folder, std::string_view prefix,
+                                     std::string_view also) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    if (!also.empty() && name.find(also, prefix.size()) == std::string::npos) continue;
+    std::error_code ignored;
+    if (std::filesystem::is_character_file(entry->path(), ignored)) {
+      found.push_back(std::string(folder) + "/" + name);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace
@@ -30,16 +48,11 @@ std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address) {
 
 std::vector<ListedOutput> ListAlsaOutputs() {
   std::vector<ListedOutput> outputs;
-  for (const char* pattern : {"/dev/snd/midiC*D*", "/dev/midi*"}) {
-    glob_t found{};
-    if (::glob(pattern, 0, nullptr, &found) == 0) {
-      for (size_t i = 0; i < found.gl_pathc; ++i) {
-        if (IsCharacterDevice(found.gl_pathv[i])) {
-          outputs.push_back({found.gl_pathv[i], "MIDI device file"});
-        }
-      }
+  for (const auto& [folder, prefix, also] :
+       {std::tuple{"/dev/snd", "midiC", "D"}, std::tuple{"/dev", "midi", ""}}) {
+    for (std::string& path : DeviceFiles(folder, prefix, also)) {
+      outputs.push_back({std::move(path), "MIDI device file"});
     }
-    ::globfree(&found);
   }
   if (outputs.empty()) outputs.push_back({"", "No MIDI device files."});
   return outputs;

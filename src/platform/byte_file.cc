@@ -25,6 +25,12 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
   size_ = static_cast<uint64_t>(info.st_size);
 }
 
+ByteFile ByteFile::StandardInput(const std::string& name) {
+  UniqueFd fd(DuplicateStandardInput());
+  if (!fd.valid()) throw SystemError(errno, name);
+  return ByteFile(std::move(fd), name);
+}
+
 // Reads one byte past the limit at most, so that a file too large is told without reading
 // it all. A read that would wait waits in WaitFor, where a break ends it.
 std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
@@ -45,6 +51,24 @@ std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
     if (bytes.size() > limit) return std::nullopt;
     if (got == 0) return bytes;
   }
+}
+
+// A read that would wait waits in WaitFor, where a break ends it.
+std::span<const uint8_t> ByteFile::Next() {
+  buffer_.resize(kPieceBytes);
+  int error = 0;
+  const ssize_t got =
+      ReadSome(fd_.get(), reinterpret_cast<char*>(buffer_.data()), buffer_.size(), error);
+  if (got < 0) {
+    buffer_.clear();
+    ThrowFailureOrBreak(error, SystemError(error, path_));
+  }
+  buffer_.resize(static_cast<size_t>(got));
+  return buffer_;
+}
+
+void ByteFile::SeekTo(uint64_t offset) {
+  if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throw SystemError(errno, path_);
 }
 
 void ByteFile::Close() {

@@ -1,8 +1,9 @@
-// Reading a binary file (a SysEx file) whole, up to a limit.
+// Reading a binary file: whole, up to a limit (a SysEx file), or a piece at a time.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,27 @@ namespace kelvane {
 class ByteFile {
  public:
   explicit ByteFile(const std::string& path);
+  // Standard input, read as it comes (a pipe, a terminal or a file), named `name` in messages.
+  static ByteFile StandardInput(const std::string& name);
 
   uint64_t size() const { return size_; }  // as the file was when opened (bytes)
   // Every byte from the file's start to its end, in one copy that nothing changes after
   // the read; nothing when the file holds more than `limit` bytes by then (one that grew
   // since it was opened included).
   std::optional<std::vector<uint8_t>> ReadAll(uint64_t limit);
+  // The next piece of at most 64 KiB, for a file read as it comes; empty at its end.
+  std::span<const uint8_t> Next();
+  // Goes on from `offset` bytes into the file.
+  void SeekTo(uint64_t offset);
   void Close();
 
  private:
+  ByteFile(UniqueFd fd, const std::string& name) : path_(name), fd_(std::move(fd)) {}
+
   std::string path_;
   UniqueFd fd_;
   uint64_t size_ = 0;
+  std::vector<uint8_t> buffer_;  // the last piece Next read
 };
 
 }  // namespace kelvane

@@ -2,9 +2,7 @@
 // it is sent.
 #pragma once
 
-#include <termios.h>
-
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +10,21 @@
 #include "platform/fd_io.h"
 
 namespace kelvane {
+
+// What a device path names, looked at with the user's rights.
+enum class DevicePath {
+  kCharacterDevice,     // may answer: opened for reading too where it allows
+  kNamedPipe,           //
+  kStandardOutputFile,  // the file on standard output, whatever it is: written after its end
+};
+
+// Ends the run unless `path` names a device file, a named pipe or standard output's file:
+// "ERROR: cannot open output" with the system's reason (exit status 1) when it names nothing
+// or a folder ("Is a directory"), the unknown output (exit status 2) for anything else.
+DevicePath LookAtDevicePath(const std::string& path);
+
+// Whether `path` names the file that standard output writes to.
+bool IsStandardOutputFile(const std::string& path);
 
 class DeviceOutput : public ByteSink {
  public:
@@ -35,8 +48,9 @@ class DeviceOutput : public ByteSink {
 
   std::string path_;
   UniqueFd fd_;
-  std::optional<termios> terminal_settings_;  // a terminal's settings before the run
-  bool readable_ = false;                     // opened for reading too
+  struct TerminalSettings;                      // the system's own record of them
+  std::unique_ptr<TerminalSettings> terminal_;  // a terminal's settings before the run
+  bool readable_ = false;                       // opened for reading too
 };
 
 }  // namespace kelvane

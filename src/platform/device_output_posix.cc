@@ -2,11 +2,14 @@
 #include "platform/device_output.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "common/stop.h"
+#include "platform/output_spec.h"
 #include "platform/wait_and_clock.h"
 
 namespace kelvane {
@@ -20,6 +23,36 @@ int MakeRaw(int fd, const termios& before) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether `status` is that of the file on standard output.
+bool IsStandardOutputStatus(const struct stat& status) {
+  struct stat console;
+  return ::fstat(1, &console) == 0 && status.st_dev == console.st_dev &&
+         status.st_ino == console.st_ino;
+}
+
+}  // namespace
+
+DevicePath LookAtDevicePath(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) throw OutputError("open", path, errno);
+  if (S_ISDIR(status.st_mode)) throw OutputError("open", path, EISDIR);
+  if (IsStandardOutputStatus(status)) return DevicePath::kStandardOutputFile;
+  if (S_ISCHR(status.st_mode)) return DevicePath::kCharacterDevice;
+  if (S_ISFIFO(status.st_mode)) return DevicePath::kNamedPipe;
+  ThrowUnknownOutput(path);
+}
+
+bool IsStandardOutputFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && IsStandardOutputStatus(status);
+}
+
+struct DeviceOutput::TerminalSettings {
+  termios before;
+};
 
 // Opened without waiting: a named pipe is waited for in OpenForWriting, a serial line does
 // not wait for its carrier, and writes wait in WaitFor.
@@ -36,7 +69,7 @@ DeviceOutput::DeviceOutput(const std::string& path, bool with_input, int flags) 
     ThrowFailureOrBreak(error, OutputError("open", path_, error));
   }
   if (termios before; ::isatty(fd_.get()) && tcgetattr(fd_.get(), &before) == 0) {
-    terminal_settings_ = before;
+    terminal_ = std::make_unique<TerminalSettings>(TerminalSettings{before});
     if (int error = MakeRaw(fd_.get(), before); error != 0) {
       Close();
       throw OutputError("open", path_, error);
@@ -71,7 +104,7 @@ void DeviceOutput::Finish() {
 // Gives a terminal its settings back and closes; returns 0 or the errno of close().
 int DeviceOutput::Close() {
   if (!fd_.valid()) return 0;
-  if (terminal_settings_) tcsetattr(fd_.get(), TCSANOW, &*terminal_settings_);
+  if (terminal_) tcsetattr(fd_.get(), TCSANOW, &terminal_->before);
   return fd_.Close();
 }
 

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,24 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
 // for ReadSome. Returns the fd, or -1 with errno set: ENXIO for anything but a regular file,
 // EISDIR for a folder.
 int OpenRegularFile(const std::string& path);
+
+// Opens `path` for reading as a script: a regular file as OpenRegularFile does, or a named
+// pipe or character device (/dev/stdin, /dev/fd/63). A named pipe is made blocking, its open
+// file being this program's own, so that ReadSome waits in WaitFor for a writer that has not
+// come yet instead of reading an end. Returns the fd, or -1 with errno set (EISDIR, ENXIO).
+int OpenForReading(const std::string& path);
+
+// Writes all of `data` at `offset` of the seekable file `fd`, leaving its position where it
+// was. Returns 0 or the errno of the failed write.
+int WriteAt(int fd, std::string_view data, uint64_t offset);
+
+// Whether `path` names a file that takes its bytes as a stream (a named pipe, a socket),
+// where nothing written can be written over.
+bool IsStreamFile(const std::string& path);
+
+// A descriptor of its own for the file on standard input (close-on-exec on POSIX; the
+// program starts no child). Returns it, or -1 with errno set.
+int DuplicateStandardInput();
 
 // Owns one open file descriptor.
 class UniqueFd {

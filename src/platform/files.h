@@ -28,6 +28,9 @@ std::optional<std::string> FindFile(const std::string& name,
 // True when this process may read the file at `path` (by its permissions; the open decides).
 bool MayRead(const std::string& path);
 
+// How much of a script's start is looked at for the bytes no script holds.
+inline constexpr size_t kScriptCheckBytes = 4096;
+
 // Reads a script file a line at a time. A carriage return, a line feed, or the pair CR LF
 // ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
 // LineKeeper keeps. A failure to open, read or close ends the run
@@ -35,6 +38,12 @@ bool MayRead(const std::string& path);
 class LineReader {
  public:
   explicit LineReader(const std::string& path);
+
+  // What the file is when it is no script, judged on what the first read brings, so that
+  // a script still streams in bounded memory: "a MIDI file" (it starts with MThd), "binary
+  // data" (an ELF program, or a NUL byte among its first kScriptCheckBytes); nothing for a
+  // script. Called before the first Next.
+  std::optional<std::string> NotAScript();
 
   // The next line without its line end; false at the end of the file.
   bool Next(std::string& line);

@@ -1,4 +1,4 @@
-// Script file lookup (with case folding for names typed in any case) and line reading.
+// Script file lookup on POSIX systems, with case folding for names typed in any case.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "common/text.h"
 #include "platform/file_lookup.h"
@@ -21,9 +20,6 @@
 
 namespace kelvane {
 namespace {
-
-constexpr size_t kReadChunkBytes = 64 * 1024;
-constexpr char kCtrlZ = 0x1A;
 
 // A lookup that failed for another reason than "no such file" (too many open files, no
 // permission to search a folder, an I/O error), or that found an entry it cannot follow: what
@@ -39,7 +35,8 @@ bool MeansNoEntry(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG || error == ELOOP;
 }
 
-enum class Kind { kNone, kRegular, kDirectory, kOther, kBroken };
+// kStream: a named pipe or character device, read as a script only when named by a path.
+enum class Kind { kNone, kRegular, kDirectory, kStream, kOther, kBroken };
 
 // What `path` is, following links; `name` is what a failure names. A link whose target is
 // missing or loops (an unmounted medium, a link to itself) is kBroken, with the reason in
@@ -57,6 +54,7 @@ Kind KindOf(const std::string& path, const std::string& name, int& broken_error)
     return Kind::kNone;
   }
   if (S_ISREG(info.st_mode)) return Kind::kRegular;
+  if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return Kind::kStream;
   return S_ISDIR(info.st_mode) ? Kind::kDirectory : Kind::kOther;
 }
 
@@ -181,6 +179,9 @@ std::optional<std::string> Find(const std::string& name) {
   int broken_error = 0;
   const Kind kind = KindOf(name, name, broken_error);
   if (kind == Kind::kRegular) return name;
+  // A pipe or device is taken only as given by its path (/dev/stdin, <(...) as /dev/fd/63):
+  // a name found in a folder could stand for one that never ends or never comes.
+  if (kind == Kind::kStream && name.find('/') != std::string::npos) return name;
   if (kind == Kind::kBroken) throw LookupFailed{broken_error, name};
   return FindIgnoringCase(name);
 }
@@ -201,64 +202,6 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure on_fa
 
 bool MayRead(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
-}
-
-LineReader::LineReader(const std::string& path) : path_(path) {
-  // It stays non-blocking: a read that would wait (a file of a kernel interface or of a
-  // network file system) waits in WaitFor, where a break ends it.
-  fd_ = UniqueFd(OpenRegularFile(path));
-  if (!fd_.valid()) throw SystemError(errno, path_);
-}
-
-bool LineReader::Fill() {
-  buffer_.resize(kReadChunkBytes);
-  int error = 0;
-  const ssize_t got = ReadSome(fd_.get(), buffer_.data(), buffer_.size(), error);
-  if (got < 0) {
-    buffer_.clear();
-    position_ = 0;
-    ThrowFailureOrBreak(error, SystemError(error, path_));
-  }
-  buffer_.resize(static_cast<size_t>(got));
-  position_ = 0;
-  return got > 0;
-}
-
-// Past kLineHeadBytes a line is read on in pieces, and keeps what LineKeeper keeps.
-bool LineReader::Next(std::string& line) {
-  CheckUserBreak();  // once for every line, and for every piece of a long one
-  line.clear();
-  bool any = false;  // the line holds at least one character
-  LineKeeper keeper;
-  while (!ended_) {
-    if (position_ == buffer_.size()) {
-      if (line.size() >= kLineHeadBytes) CheckUserBreak();
-      if (!Fill()) {
-        ended_ = true;
-        break;
-      }
-    }
-    const char c = buffer_[position_++];
-    if (after_carriage_return_) {
-      after_carriage_return_ = false;
-      if (c == '\n') continue;  // the LF of a CR LF pair
-    }
-    if (c == kCtrlZ) {
-      ended_ = true;
-      break;
-    }
-    if (c == '\r' || c == '\n') {
-      after_carriage_return_ = c == '\r';
-      return true;
-    }
-    any = true;
-    keeper.Add(c, line);
-  }
-  return any;
-}
-
-void LineReader::Close() {
-  if (int error = fd_.Close(); error != 0) throw SystemError(error, path_);
 }
 
 }  // namespace kelvane

@@ -1,12 +1,9 @@
-// Script files where the system's own file access is not written yet: a name is found only
-// as it is written, and reading one fails with "Function not implemented".
+// Script lookup where the system's own is not written yet: a name is found only as it is
+// written.
 #include "platform/files.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#include "common/stop.h"
 
 namespace kelvane {
 
@@ -17,17 +14,5 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure) {
 }
 
 bool MayRead(const std::string&) { return true; }
-
-LineReader::LineReader(const std::string& path) : path_(path) { throw SystemError(ENOSYS, path_); }
-
-bool LineReader::Next(std::string&) { return false; }
-
-void LineReader::Close() {
-  ended_ = true;
-  position_ = 0;
-  after_carriage_return_ = false;
-}
-
-bool LineReader::Fill() { return false; }
 
 }  // namespace kelvane

@@ -2,7 +2,6 @@
 // track length is patched into the header at the end.
 #include "platform/midi_file_capture.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,15 +20,9 @@ constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
 const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
 const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
 
-// True for a file that takes its bytes as a stream (a named pipe, a socket, a terminal),
-// where the track length could not be written back.
-bool IsStream(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
-}
-
 void OpenSeekable(ReplacingFile& file, const std::string& path) {
-  if (IsStream(path)) throw OutputError("write", path, kNotSeekable);
+  // A named pipe or socket is refused before it is opened (a pipe would wait for a reader).
+  if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable);
   if (const int error = file.Open(path); error != 0) {
     ThrowFailureOrBreak(error, OutputError("open", path, error));
   }
@@ -100,7 +93,7 @@ std::string FileStart() {
 }
 
 MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
-    : path_(path), clock_(clock), parser_(*this) {
+    : path_(path), clock_(clock), parser_(*this, kSysExPartBytes) {
   OpenSeekable(file_, path);
   held_ = FileStart() + TempoEvent();
   event_ends_.push_back(held_.size());
@@ -189,8 +182,7 @@ void MidiFileCapture::Repair() {
   }
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(written_bytes_ - FileStart().size()), 4);
-  [[maybe_unused]] const ssize_t patched =
-      ::pwrite(fd, length.data(), length.size(), kTrackLengthOffset);
+  WriteAt(fd, length, kTrackLengthOffset);
 }
 
 // Writes the rest and closes the file; returns 0 or the errno of the first failure.
@@ -200,9 +192,7 @@ int MidiFileCapture::Complete() {
   std::string length;
   AppendBigEndian(length, static_cast<uint32_t>(track_bytes_), 4);
   int error = Flush();
-  if (error == 0 && ::pwrite(file_.fd(), length.data(), length.size(), kTrackLengthOffset) < 0) {
-    error = errno;
-  }
+  if (error == 0) error = WriteAt(file_.fd(), length, kTrackLengthOffset);
   if (int close_error = file_.Close(); error == 0) error = close_error;
   return error;
 }

@@ -19,6 +19,10 @@ inline constexpr uint16_t kTicksPerQuarter = 1000;
 inline constexpr uint32_t kMicrosecondsPerQuarter = 1'000'000;
 // The largest delta time a track event can carry (ticks).
 inline constexpr uint32_t kMaxDeltaTicks = 0x0FFF'FFFF;
+// The most bytes of a system exclusive message one event holds: a longer one is an F0 event
+// and F7 continuation events, so that the capture holds little of it and no length needs
+// more than the four bytes of a variable-length quantity.
+inline constexpr size_t kSysExPartBytes = 64 * 1024;
 
 // `value` (at most kMaxDeltaTicks) as a variable-length quantity.
 std::string EncodeVariableLength(uint32_t value);

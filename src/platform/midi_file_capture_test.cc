@@ -140,6 +140,26 @@ TEST_F(MidiFileCaptureTest, LongRunIsWrittenInBlocksWithTheRightTrackLength) {
   EXPECT_EQ(contents.events.back().time_ms, sent.size() - 3);
 }
 
+// A SysEx longer than an event holds is an F0 event and F7 continuations, each at the time
+// of its first byte: no length past 64 KiB (none could pass 28 bits), and the same replay.
+TEST_F(MidiFileCaptureTest, LongSysExGoesInPartsOfAtMost64KiB) {
+  const std::string sent = "\xF0" + std::string(150'000, '\x01') + "\xF7";
+  {
+    MidiFileCapture capture(path_, clock_);
+    Send(capture, sent, 1);
+    capture.Finish();
+  }
+  const auto contents = ReadMidiFile(ReadWholeFile(path_));
+  ASSERT_EQ(contents.error, "");
+  EXPECT_EQ(contents.replayed, sent);
+  const std::vector<ReadEvent> expected{
+      {0, 0xF0, "\xF0" + std::string(65'535, '\x01')},
+      {65'536, 0xF7, std::string(65'536, '\x01')},
+      {131'072, 0xF7, std::string(18'929, '\x01') + "\xF7"},
+  };
+  EXPECT_TRUE(contents.events == expected) << contents.events.size() << " events";
+}
+
 TEST_F(MidiFileCaptureTest, FileLeftWithoutFinishIsCompleted) {
   {
     MidiFileCapture capture(path_, clock_);

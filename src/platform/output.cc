@@ -2,7 +2,6 @@
 #include "platform/output.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -57,24 +56,18 @@ std::unique_ptr<ByteSink> OpenSequencer(Output& output, const OutputSpec& chosen
   return OpenLive(output, OpenAlsaSequencer(chosen.name));
 }
 
-// Whether `status` is that of the file on standard output.
-bool IsStandardOutputFile(const struct stat& status) {
-  struct stat console;
-  return ::fstat(1, &console) == 0 && status.st_dev == console.st_dev &&
-         status.st_ino == console.st_ino;
-}
-
 // A path is looked at only here, with the user's rights, so that every answer is one the
 // user could have had from `ls`. A path to standard output's file is standard output.
 std::unique_ptr<ByteSink> OpenDevicePath(Output& output, const OutputSpec& chosen) {
-  struct stat status;
-  if (::stat(chosen.name.c_str(), &status) != 0) throw OutputError("open", chosen.name, errno);
-  if (S_ISDIR(status.st_mode)) throw OutputError("open", chosen.name, EISDIR);
-  if (IsStandardOutputFile(status)) {
-    return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
+  switch (LookAtDevicePath(chosen.name)) {
+    case DevicePath::kStandardOutputFile:
+      return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
+    case DevicePath::kCharacterDevice:
+      return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, true));
+    case DevicePath::kNamedPipe:
+      break;
   }
-  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) ThrowUnknownOutput(chosen.name);
-  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, S_ISCHR(status.st_mode)));
+  return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false));
 }
 
 // Whatever standard output is (a pipe, a terminal, a file the shell opened with > or >>),
@@ -130,8 +123,7 @@ bool IsStandardOutput(const OutputSpec& chosen) {
     return false;
   }
   DropPrivileges();  // a path is looked at with the user's own rights
-  struct stat status;
-  return ::stat(chosen.name.c_str(), &status) == 0 && IsStandardOutputFile(status);
+  return IsStandardOutputFile(chosen.name);
 }
 
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {

@@ -1,6 +1,7 @@
 // Telling outputs apart by their names.
 #include "platform/output_spec.h"
 
+#include "common/path.h"
 #include "common/stop.h"
 #include "common/text.h"
 #include "platform/alsa_output.h"
@@ -42,7 +43,7 @@ OutputSpec ParseOutputSpec(std::string_view value) {
   if (EndsWithIgnoringCase(value, ".mid") || EndsWithIgnoringCase(value, ".midi")) {
     return {OutputKind::kMidiFile, std::string(value)};
   }
-  if (value.find('/') != std::string_view::npos) {
+  if (HasPathSeparator(value)) {
     return {OutputKind::kDevicePath, std::string(value)};
   }
   ThrowUnknownOutput(value);

@@ -12,7 +12,7 @@ enum class OutputKind {
   kMidiFile,        // "*.mid", "*.midi": a Standard MIDI File timed on the capture's clock
   kAlsaRawMidi,     // "hw:...": an ALSA raw MIDI device, by any name ALSA takes
   kAlsaSequencer,   // "seq:ADDRESS": an ALSA sequencer port
-  kDevicePath,      // any other name with a "/": a character device or named pipe
+  kDevicePath,      // any other name with a separator ("/"; "\\" too on Windows): a device
   kStandardOutput,  // "-": the file on standard output, written as a device is
 };
 

@@ -2,18 +2,22 @@
 // program for its port access.
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 namespace kelvane {
 
+// A user or group id as POSIX systems number them (uid_t and gid_t are 32 bits there).
+using UserId = uint32_t;
+using GroupId = uint32_t;
+
 // The process's user and group ids, and whether it holds any capability.
 struct Credentials {
-  uid_t real_uid;
-  uid_t effective_uid;
-  uid_t saved_uid;
-  gid_t real_gid;
-  gid_t effective_gid;
-  gid_t saved_gid;
+  UserId real_uid;
+  UserId effective_uid;
+  UserId saved_uid;
+  GroupId real_gid;
+  GroupId effective_gid;
+  GroupId saved_gid;
   bool has_capabilities;  // any permitted or effective capability
 };
 

@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "common/stop.h"
 
 namespace kelvane {
 namespace {
+
+// The ids are read into Credentials in place.
+static_assert(std::is_same_v<uid_t, UserId> && std::is_same_v<gid_t, GroupId>);
 
 using CapabilityData = __user_cap_data_struct[_LINUX_CAPABILITY_U32S_3];
 

@@ -22,4 +22,9 @@ inline constexpr long kRealTimeHardLimitUs = 3'000'000;
 // or 0 when none is: a refusal is silent, and the run goes on at normal priority.
 int RequestRealTimePriority();
 
+// Whether the process runs at real-time priority, where no busy program preempts it: a poll
+// held up there was held by the machine itself (an interrupt, a virtual machine's host),
+// which sleeping would not help.
+bool AtRealTimePriority();
+
 }  // namespace kelvane

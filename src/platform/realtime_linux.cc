@@ -42,4 +42,6 @@ int RequestRealTimePriority() {
   return priority < kRealTimePriority && SetFifo(priority) ? priority : 0;
 }
 
+bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
+
 }  // namespace kelvane

@@ -5,4 +5,6 @@ namespace kelvane {
 
 int RequestRealTimePriority() { return 0; }
 
+bool AtRealTimePriority() { return false; }
+
 }  // namespace kelvane

@@ -1,11 +1,11 @@
 // Temporary folders and whole-file reading for the tests.
 #include "testing/files.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -18,12 +18,30 @@ std::optional<std::string> ReadIfThere(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A folder of a name no other has taken, made by this call (create_directory is false for
+// one that is there already), that only its owner may enter.
+std::string MakeFreshFolder() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kelvane_%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFF'FFFF'FFFFull));
+    const std::filesystem::path folder = base / name;
+    if (std::filesystem::create_directory(folder)) {
+      // The owner's alone, as mkdtemp makes it: tests rely on others being kept out.
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      return folder.string();
+    }
+  }
+  throw std::runtime_error("no fresh folder in " + base.string());
+}
+
 }  // namespace
 
 TempFolder::TempFolder(Use use) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kelvane_XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
-  path_ = pattern;
+  path_ = MakeFreshFolder();
   if (use == kAsWorkingDirectory) {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);

@@ -1,17 +1,17 @@
-// Pauses against CLOCK_MONOTONIC with absolute deadlines. Even with the least timer slack a
-// sleeper wakes some tens of microseconds late, so the sleep ends a margin before the
-// deadline, learnt from the last wake-ups, and the rest is spent polling the clock, which
-// overshoots by well under a microsecond. On a busy processor at normal priority the
-// polling may be preempted for a whole time slice; then the pauses sleep to the deadline
-// itself for a while, as a plain sleeper does, whom the scheduler wakes at once
-// (bench/pacing.sh measures both, quiet and loaded).
+// Pauses against the one wait's monotonic clock with absolute deadlines, the same on every
+// system that has them (on Windows a waitable timer and QueryPerformanceCounter). Even with the
+// least timer slack a sleeper wakes some tens of microseconds late, so the sleep ends a margin
+// before the deadline, learnt from the last wake-ups, and the rest is spent polling the clock,
+// which overshoots by well under a microsecond. On a busy processor at normal priority the polling
+// may be preempted for a whole time slice; then the pauses sleep to the deadline itself for a
+// while, as a plain sleeper does, whom the scheduler wakes at once (bench/pacing.sh measures both,
+// quiet and loaded).
 #include "platform/real_clock.h"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/realtime.h"
 #include "platform/timer_slack.h"
 #include "platform/wait_and_clock.h"
 
@@ -19,11 +19,6 @@ namespace kelvane {
 namespace {
 
 constexpr int64_t kNsPerMs = 1'000'000;
-
-// At real-time priority no busy program preempts the polling; a poll held up there was held
-// by the machine itself (an interrupt, a virtual machine's host), which sleeping would not
-// help.
-bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
 
 bool WaitForDeadline(int64_t deadline_ns) {
   return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
