@@ -152,6 +152,12 @@ CASES += [
          "hw:0,0", out_has=("Received REVERB TYPE=HALL2\n",)),
     Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
          "seq:{VIRMIDI_0_1}:0", out_has=("Received REVERB TYPE=ROOM1\n",)),
+    Case("listening: identity and a dump through seq:",
+         ["--identify", "--receive=/tmp/seq.syx", "--timeout=300", "XG_DUMP=080000"],
+         "seq:{VIRMIDI_0_1}:0",
+         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                  "version 01 00 00 7F\n",
+                  "Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n")),
     Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
                                      "XG_DUMP=080000"], "hw:0,0",
          out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
