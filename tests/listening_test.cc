@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <termios.h>
@@ -57,6 +58,8 @@ class Synthesizer {
     return heard_;
   }
   bool silent = false;  // answers nothing
+  // Sends bytes of its own, as a keyboard played on the synthesizer would.
+  void Play(const Bytes& bytes) { Write(bytes); }
 
  private:
   static uint32_t Address(uint8_t high, uint8_t mid, uint8_t low) {
@@ -150,8 +153,7 @@ TEST_F(Listening, IdentifyShowsWhoAnswers) {
 TEST_F(Listening, ARequestShowsTheSettingTook) {
   const ChildResult result = Run({"R_TYPE=HALL2", "XG_REQUEST=020100"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Received F0 43 10 4C 02 01 00 01 01 F7\n"), std::string::npos)
-      << result.out;
+  EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << result.out;
 }
 
 TEST_F(Listening, ASilentSynthesizerCostsTheTimeoutAndTheRunGoesOn) {
@@ -177,24 +179,41 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
 }
 
+TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {
+  synthesizer_.silent = true;
+  const std::string saved = folder_ / "heard.syx";
+  Child child({.arguments = {"/O=" + synthesizer_.path(), "--receive=" + saved, "--timeout=60000",
+                             "XG_REQUEST=020100"}});
+  ReadUntil(child.out(), "Sending XG PARAMETER REQUEST=020100");
+  synthesizer_.Play(Bytes("\x90\x3C\x40\x80\x3C\x00", 6));
+  // Time for the notes to be taken in while the run waits for its answer.
+  usleep(500 * 1000);
+  child.Signal(SIGTERM);
+  const ChildResult result = child.Finish();
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(ReadExistingFile(saved), Bytes("\x90\x3C\x40\x80\x3C\x00", 6));
+}
+
 TEST_F(Listening, CapturesCannotReceive) {
+  folder_.Write("ASK.CFG", "XG_REQUEST=020100\r\nMODE=XG\r\n");
   for (const char* output : {"out.syx", "out.mid"}) {
     SCOPED_TRACE(output);
     const std::string path = folder_ / output;
-    for (const std::vector<std::string>& switches :
-         {std::vector<std::string>{"--identify"}, {"--receive=" + (folder_ / "in.syx")}}) {
-      std::vector<std::string> arguments = switches;
-      arguments.push_back("MODE=XG");
-      const ChildResult result = RunChild({.arguments = arguments, .output = path});
+    // What listens on the command line is refused before anything is sent.
+    for (const char* listening : {"--identify", "--receive=in.syx", "XG_DUMP=080000"}) {
+      SCOPED_TRACE(listening);
+      const ChildResult result = RunChild(
+          {.arguments = {listening, "MODE=XG"}, .output = path, .directory = folder_.path()});
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.err, "ERROR: output " + path + " cannot receive\n");
       EXPECT_FALSE(std::filesystem::exists(path));
     }
-    // A request met in the items warns and sends nothing for it.
-    const ChildResult item =
-        RunChild({.arguments = {"XG_REQUEST=020100", "MODE=XG"}, .output = path});
-    EXPECT_EQ(item.status, 3);
-    EXPECT_EQ(item.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
+    // A request met in a script warns and sends nothing for it; the rest goes out.
+    const ChildResult script =
+        RunChild({.arguments = {"ASK"}, .output = path, .directory = folder_.path()});
+    EXPECT_EQ(script.status, 3);
+    EXPECT_EQ(script.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
+    EXPECT_TRUE(std::filesystem::exists(path));
   }
 }
 

@@ -1,6 +1,7 @@
 // The run: base address, banner, switches, ready check, item pass, final flush.
 #include "app/kelvane.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -174,6 +175,7 @@ class Listening {
         },
         keep_all);
     run.receiver = &*receiver_;
+    run.answer_names = &answer_names_;
     // The interface holds one byte: it is read in the pauses too, as is every input while
     // a receive file is written, so that a long pause (MODE, DELAY) loses nothing. Otherwise
     // a device's input, which the system buffers, is read between bytes and while an answer
@@ -182,6 +184,7 @@ class Listening {
   }
   ~Listening() {
     run_.receiver = nullptr;
+    run_.answer_names = nullptr;
     run_.clock->SetIdlePoll({});
   }
   Listening(const Listening&) = delete;
@@ -190,6 +193,7 @@ class Listening {
  private:
   RunState& run_;
   std::optional<Receiver> receiver_;
+  AnswerNames answer_names_;
 };
 
 void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
@@ -229,7 +233,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   }
   run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
-  const bool listens = pass.identify || pass.receive_file;
+  // A request given on the command line is refused like the switches that listen; one met in
+  // a script later only warns.
+  const bool listens =
+      pass.identify || pass.receive_file ||
+      std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
   if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();

@@ -11,13 +11,19 @@
 namespace kelvane {
 namespace {
 
-// The switch pass over `arguments`, given after the program's name. The pass keeps views
-// of the arguments (its items), so the list stays with the caller: it gets the program's
-// name in front and must outlive the pass.
-SwitchPass ReadAfterName(RunState& run, std::vector<std::string>& arguments) {
-  arguments.insert(arguments.begin(), "kelvane");
-  return ReadSwitches(run, arguments);
-}
+// The switch pass over `given`, as arguments after the program's name, with the argument
+// list it read, which its items point into: bind both, and the list lives as long as the pass.
+struct PassAfterName {
+  PassAfterName(RunState& run, const std::vector<std::string>& given)
+      : arguments(WithProgramName(given)), pass(ReadSwitches(run, arguments)) {}
+  PassAfterName(const PassAfterName&) = delete;
+  static std::vector<std::string> WithProgramName(std::vector<std::string> given) {
+    given.insert(given.begin(), "kelvane");
+    return given;
+  }
+  const std::vector<std::string> arguments;
+  const SwitchPass pass;
+};
 
 TEST(SwitchTable, EveryLetterAndLongNameIsOneRowsOnly) {
   std::set<char> letters;
@@ -57,8 +63,7 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    const SwitchPass pass = ReadAfterName(run, arguments);
+    const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
     EXPECT_EQ(run.port_base, c.port);
@@ -90,8 +95,7 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    const SwitchPass pass = ReadAfterName(run, arguments);
+    const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
@@ -127,8 +131,7 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    const SwitchPass pass = ReadAfterName(run, arguments);
+    const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
     EXPECT_EQ(run.byte_pause_ms, c.byte_pause);
@@ -164,9 +167,8 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
     try {
-      ReadAfterName(run, arguments);
+      PassAfterName(run, c.arguments);
       ADD_FAILURE() << "no stop";
     } catch (const RunStop& stop) {
       EXPECT_EQ(stop.status(), 2);
@@ -201,8 +203,7 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
     RunState run(console);
-    std::vector<std::string> arguments = c.arguments;
-    const SwitchPass pass = ReadAfterName(run, arguments);
+    const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.device_number, c.device);

@@ -14,8 +14,7 @@ void WarnInvalidValue(RunState& run, const Command& command, std::string_view va
   const std::string_view range = command.range.empty() ? kDataByteRange : command.range;
   std::string warning = "Invalid value for ";
   warning.append(command.name).append(": ").append(value);
-  warning.append(" (").append(range);
-  warning.append(command.rule.digits == 0 ? ")" : ", hexadecimal)");  // names only: P_MODE
+  warning.append(" (").append(range).append(", hexadecimal)");
   run.Warn(warning);
 }
 
@@ -55,11 +54,15 @@ void SendNamedMessage(RunState& run, const Command& command, const CommandCall& 
     SendCommandMessage(run, message->data, message->description);
     return;
   }
+  WarnUnknownName(run, command, call.value1);
+}
+
+void WarnUnknownName(RunState& run, const Command& command, std::string_view value) {
   std::vector<std::string_view> names;
   for (const NamedMessage& row : command.names) names.push_back(row.name);
   std::string warning(command.warning);
-  warning.append(call.value1);
-  if (const std::optional<size_t> meant = ClosestName(call.value1, names)) {
+  warning.append(value);
+  if (const std::optional<size_t> meant = ClosestName(value, names)) {
     warning.append(" (did you mean ").append(names[*meant]).append("?)");
   }
   run.Warn(warning);

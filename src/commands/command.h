@@ -126,4 +126,8 @@ void AnnounceFile(RunState& run, const std::string& path);
 // warns command.warning + value1.
 void SendNamedMessage(RunState& run, const Command& command, const CommandCall& call);
 
+// The warning command.warning + value, and "(did you mean NAME?)" for a close name of
+// command.names.
+void WarnUnknownName(RunState& run, const Command& command, std::string_view value);
+
 }  // namespace kelvane

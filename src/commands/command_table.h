@@ -63,15 +63,17 @@ constexpr Command Gs(std::string_view name, uint32_t address, std::string_view d
   command.framing = Framing::kGs;
   return command;
 }
-// A MULTI PART parameter, XG address 08 nn `address`, for part nn 0-F or all sixteen.
+// A MULTI PART parameter, XG address 08 nn `address`, for part nn 0-F or all sixteen. A
+// part parameter of names only warns `warning` before an unknown one.
 constexpr Command Part(std::string_view name, uint8_t address, std::string_view description,
                        ValueRule rule = value_rules::kDataByte,
-                       std::span<const NamedMessage> names = {}) {
+                       std::span<const NamedMessage> names = {}, std::string_view warning = {}) {
   return Command{.name = name,
                  .run = SetPartParameter,
                  .takes = Takes::kPartAndValue,
                  .names = names,
                  .description = description,
+                 .warning = warning,
                  .range = rule.range,
                  .framing = Framing::kXgPart,
                  .parameter = 0x080000u | address,
@@ -173,7 +175,8 @@ inline constexpr std::array kCommands{
     command_rows::Xg("V_AC1DEPTH", 0x02015F, "VARIATION AC1 DEPTH="),
     command_rows::Xg("V_AC2DEPTH", 0x020160, "VARIATION AC2 DEPTH="),
     command_rows::Part("P_RCVCHANNEL", 0x04, "RECEIVE CHANNEL=", value_rules::kPartNumber, kOff),
-    command_rows::Part("P_MODE", 0x07, "PART MODE=", value_rules::kPartMode, kPartModes),
+    command_rows::Part("P_MODE", 0x07, "PART MODE=", value_rules::kPartMode, kPartModes,
+                       "Unknown part mode: "),
     command_rows::Part("P_BANK_MSB", 0x01, "BANK MSB="),
     command_rows::Part("P_BANK_LSB", 0x02, "BANK LSB="),
     command_rows::Part("P_PROGRAM", 0x03, "PROGRAM="),

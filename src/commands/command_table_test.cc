@@ -52,7 +52,7 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
     for (std::string_view value : {"00", "40", "7F"}) {
       const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
       const std::string item =
-          std::string(expected.item) + (takes_value ? "=" + std::string(value) : "");
+          std::string(expected.item) + (takes_value ? std::string("=").append(value) : "");
       EXPECT_EQ(Send(item), HexBytes(Replace(expected.bytes, "vv", value))) << item;
       EXPECT_EQ(Out(), Announcements(Replace(expected.description, "vv", value),
                                      Replace(expected.bytes, "vv", value)))
@@ -150,9 +150,8 @@ TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
       {"P_BENDRANGE=0=27", "Invalid value for P_BENDRANGE: 27 (28 to 58, hexadecimal)"},
       {"P_BENDRANGE=*=59", "Invalid value for P_BENDRANGE: 59 (28 to 58, hexadecimal)"},
       {"P_DETUNE=0=100", "Invalid value for P_DETUNE: 100 (00 to FF, hexadecimal)"},
-      {"P_MODE=0=DRUMS3", "Invalid value for P_MODE: DRUMS3 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},
-      {"P_MODE=0=01",
-       "Invalid value for P_MODE: 01 (NORMAL, DRUM, DRUMS1 or DRUMS2)"},  // names only
+      {"P_MODE=0=DRUMS3", "Unknown part mode: DRUMS3 (did you mean DRUMS1?)"},
+      {"P_MODE=0=01", "Unknown part mode: 01"},  // names only
       {"P_VOLUME=0=80", "Invalid value for P_VOLUME: 80 (00 to 7F, hexadecimal)"},
       {"XG_PARAM=0201=00",
        "Invalid value for XG_PARAM: 0201 (" + kAddressData + ")"},  // three address bytes

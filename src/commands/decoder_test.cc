@@ -84,9 +84,9 @@ TEST(CommandDecoder, EveryCommandOfTheOracleComesBackAsItself) {
     const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
     for (std::string_view value : {"00", "01", "40", "7F"}) {
       const std::string bytes = Replace(expected.bytes, "vv", value);
-      const auto [item, description] =
-          NamedItemFor(std::string(expected.item) + (takes_value ? "=" + std::string(value) : ""),
-                       bytes, Replace(expected.description, "vv", value));
+      const auto [item, description] = NamedItemFor(
+          std::string(expected.item) + (takes_value ? std::string("=").append(value) : ""), bytes,
+          Replace(expected.description, "vv", value));
       EXPECT_EQ(Lines(bytes), std::vector<std::string>{item});
       EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(bytes)), description);
       if (!takes_value) break;
@@ -135,6 +135,12 @@ TEST(CommandDecoder, TheDeviceNumberDecodesItsOwnMessages) {
                 .find("F0H 43H 10H 4CH 02H 01H 00H 01H 01H F7H  // XG parameter change for "
                       "device 0 02 01 00 = 01 01"),
             std::string::npos);
+  // The explanation ends by naming the devices it left as data.
+  EXPECT_TRUE(lines("F0 43 10 4C 02 01 00 01 01 F7 F0 41 1A 42 12 40 01 30 04 0B F7")
+                  .ends_with("// XG or GS messages for device 0 are written as data: --explain "
+                             "with --device=0 reads them as commands\n"
+                             "// XG or GS messages for device A are written as data: --explain "
+                             "with --device=A reads them as commands\n"));
   // Universal messages carry no device number.
   EXPECT_NE(lines("F0 7F 7F 04 01 00 64 F7").find("\nXG_MASTERVOL=64\n"), std::string::npos);
 }
@@ -177,7 +183,9 @@ TEST(CommandDecoder, OnlyWholeRunsOfACommandsMessagesMakeTheCommand) {
       // Device 1's messages are not the table's (device 0).
       {"F0 43 11 4C 02 01 02 40 F7",
        {"F0H 43H 11H 4CH 02H 01H 02H 40H F7H  // XG parameter change for device 1 02 01 02 = "
-        "40"}},
+        "40",
+        "// XG or GS messages for device 1 are written as data: --explain with --device=1 reads "
+        "them as commands"}},
       // Five data bytes: more than XG_PARAM takes.
       {"F0 43 10 4C 02 01 02 01 02 03 04 05 F7",
        {"F0H 43H 10H 4CH 02H 01H 02H 01H 02H 03H 04H 05H F7H  // XG parameter change 02 01 02 = "

@@ -109,7 +109,16 @@ class Explainer : public MidiMessageSink {
     if (static_cast<uint8_t>(bytes[0]) >= 0x80) running_status_ = 0;
     matcher_.Add({.bytes = std::string(bytes), .time_ms = time_ms, .whole = false, .escape = true});
   }
-  void Finish() { matcher_.Finish(); }
+  void Finish() {
+    matcher_.Finish();
+    for (unsigned device = 0; device < 16; ++device) {
+      if ((other_devices_ >> device & 1) == 0) continue;
+      const std::string digit = FormatHex(device).substr(1);
+      writer_.Line("// XG or GS messages for device " + digit +
+                   " are written as data: --explain with --device=" + digit +
+                   " reads them as commands");
+    }
+  }
 
  private:
   void Decided(const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
@@ -126,6 +135,7 @@ class Explainer : public MidiMessageSink {
   }
 
   void WriteRaw(const CommandMatcher::Held& held) {
+    NoteDevice(held.bytes);
     std::string comment;
     if (held.escape) {
       comment = "no complete message";
@@ -139,6 +149,15 @@ class Explainer : public MidiMessageSink {
     }
     if (pacing_) now_ms_ += bytes.size() * pacing_->byte_pause_ms;
     raw_waiting_ = true;
+  }
+
+  // An XG or GS message left as data for another device than the one decoded.
+  void NoteDevice(std::string_view bytes) {
+    if (bytes.size() < 4 || bytes[0] != '\xF0') return;
+    const uint8_t id = static_cast<uint8_t>(bytes[2]);
+    const bool xg = bytes[1] == '\x43' && bytes[3] == '\x4C' && id < 0x40;
+    const bool gs = bytes[1] == '\x41' && bytes[3] == '\x42' && (id & 0xF0) == 0x10;
+    if ((xg || gs) && (id & 0x0F) != decoder_.device_number()) other_devices_ |= 1u << (id & 0x0F);
   }
 
   // Raw data waits for the next command, which sends it first, with the message pause after
@@ -178,6 +197,7 @@ class Explainer : public MidiMessageSink {
   uint64_t now_ms_;               // when the replay sends its next byte (milliseconds)
   bool raw_waiting_ = false;      // raw data written since the last command or DELAY
   uint8_t running_status_ = 0;
+  uint16_t other_devices_ = 0;  // a bit for each device whose XG or GS messages stayed data
   CommandMatcher matcher_;
 };
 
@@ -225,23 +245,32 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
   }
 }
 
+// Pauses longer than these are taken for DELAYs rather than pacing (milliseconds): a slow or
+// fragile receiver wants a byte pause of 15 and a message pause of 40.
+constexpr uint64_t kLikeliestBytePauseMs = 20;
+constexpr uint64_t kLikeliestMessagePauseMs = 40;
+
 // The pauses a timed file was made with, as far as its gaps tell: the largest byte pause that
 // every gap holds after the bytes before it, then the least message pause left over. Larger
 // guesses would read better where a gap holds more (a DELAY), but would make the replay late
 // where a gap holds less (a message captured under running status is written with its
 // status byte, one byte more than was sent): these make every gap exactly, DELAYs making up
-// the rest. Memory stays bounded: the file is read twice.
+// the rest. Where every gap holds more than a receiver's pauses (a DELAY after each message),
+// the default pauses are taken instead, which fit too. Memory stays bounded: the file is
+// read twice.
 Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
   std::optional<uint64_t> byte_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     byte_pause = std::min<uint64_t>(byte_pause.value_or(kBytePauseLimitMs), gap / bytes);
   });
   if (!byte_pause) return Pacing{};
+  if (*byte_pause > kLikeliestBytePauseMs) byte_pause = kBytePauseMs;
   std::optional<uint64_t> message_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     message_pause =
         std::min<uint64_t>(message_pause.value_or(kMessagePauseLimitMs), gap - bytes * *byte_pause);
   });
+  if (message_pause > kLikeliestMessagePauseMs) message_pause = 0;
   return Pacing{.byte_pause_ms = static_cast<uint32_t>(*byte_pause),
                 .message_pause_ms = static_cast<uint32_t>(message_pause.value_or(0))};
 }

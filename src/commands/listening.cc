@@ -4,6 +4,8 @@
 #include <string>
 
 #include "commands/answers.h"
+#include "commands/command_table.h"
+#include "commands/interpreter.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -49,10 +51,27 @@ std::optional<XgAddress> RequestAddress(RunState& run, const Command& command,
 }
 
 void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
-  run.PrintLine("Received " + HexText(message));
+  run.PrintLine("Received " +
+                (run.answer_names ? run.answer_names->Name(run, message) : HexText(message)));
 }
 
 }  // namespace
+
+std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> message) {
+  if (!decoder_ || decoder_->device_number() != run.device_number) {
+    decoder_.emplace(run.device_number);
+  }
+  const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
+  std::string name = decoder_->Announcement(bytes);
+  // What no command sends is shown as it came.
+  return name == DescribeMessage(bytes, run.device_number) ? HexText(message) : name;
+}
+
+bool NeedsAnswer(std::string_view item) {
+  const std::optional<CommandCall> call = ParseItem(item);
+  const Command* command = call ? FindCommand(call->name) : nullptr;
+  return command && (command->run == RequestXgParameter || command->run == RequestXgDump);
+}
 
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<XgAddress> address = RequestAddress(run, command, call);

@@ -53,6 +53,13 @@ std::string Shown(const Command& command, const std::string& value) {
   return value;
 }
 
+// A row that takes names only (P_MODE) refuses as the type commands do; the others with the
+// invalid-value warning and their range.
+void WarnRefused(RunState& run, const Command& command, std::string_view value) {
+  if (command.rule.digits == 0) return WarnUnknownName(run, command, value);
+  WarnInvalidValue(run, command, value);
+}
+
 }  // namespace
 
 uint8_t GsChecksum(std::span<const uint8_t> address_and_data) {
@@ -84,7 +91,7 @@ std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::s
 
 void SetParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value1);
-  if (!data) return WarnInvalidValue(run, command, call.value1);
+  if (!data) return WarnRefused(run, command, call.value1);
   SendCommandMessage(run, ParameterMessage(command.framing, command.parameter, *data),
                      std::string(command.description) + Shown(command, call.value1));
 }
@@ -93,7 +100,7 @@ void SetParameter(RunState& run, const Command& command, const CommandCall& call
 // one message each, in order.
 void SetPartParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value2);
-  if (!data) return WarnInvalidValue(run, command, call.value2);
+  if (!data) return WarnRefused(run, command, call.value2);
   const std::optional<uint8_t> one = OneOfSixteen(call.value1);
   const std::string shown = Shown(command, call.value2);
   for (uint8_t part = one.value_or(0); part <= one.value_or(15); ++part) {

@@ -18,7 +18,7 @@ namespace value_rules {
 inline constexpr ValueRule kDataByte{};
 inline constexpr ValueRule kPan{.low = 0x01, .range = "01 to 7F"};  // L63 ... C (40) ... R63
 inline constexpr ValueRule kPartNumber{.high = 0x0F, .range = "00 to 0F or OFF"};
-inline constexpr ValueRule kPartMode{.digits = 0, .range = "NORMAL, DRUM, DRUMS1 or DRUMS2"};
+inline constexpr ValueRule kPartMode{.digits = 0};  // names only
 inline constexpr ValueRule kSemitones{.low = 0x28, .high = 0x58, .range = "28 to 58"};  // 40 = 0
 inline constexpr ValueRule kDrumSetup{.high = 0x01, .range = "00 to 01"};
 inline constexpr ValueRule kFourteenBits{.digits = 4,

@@ -14,6 +14,7 @@ namespace kelvane {
 
 class MessageObserver;  // mpu/sender.h
 class Receiver;         // mpu/receiver.h
+class AnswerNames;      // commands/listening.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
@@ -49,7 +50,8 @@ struct RunState {
   std::string output_name;
   bool output_can_receive = false;
   Receiver* receiver = nullptr;
-  uint32_t answer_timeout_ms = 1000;  // how long an answer is waited for (milliseconds)
+  AnswerNames* answer_names = nullptr;  // names what arrives; null: shown as hex
+  uint32_t answer_timeout_ms = 1000;    // how long an answer is waited for (milliseconds)
 
   // Console output, flushed at once.
   void Print(std::string_view text) { console.Out(text); }
