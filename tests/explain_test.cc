@@ -99,22 +99,29 @@ TEST_F(ExplainProgramTest, EverySampleComesBackByteForByteFromItsSyxCapture) {
   }
 }
 
-// From a .mid: the same events, each within 1 ms of its time, with the pauses of the header.
+// From a .mid: the same events, each within 1 ms of its time, with the pauses of the header;
+// made with the default pauses and with others, which the explanation must find.
 TEST_F(ExplainProgramTest, EverySampleComesBackInTimeFromItsMidiCapture) {
-  for (const std::string& name : Examples()) {
-    SCOPED_TRACE(name);
-    const std::string capture = dir / (name + ".mid");
-    Capture(name, capture);
-    const std::string script = Explain(capture);
-    RunScript(script, dir / "back.mid");
-    const MidiFileContents sent = ReadMidiFile(ReadExistingFile(capture));
-    const MidiFileContents again = ReadMidiFile(ReadWholeFile(dir / "back.mid"));
-    ASSERT_EQ(sent.error, "");
-    ASSERT_EQ(again.error, "");
-    EXPECT_EQ(again.replayed, sent.replayed);
-    ASSERT_EQ(again.events.size(), sent.events.size()) << script;
-    for (size_t i = 0; i < sent.events.size(); ++i) {
-      EXPECT_NEAR(again.events[i].time_ms, sent.events[i].time_ms, 1.0) << "event " << i;
+  for (const std::vector<std::string>& pauses :
+       std::vector<std::vector<std::string>>{{}, {"--byte-pause=3", "--message-pause=7"}}) {
+    for (const std::string& name : Examples()) {
+      SCOPED_TRACE(name + (pauses.empty() ? "" : " " + pauses[0] + " " + pauses[1]));
+      const std::string capture = dir / (name + ".mid");
+      std::vector<std::string> arguments = pauses;
+      arguments.push_back("--output=" + capture);
+      arguments.push_back(name);
+      ASSERT_EQ(Run(arguments, kExamples.string()).status, 0);
+      const std::string script = Explain(capture);
+      RunScript(script, dir / "back.mid");
+      const MidiFileContents sent = ReadMidiFile(ReadExistingFile(capture));
+      const MidiFileContents again = ReadMidiFile(ReadWholeFile(dir / "back.mid"));
+      ASSERT_EQ(sent.error, "");
+      ASSERT_EQ(again.error, "");
+      EXPECT_EQ(again.replayed, sent.replayed);
+      ASSERT_EQ(again.events.size(), sent.events.size()) << script;
+      for (size_t i = 0; i < sent.events.size(); ++i) {
+        EXPECT_NEAR(again.events[i].time_ms, sent.events[i].time_ms, 1.0) << "event " << i;
+      }
     }
   }
 }

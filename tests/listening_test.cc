@@ -195,23 +195,25 @@ TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {
 }
 
 TEST_F(Listening, CapturesCannotReceive) {
+  folder_.Write("ASK.CFG", "XG_REQUEST=020100\r\nMODE=XG\r\n");
   for (const char* output : {"out.syx", "out.mid"}) {
     SCOPED_TRACE(output);
     const std::string path = folder_ / output;
-    for (const std::vector<std::string>& switches :
-         {std::vector<std::string>{"--identify"}, {"--receive=" + (folder_ / "in.syx")}}) {
-      std::vector<std::string> arguments = switches;
-      arguments.push_back("MODE=XG");
-      const ChildResult result = RunChild({.arguments = arguments, .output = path});
+    // What listens on the command line is refused before anything is sent.
+    for (const char* listening : {"--identify", "--receive=in.syx", "XG_DUMP=080000"}) {
+      SCOPED_TRACE(listening);
+      const ChildResult result = RunChild(
+          {.arguments = {listening, "MODE=XG"}, .output = path, .directory = folder_.path()});
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.err, "ERROR: output " + path + " cannot receive\n");
       EXPECT_FALSE(std::filesystem::exists(path));
     }
-    // A request met in the items warns and sends nothing for it.
-    const ChildResult item =
-        RunChild({.arguments = {"XG_REQUEST=020100", "MODE=XG"}, .output = path});
-    EXPECT_EQ(item.status, 3);
-    EXPECT_EQ(item.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
+    // A request met in a script warns and sends nothing for it; the rest goes out.
+    const ChildResult script =
+        RunChild({.arguments = {"ASK"}, .output = path, .directory = folder_.path()});
+    EXPECT_EQ(script.status, 3);
+    EXPECT_EQ(script.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
+    EXPECT_TRUE(std::filesystem::exists(path));
   }
 }
 

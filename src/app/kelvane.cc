@@ -1,6 +1,7 @@
 // The run: base address, banner, switches, ready check, item pass, final flush.
 #include "app/kelvane.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -232,7 +233,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   }
   run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
-  const bool listens = pass.identify || pass.receive_file;
+  // A request given on the command line is refused like the switches that listen; one met in
+  // a script later only warns.
+  const bool listens =
+      pass.identify || pass.receive_file ||
+      std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
   if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();

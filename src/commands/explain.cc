@@ -245,23 +245,32 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
   }
 }
 
+// Pauses longer than these are taken for DELAYs rather than pacing (milliseconds): a slow or
+// fragile receiver wants a byte pause of 15 and a message pause of 40.
+constexpr uint64_t kLikeliestBytePauseMs = 20;
+constexpr uint64_t kLikeliestMessagePauseMs = 40;
+
 // The pauses a timed file was made with, as far as its gaps tell: the largest byte pause that
 // every gap holds after the bytes before it, then the least message pause left over. Larger
 // guesses would read better where a gap holds more (a DELAY), but would make the replay late
 // where a gap holds less (a message captured under running status is written with its
 // status byte, one byte more than was sent): these make every gap exactly, DELAYs making up
-// the rest. Memory stays bounded: the file is read twice.
+// the rest. Where every gap holds more than a receiver's pauses (a DELAY after each message),
+// the default pauses are taken instead, which fit too. Memory stays bounded: the file is
+// read twice.
 Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
   std::optional<uint64_t> byte_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     byte_pause = std::min<uint64_t>(byte_pause.value_or(kBytePauseLimitMs), gap / bytes);
   });
   if (!byte_pause) return Pacing{};
+  if (*byte_pause > kLikeliestBytePauseMs) byte_pause = kBytePauseMs;
   std::optional<uint64_t> message_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
     message_pause =
         std::min<uint64_t>(message_pause.value_or(kMessagePauseLimitMs), gap - bytes * *byte_pause);
   });
+  if (message_pause > kLikeliestMessagePauseMs) message_pause = 0;
   return Pacing{.byte_pause_ms = static_cast<uint32_t>(*byte_pause),
                 .message_pause_ms = static_cast<uint32_t>(message_pause.value_or(0))};
 }

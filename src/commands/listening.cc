@@ -4,6 +4,8 @@
 #include <string>
 
 #include "commands/answers.h"
+#include "commands/command_table.h"
+#include "commands/interpreter.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -63,6 +65,12 @@ std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> mess
   std::string name = decoder_->Announcement(bytes);
   // What no command sends is shown as it came.
   return name == DescribeMessage(bytes, run.device_number) ? HexText(message) : name;
+}
+
+bool NeedsAnswer(std::string_view item) {
+  const std::optional<CommandCall> call = ParseItem(item);
+  const Command* command = call ? FindCommand(call->name) : nullptr;
+  return command && (command->run == RequestXgParameter || command->run == RequestXgDump);
 }
 
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call) {

@@ -30,6 +30,9 @@ class AnswerNames {
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call);
 void RequestXgDump(RunState& run, const Command& command, const CommandCall& call);
 
+// Whether `item`, as the interpreter reads it, is a command that waits for an answer.
+bool NeedsAnswer(std::string_view item);
+
 // Sends the identity request and prints the reply ("Identity: manufacturer 43 (Yamaha), ...").
 // No reply within the answer timeout ends the run with
 // "ERROR: no answer from NAME within 1000 ms" (exit status 1).

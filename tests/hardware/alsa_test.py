@@ -16,6 +16,7 @@ KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
 
 import base64
 import dataclasses
+import lzma
 import os
 import re
 import shlex
@@ -60,6 +61,9 @@ BANK_ALL = b"".join(bytes([0xB0 + channel, 0x00, 0x7F]) for channel in range(16)
 RUNNING_STATUS = h("90 3C 40 3E 40 40 40 80 3C 00 3E 00")
 # More than 256 bytes: beyond what the library's encoder holds of one message.
 LONG_SYSEX = bytes([0xF0, 0x43, 0x10, 0x4C]) + bytes(i % 128 for i in range(300)) + bytes([0xF7])
+# 64 KiB: sixteen times what the raw MIDI buffer behind a virmidi port holds. In the guest as
+# /big.syx (the runs are made in /).
+BIG_SYSEX = bytes([0xF0]) + bytes(i % 128 for i in range(65534)) + bytes([0xF7])
 
 
 def hex_text(data):
@@ -118,6 +122,24 @@ CASES = [
          err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
+    # Another run holds subdevice 0 of hw:0,2 (sleeping in a DELAY): the open answers at once
+    # instead of waiting for it to be free.
+    Case("raw MIDI device that another program holds", ["MODE=XG"], "hw:0,2,0",
+         out=BANNER + "Using output hw:0,2,0.\n", status=1,
+         err='ERROR: cannot open output "hw:0,2,0": Device or resource busy\n' + WAY_OUT,
+         setup="KELVANE_OUTPUT=hw:0,2,0 /bin/kelvane /Q DELAY=FFFF >/dev/null 2>&1 &\n"
+               "holder=$!\nusleep 300000",
+         teardown="kill $holder\nwait $holder"),
+    # Sent in parts as its bytes go out, a long SysEx reaches the port behind whole.
+    Case("sequencer, a SysEx of 64 KiB", ["/Q", "--byte-pause=0", "./big.syx"],
+         "seq:{VIRMIDI_0_0}:0", reader="/dev/snd/midiC0D0", received=BIG_SYSEX),
+    # The target's client ends 1 s into a run of 4.5 s: the run ends there.
+    Case("sequencer target that goes away", ["/Q", hex_text(h("90 3C 40 80 3C 00") * 75)],
+         "seq:aseqdump:0", status=1,
+         err='ERROR: cannot write output "seq:aseqdump:0": the port went away\n' + WAY_OUT,
+         setup="aseqdump >/dev/null 2>&1 &\ndumper=$!\nusleep 500000\n"
+               "(usleep 1000000; kill $dumper) &",
+         teardown="wait $dumper"),
 ]
 
 # Listening: the guest tool answers as an XG synthesizer on midiC0D1, whose client is connected
@@ -131,6 +153,12 @@ CASES += [
          "hw:0,0", out_has=("Received REVERB TYPE=HALL2\n",)),
     Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
          "seq:{VIRMIDI_0_1}:0", out_has=("Received REVERB TYPE=ROOM1\n",)),
+    Case("listening: identity and a dump through seq:",
+         ["--identify", "--receive=/tmp/seq.syx", "--timeout=300", "XG_DUMP=080000"],
+         "seq:{VIRMIDI_0_1}:0",
+         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                  "version 01 00 00 7F\n",
+                  "Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n")),
     Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
                                      "XG_DUMP=080000"], "hw:0,0",
          out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
@@ -258,7 +286,12 @@ def deb_members(deb, wanted):
 
 
 def module_name(path):
-    return os.path.basename(path)[: -len(".ko")].replace("-", "_")
+    return os.path.basename(path).split(".ko")[0].replace("-", "_")
+
+
+def module_data(path, data):
+    """The module itself: Debian 13 ships them xz-compressed (.ko.xz)."""
+    return lzma.decompress(data) if path.endswith(".xz") else data
 
 
 def module_depends(data):
@@ -288,17 +321,19 @@ def load_order(modules, wanted):
 
 def prepare_modules(packages):
     deb = find_package(packages, "linux-image-")
-    found = deb_members(deb, lambda path: "/kernel/sound/" in path and path.endswith(".ko"))
-    modules = {module_name(path): data for path, data in found.items()}
+    found = deb_members(deb, lambda path: "/kernel/sound/" in path and
+                        (path.endswith(".ko") or path.endswith(".ko.xz")))
+    modules = {module_name(path): module_data(path, data) for path, data in found.items()}
     order = load_order(modules, MODULES)
     return {name: modules[name] for name in order}, order
 
 
 def prepare_alsa_utils(packages):
     deb = find_package(packages, "alsa-utils_")
-    found = deb_members(deb, lambda path: path in ("./usr/bin/amidi", "./usr/bin/aconnect"))
-    if len(found) != 2:
-        raise RuntimeError("%s lacks amidi or aconnect" % deb)
+    tools = ("./usr/bin/amidi", "./usr/bin/aconnect", "./usr/bin/aseqdump")
+    found = deb_members(deb, lambda path: path in tools)
+    if len(found) != len(tools):
+        raise RuntimeError("%s lacks amidi, aconnect or aseqdump" % deb)
     return {os.path.basename(path): data for path, data in found.items()}
 
 
@@ -353,6 +388,7 @@ def initramfs(busybox, kelvane, guest_tool, modules, order, alsa_utils):
     archive.add("modules.order", 0o100644, ("\n".join(order) + "\n").encode())
     archive.add("init", 0o100755, INIT.encode())
     archive.add("runs.sh", 0o100644, runs_script().encode())
+    archive.add("big.syx", 0o100644, BIG_SYSEX)
     return archive.finish()
 
 
@@ -445,8 +481,14 @@ def check(entries, failures):
             reader_err = report.take("reader_err").decode(errors="replace")
             compare(failures, what + "reader's status", 0, reader_status)
             compare(failures, what + "reader's errors", "", reader_err)
-            compare(failures, what + "bytes out of " + case.reader, case.received.hex(" "),
-                    received.hex(" "))
+            if len(case.received) > 1024 and received != case.received:
+                same = next((i for i, (a, b) in enumerate(zip(case.received, received)) if a != b),
+                            min(len(received), len(case.received)))
+                failures.append(what + "bytes out of %s: %d came of %d, the first %d right"
+                                % (case.reader, len(received), len(case.received), same))
+            else:
+                compare(failures, what + "bytes out of " + case.reader, case.received.hex(" "),
+                        received.hex(" "))
     listed = report.run()
     aconnect = report.run()
     amidi = report.run()
