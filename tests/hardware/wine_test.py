@@ -28,7 +28,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from alsa_test import Report, deb_members, load_order, module_name, parse_report  # noqa: E402
+from alsa_test import Report, parse_report, prepare_modules  # noqa: E402
 from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, prepare,  # noqa: E402
                               prepare_busybox, prepare_kernel, qemu_command, read, run_qemu,
                               unfinished)
@@ -241,15 +241,6 @@ def check(entries, failures):
             messages(report.take("bytes")))
 
 
-def prepare_modules(packages):
-    deb = find_package(packages, "linux-image-")
-    found = deb_members(deb, lambda path: path.endswith(".ko") and
-                        any(folder in path for folder in MODULE_FOLDERS))
-    modules = {module_name(path): data for path, data in found.items()}
-    order = load_order(modules, MODULES)
-    return {name: modules[name] for name in order}, order
-
-
 def find_wine():
     for program in (WINE, WINESERVER):
         if not os.access(program, os.X_OK):
@@ -312,7 +303,7 @@ def main():
         os.makedirs(options.work, exist_ok=True)
         return (qemu, prepare_kernel(options.packages, options.work),
                 prepare_busybox(options.packages, options.work),
-                prepare_modules(options.packages), prepare_prefix(options.work))
+                prepare_modules(options.packages, MODULES, MODULE_FOLDERS), prepare_prefix(options.work))
 
     prepared, status = prepare(steps)
     if prepared is None:
