@@ -33,7 +33,7 @@ from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, prep
                               prepare_busybox, prepare_kernel, qemu_command, read, run_qemu,
                               unfinished)
 
-BOOT_TIMEOUT_S = 480
+BOOT_TIMEOUT_S = 600
 RUN_TIMEOUT_S = 120  # inside the guest, for each run
 GUEST_DONE = 0x10
 WINE = "/usr/lib/wine/wine64"  # Debian's 64-bit loader; /usr/bin/wine wants wine32 as well
@@ -139,7 +139,7 @@ if mount -t 9p -o trans=virtio,version=9p2000.L,ro,msize=262144 host /host; then
   started=$(date +%%s)
   cp -a /host%(prefix)s /scratch/prefix && cp /host%(exe)s /scratch/kelvane.exe ||
     echo "cannot copy the Wine prefix and kelvane.exe" >&3
-  echo "timing copy $(($(date +%%s) - started))" >&3
+  echo "timing copy took $(($(date +%%s) - started))" >&3
   cp /runs.sh /scratch/runs.sh
   mount --move /scratch /host/tmp
   chroot /host /bin/sh /tmp/runs.sh
@@ -181,9 +181,13 @@ kelvane() {
   run %(wine)s /tmp/kelvane.exe "$@"
 }
 started=$(date +%%s)
+# One server for every run, with Wine's services started once, before the first.
+%(wineserver)s -p
+%(wine)s cmd /c exit </dev/null >/dev/null 2>&1
+echo "timing Wine up at $(($(date +%%s) - started))" >&3
 %(runs)s
 %(wineserver)s -k
-echo "timing runs $(($(date +%%s) - started))" >&3
+echo "timing runs done at $(($(date +%%s) - started))" >&3
 """
 
 # Each step: shell lines, and what the guest reports for them, checked in order by `check`.
@@ -346,7 +350,7 @@ def main():
         failures.append(str(error))
     for failure in failures:
         print("  " + failure.replace("\n", "\n  "))
-    print("wine test: boot %.0f s (%s s in the guest), the list and three runs, %s"
+    print("wine test: boot %.0f s (in the guest, seconds: %s), the list and three runs, %s"
           % (seconds, ", ".join(timings), "FAILED" if failures else "ok"))
     return 1 if failures else 0
 
