@@ -343,14 +343,13 @@ void ExpectPwMidiDumpAgrees(const std::string& path) {
     const DumpLine& line = lines[i + 1];
     SCOPED_TRACE(line.text);
     EXPECT_NEAR(line.sec, event.time_ms / 1000, 1e-6);
-    if (event.status == 0xF7) {
-      EXPECT_EQ(line.text, "SysEx: f7 " +
-                               DumpHex(ByteString({static_cast<int>(event.bytes.size())})) +
-                               DumpHex(event.bytes));
-    } else if (event.status == 0xF0) {
-      EXPECT_EQ(line.text, "SysEx: f0 " +
-                               DumpHex(ByteString({static_cast<int>(event.bytes.size() - 1)})) +
-                               DumpHex(event.bytes.substr(1)));
+    // pipewire before 1.4 shows the event's length byte after f0 or f7; 1.4 shows none.
+    if (event.status == 0xF7 || event.status == 0xF0) {
+      const std::string data = event.status == 0xF7 ? event.bytes : event.bytes.substr(1);
+      const std::string kind = event.status == 0xF7 ? "SysEx: f7 " : "SysEx: f0 ";
+      const std::string length = DumpHex(ByteString({static_cast<int>(data.size())}));
+      EXPECT_TRUE(line.text == kind + length + DumpHex(data) || line.text == kind + DumpHex(data))
+          << line.text;
     }
   }
 }
@@ -547,6 +546,24 @@ TEST(CaptureReplacesItsFile, InAFolderThatTakesNoNewFileItIsWrittenInPlace) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(HexText(ReadWholeFile(folder / "out.syx")), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
+
+// A file the user may not write is not replaced either, though its folder takes new files.
+TEST(CaptureReplacesItsFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  TempFolder folder;
+  folder.Write("out.syx", "old");
+  ASSERT_EQ(::chmod((folder / "out.syx").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const ChildResult result = RunChild({.arguments = {"/Q", "F0 7E 7F 09 01 F7"},
+                                       .output = folder / "out.syx",
+                                       .directory = folder.path(),
+                                       .user = UnprivilegedUser()});
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: cannot open output \"" + folder / "out.syx" +
+                            "\": Permission denied\n" + kWayOut);
+  EXPECT_EQ(ReadWholeFile(folder / "out.syx"), "old");
   EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
 }
 

@@ -2,11 +2,13 @@
 #include <alsa/asoundlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,8 @@ constexpr size_t kSysExPartBytes = 256;
 // How often the connection to the target is looked at while bytes are sent (ns).
 constexpr int64_t kTargetLookNs = 20'000'000;
 constexpr const char* kClientName = "Kelvane";
+// How long a sequencer output waits before it tries a refused event again (nanoseconds).
+constexpr int64_t kRetryNs = 1'000'000;
 
 // The library reports some failures on standard error by itself; every failure the program
 // meets is reported once, in its own words.
@@ -46,6 +50,16 @@ bool Interrupted(long result) {
   return true;
 }
 
+// Waits in the one wait until one of `descriptors` (the library's own, with the events it
+// asks for) is ready; a break ends the run. The call that waited then tells what changed.
+void WaitForDescriptors(std::span<pollfd> descriptors) {
+  std::array<Watched, kMostWatched> watched{};
+  const size_t count = std::min(descriptors.size(), watched.size());
+  for (size_t i = 0; i < count; ++i) watched[i] = {descriptors[i].fd, descriptors[i].events};
+  if (WaitFor(std::span(watched.data(), count), -1) == WaitResult::kStopped) CheckUserBreak();
+  for (size_t i = 0; i < count; ++i) descriptors[i].revents = watched[i].found;
+}
+
 template <typename T, auto Release>
 struct Releaser {
   void operator()(T* handle) const { Release(handle); }
@@ -58,26 +72,29 @@ using SequencerHandle = Handle<snd_seq_t, snd_seq_close>;
 using EncoderHandle = Handle<snd_midi_event_t, snd_midi_event_free>;
 using ControlHandle = Handle<snd_ctl_t, snd_ctl_close>;
 using RawMidiInfo = Handle<snd_rawmidi_info_t, snd_rawmidi_info_free>;
+using RawMidiParams = Handle<snd_rawmidi_params_t, snd_rawmidi_params_free>;
 using ClientInfo = Handle<snd_seq_client_info_t, snd_seq_client_info_free>;
 using PortInfo = Handle<snd_seq_port_info_t, snd_seq_port_info_free>;
 
 class AlsaRawMidiOutput : public ByteSink {
  public:
+  // Opened non-blocking: a device that another program holds answers at once (EBUSY) instead
+  // of keeping the open waiting, and every wait for the device is made in the one wait,
+  // where a break ends it. The device's input is opened too where it has one that is free;
+  // the output alone serves as well.
   explicit AlsaRawMidiOutput(const std::string& name) : name_(name) {
     snd_rawmidi_t* input = nullptr;
     snd_rawmidi_t* output = nullptr;
-    // SYNC: a write returns once the byte has left the driver's buffer. The device's input
-    // is opened too where it has one that is free; the output alone serves as well.
-    if (snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_SYNC) < 0) {
+    if (snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_NONBLOCK) < 0) {
       input = nullptr;
-      if (int error = snd_rawmidi_open(nullptr, &output, name.c_str(), SND_RAWMIDI_SYNC);
+      if (int error = snd_rawmidi_open(nullptr, &output, name.c_str(), SND_RAWMIDI_NONBLOCK);
           error < 0) {
         throw AlsaError("open", name_, error);
       }
     }
     output_.reset(output);
     input_.reset(input);
-    if (input_ && snd_rawmidi_nonblock(input, 1) < 0) input_.reset();
+    ReadyWithAtMostOneByteWaiting();
   }
 
   // What the device received, read without waiting.
@@ -92,10 +109,16 @@ class AlsaRawMidiOutput : public ByteSink {
   }
   bool CanReceive() const override { return input_ != nullptr; }
 
+  // Returns once at most this byte waits in the driver's buffer, so that the pause after it
+  // is the device's too; a device that stalls is waited for in the one wait.
   void Put(uint8_t byte) override {
     for (;;) {
       const ssize_t written = snd_rawmidi_write(output_.get(), &byte, 1);
-      if (written == 1) return;
+      if (written == 1) return WaitUntilReady();
+      if (written == -EAGAIN) {
+        WaitUntilReady();
+        continue;
+      }
       if (Interrupted(written)) continue;
       output_.reset();
       throw AlsaError("write", name_, written < 0 ? static_cast<int>(written) : -EIO);
@@ -105,12 +128,40 @@ class AlsaRawMidiOutput : public ByteSink {
   void Finish() override {
     input_.reset();
     if (!output_) return;
+    // The close would wait for the buffer to drain, outside the one wait: after a break on
+    // a stalled device, what is left there is dropped (after a run that ended well it holds
+    // at most the last byte, which is on its way).
+    if (StopArrived()) snd_rawmidi_drop(output_.get());
     if (int error = snd_rawmidi_close(output_.release()); error < 0) {
       throw AlsaError("write", name_, error);
     }
   }
 
  private:
+  // The output reports itself ready (POLLOUT) only while at most one byte waits in its
+  // buffer (the library takes no less), so that a write returns once the byte before it
+  // has left, much as one opened SND_RAWMIDI_SYNC would, and a break stops the device
+  // within a byte. Where the driver refuses, ready means room for a byte.
+  void ReadyWithAtMostOneByteWaiting() {
+    snd_rawmidi_params_t* params_data = nullptr;
+    if (snd_rawmidi_params_malloc(&params_data) < 0) return;
+    const RawMidiParams params(params_data);
+    if (snd_rawmidi_params_current(output_.get(), params_data) < 0) return;
+    const size_t buffer_bytes = snd_rawmidi_params_get_buffer_size(params_data);
+    if (buffer_bytes < 2 ||
+        snd_rawmidi_params_set_avail_min(output_.get(), params_data, buffer_bytes - 1) < 0) {
+      return;
+    }
+    snd_rawmidi_params(output_.get(), params_data);
+  }
+
+  void WaitUntilReady() {
+    std::array<pollfd, kMostWatched> descriptors{};
+    const int count =
+        snd_rawmidi_poll_descriptors(output_.get(), descriptors.data(), descriptors.size());
+    if (count > 0) WaitForDescriptors(std::span(descriptors.data(), static_cast<size_t>(count)));
+  }
+
   std::string name_;
   RawMidiHandle input_;  // declared first: closed after the output
   RawMidiHandle output_;
@@ -136,6 +187,7 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   void Escape(std::string_view bytes, uint64_t time_ms) override;
   void SendAsIs(std::string_view bytes);
   void Send(snd_seq_event_t& event);
+  void WaitForRoom();
   void ListenTo(const snd_seq_addr_t& target, unsigned target_capabilities);
   void TakeInput();
 
@@ -175,7 +227,8 @@ snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const 
 
 AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
   snd_seq_t* sequencer = nullptr;
-  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0), name_);
+  // Non-blocking: a client that takes no more is waited for in the one wait.
+  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK), name_);
   sequencer_.reset(sequencer);
   Check(snd_seq_set_client_name(sequencer, kClientName), name_);
   port_ = snd_seq_create_simple_port(
@@ -284,16 +337,35 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
     snd_seq_set_output_buffer_size(sequencer, length + 1);
   }
   for (int result; (result = snd_seq_event_output(sequencer, &event)) < 0;) {
-    if (!Interrupted(result)) throw AlsaError("write", name_, result);
+    if (result == -EAGAIN) {
+      WaitForRoom();
+    } else if (!Interrupted(result)) {
+      throw AlsaError("write", name_, result);
+    }
   }
+  // Positive: bytes still in the library's buffer.
   for (int result; (result = snd_seq_drain_output(sequencer)) != 0;) {
-    if (result > 0 || Interrupted(result)) continue;
-    throw AlsaError("write", name_, result);
+    if (result > 0 || result == -EAGAIN) {
+      WaitForRoom();
+    } else if (!Interrupted(result)) {
+      throw AlsaError("write", name_, result);
+    }
   }
 }
 
-// Events go out at once; the parser's times are not used. A target that went away (its
-// client ended, or the connection was undone) ends the run: what is sent would go nowhere.
+// The client's own pool has room again at POLLOUT. A target whose queue is full refuses
+// with EAGAIN while that pool has room: the next try then comes a millisecond later, so
+// that retrying does not keep the target from reading (at real-time priority least of all).
+void AlsaSequencerOutput::WaitForRoom() {
+  std::array<pollfd, kMostWatched> descriptors{};
+  const int count =
+      snd_seq_poll_descriptors(sequencer_.get(), descriptors.data(), descriptors.size(), POLLOUT);
+  if (count > 0) WaitForDescriptors(std::span(descriptors.data(), static_cast<size_t>(count)));
+  if (WaitFor(-1, 0, MonotonicNs() + kRetryNs) == WaitResult::kStopped) CheckUserBreak();
+}
+
+// A target that went away (its client ended, or the connection was undone) ends the run:
+// what is sent would go nowhere.
 void AlsaSequencerOutput::Put(uint8_t byte) {
   try {
     if (TargetIsGone()) throw OutputError("write", name_, "the port went away");

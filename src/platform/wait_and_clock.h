@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "common/stop.h"
 
@@ -38,9 +40,25 @@ bool StopArrived();
 
 enum class WaitResult { kReady, kTimedOut, kStopped };
 
-// Waits with the stop signals let in until `fd` is ready for `events` (POLLIN, POLLOUT;
-// fd -1 for none) or the CLOCK_MONOTONIC time `deadline_ns` has come (negative: no
-// deadline). kStopped when a stop signal arrives during the wait.
+// One descriptor the wait watches: what for (POLLIN, POLLOUT), and what it found (the
+// system's revents; 0 when not ready).
+struct Watched {
+  int fd;
+  short events;
+  short found = 0;
+};
+
+// The most descriptors one wait watches: an output's own (ALSA gives one or two), and an
+// input's that is read meanwhile.
+inline constexpr size_t kMostWatched = 8;
+
+// Waits with the stop signals let in until one of `watched` (at most kMostWatched) is ready,
+// its `found` set, or the CLOCK_MONOTONIC time `deadline_ns` has come (negative: no
+// deadline). kStopped when a stop signal arrives during the wait. An empty span waits for
+// the time alone.
+WaitResult WaitFor(std::span<Watched> watched, int64_t deadline_ns);
+
+// The same for one descriptor `fd` (-1 for none) and its `events`.
 WaitResult WaitFor(int fd, short events, int64_t deadline_ns);
 
 // CLOCK_MONOTONIC in nanoseconds.

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -113,8 +114,10 @@ void CheckUserBreak() {
   throw RunStop(StopStatus(caught_signal), "");
 }
 
-WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
-  pollfd poll_fd{fd, events, 0};
+WaitResult WaitFor(std::span<Watched> watched, int64_t deadline_ns) {
+  std::array<pollfd, kMostWatched> poll_fds{};
+  const size_t count = std::min(watched.size(), kMostWatched);
+  for (size_t i = 0; i < count; ++i) poll_fds[i] = {watched[i].fd, watched[i].events, 0};
   while (true) {
     timespec timeout{};
     if (deadline_ns >= 0) {
@@ -123,9 +126,12 @@ WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
       timeout = {static_cast<time_t>(left_ns / kNsPerSecond),
                  static_cast<long>(left_ns % kNsPerSecond)};
     }
-    const int ready = ppoll(fd >= 0 ? &poll_fd : nullptr, fd >= 0 ? 1 : 0,
+    const int ready = ppoll(count > 0 ? poll_fds.data() : nullptr, count,
                             deadline_ns >= 0 ? &timeout : nullptr, &WaitMask());
-    if (ready > 0) return WaitResult::kReady;
+    if (ready > 0) {
+      for (size_t i = 0; i < count; ++i) watched[i].found = poll_fds[i].revents;
+      return WaitResult::kReady;
+    }
     if (ready == 0) {
       if (deadline_ns < 0 || MonotonicNs() >= deadline_ns) return WaitResult::kTimedOut;
       continue;
@@ -133,6 +139,11 @@ WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
     if (errno != EINTR) return WaitResult::kReady;  // let the read or write tell what is wrong
     if (caught_signal != 0) return WaitResult::kStopped;
   }
+}
+
+WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
+  Watched one{fd, events};
+  return WaitFor(fd >= 0 ? std::span<Watched>(&one, 1) : std::span<Watched>(), deadline_ns);
 }
 
 int64_t MonotonicNs() {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +116,29 @@ TEST(StopSignals, AWaitEndsAtItsDeadlineNotBefore) {
               const int64_t start_ns = MonotonicNs();
               CHILD_CHECK(WaitFor(-1, 0, start_ns + 2'000'000) == WaitResult::kTimedOut);
               CHILD_CHECK(MonotonicNs() - start_ns >= 2'000'000);
+              return 0;
+            }),
+            0);
+}
+
+TEST(StopSignals, OneWaitWatchesSeveralDescriptorsAndTellsWhichIsReady) {
+  EXPECT_EQ(InChild([] {
+              InstallBreakHandlers();
+              int full[2];
+              FillPipe(full);
+              int input[2];
+              CHILD_CHECK(::pipe(input) == 0);
+              Watched watched[] = {{full[1], POLLOUT}, {input[0], POLLIN}};
+              // Neither is ready: the deadline ends the wait.
+              CHILD_CHECK(WaitFor(watched, MonotonicNs() + 1'000'000) == WaitResult::kTimedOut);
+              CHILD_CHECK(::write(input[1], "x", 1) == 1);
+              CHILD_CHECK(WaitFor(watched, -1) == WaitResult::kReady);
+              CHILD_CHECK(watched[0].found == 0 && watched[1].found == POLLIN);
+              // A stop ends a wait on descriptors as on the time alone.
+              char byte;
+              CHILD_CHECK(::read(input[0], &byte, 1) == 1);
+              ::raise(SIGTERM);
+              CHILD_CHECK(WaitFor(watched, -1) == WaitResult::kStopped);
               return 0;
             }),
             0);

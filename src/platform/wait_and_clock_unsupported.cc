@@ -32,14 +32,22 @@ void CheckUserBreak() {
 
 bool StopArrived() { return break_signal != 0; }
 
-WaitResult WaitFor(int fd, short, int64_t deadline_ns) {
+WaitResult WaitFor(std::span<Watched> watched, int64_t deadline_ns) {
   for (;;) {
     if (StopArrived()) return WaitResult::kStopped;
-    if (fd >= 0) return WaitResult::kReady;
+    if (!watched.empty()) {
+      for (Watched& one : watched) one.found = one.events;
+      return WaitResult::kReady;
+    }
     const int64_t left_ns = deadline_ns - MonotonicNs();
     if (deadline_ns < 0 || left_ns <= 0) return WaitResult::kTimedOut;
     std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(left_ns, kStepNs)));
   }
+}
+
+WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
+  Watched one{fd, events};
+  return WaitFor(fd >= 0 ? std::span<Watched>(&one, 1) : std::span<Watched>(), deadline_ns);
 }
 
 int64_t MonotonicNs() {

@@ -16,6 +16,7 @@ KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
 
 import base64
 import dataclasses
+import lzma
 import os
 import re
 import shlex
@@ -121,6 +122,14 @@ CASES = [
          err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
+    # Another run holds subdevice 0 of hw:0,2 (sleeping in a DELAY): the open answers at once
+    # instead of waiting for it to be free.
+    Case("raw MIDI device that another program holds", ["MODE=XG"], "hw:0,2,0",
+         out=BANNER + "Using output hw:0,2,0.\n", status=1,
+         err='ERROR: cannot open output "hw:0,2,0": Device or resource busy\n' + WAY_OUT,
+         setup="KELVANE_OUTPUT=hw:0,2,0 /bin/kelvane /Q DELAY=FFFF >/dev/null 2>&1 &\n"
+               "holder=$!\nusleep 300000",
+         teardown="kill $holder\nwait $holder"),
     # Sent in parts as its bytes go out, a long SysEx reaches the port behind whole.
     Case("sequencer, a SysEx of 64 KiB", ["/Q", "--byte-pause=0", "./big.syx"],
          "seq:{VIRMIDI_0_0}:0", reader="/dev/snd/midiC0D0", received=BIG_SYSEX),
@@ -144,6 +153,12 @@ CASES += [
          "hw:0,0", out_has=("Received REVERB TYPE=HALL2\n",)),
     Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
          "seq:{VIRMIDI_0_1}:0", out_has=("Received REVERB TYPE=ROOM1\n",)),
+    Case("listening: identity and a dump through seq:",
+         ["--identify", "--receive=/tmp/seq.syx", "--timeout=300", "XG_DUMP=080000"],
+         "seq:{VIRMIDI_0_1}:0",
+         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
+                  "version 01 00 00 7F\n",
+                  "Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n")),
     Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
                                      "XG_DUMP=080000"], "hw:0,0",
          out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
@@ -271,7 +286,12 @@ def deb_members(deb, wanted):
 
 
 def module_name(path):
-    return os.path.basename(path)[: -len(".ko")].replace("-", "_")
+    return os.path.basename(path).split(".ko")[0].replace("-", "_")
+
+
+def module_data(path, data):
+    """The module itself: Debian 13 ships them xz-compressed (.ko.xz)."""
+    return lzma.decompress(data) if path.endswith(".xz") else data
 
 
 def module_depends(data):
@@ -301,8 +321,9 @@ def load_order(modules, wanted):
 
 def prepare_modules(packages):
     deb = find_package(packages, "linux-image-")
-    found = deb_members(deb, lambda path: "/kernel/sound/" in path and path.endswith(".ko"))
-    modules = {module_name(path): data for path, data in found.items()}
+    found = deb_members(deb, lambda path: "/kernel/sound/" in path and
+                        (path.endswith(".ko") or path.endswith(".ko.xz")))
+    modules = {module_name(path): module_data(path, data) for path, data in found.items()}
     order = load_order(modules, MODULES)
     return {name: modules[name] for name in order}, order
 
