@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # takes the prefix of the install itself (cpack installs to /usr, cmake --install to any
 # --prefix), so it is configured when installing.
 set(KELVANE_EXAMPLES ${CMAKE_INSTALL_FULL_DATADIR}/kelvane/examples)
-configure_file(${PROJECT_SOURCE_DIR}/doc/kelvane.1 ${PROJECT_BINARY_DIR}/doc/kelvane.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/doc/kelvane.1.in ${PROJECT_BINARY_DIR}/doc/kelvane.1 @ONLY)
 if(IS_ABSOLUTE ${CMAKE_INSTALL_DATADIR})
   set(installed_examples ${CMAKE_INSTALL_DATADIR}/kelvane/examples)
 else()
@@ -37,7 +37,7 @@ function(kelvane_install_gzipped source name destination)
 endfunction()
 
 install(TARGETS kelvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-kelvane_install_gzipped(${PROJECT_SOURCE_DIR}/doc/kelvane.1 kelvane.1 ${CMAKE_INSTALL_MANDIR}/man1
+kelvane_install_gzipped(${PROJECT_SOURCE_DIR}/doc/kelvane.1.in kelvane.1 ${CMAKE_INSTALL_MANDIR}/man1
                         CONFIGURE)
 # The licence as Debian's copyright file, and the changelog that every package carries.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
@@ -77,7 +77,12 @@ find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  # Without it, the libraries the program links dynamically (the C++ runtime is linked in
+  # unless the build is instrumented).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+  if(NOT KELVANE_STATIC_RUNTIME)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libstdc++6, libgcc-s1")
+  endif()
   if(KELVANE_ALSA)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libasound2")
   endif()

@@ -1,6 +1,10 @@
 # Builds the Debian package and checks its fields and contents.
 # Called by ctest: cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack
-# [-DLINTIAN=lintian] -P this
+# [-DLINTIAN=lintian] [-DSTATIC_RUNTIME=ON] -P this
+if(NOT DPKG_DEB OR NOT EXISTS "${DPKG_DEB}")
+  message("SKIP: dpkg-deb is not installed (Debian: dpkg)")
+  return()
+endif()
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR ${CPACK} --config
                         ${BUILD}/CPackConfig.cmake -B ${WORK}
@@ -18,12 +22,14 @@ foreach(field "Package: kelvane" "Section: sound" "Maintainer: [^\n]+" "Descript
   endif()
 endforeach()
 
-# The ALSA outputs need the shared libasound.
-if(ALSA)
-  execute_process(COMMAND ${DPKG_DEB} --field ${package} Depends OUTPUT_VARIABLE depends)
-  if(NOT depends MATCHES "(^|, )libasound2( |,|\n)")
-    message(FATAL_ERROR "the package does not depend on libasound2: ${depends}")
-  endif()
+# The ALSA outputs need the shared libasound (libasound2t64 from Debian 13 on); a program
+# that links the C++ runtime in needs no libstdc++6.
+execute_process(COMMAND ${DPKG_DEB} --field ${package} Depends OUTPUT_VARIABLE depends)
+if(ALSA AND NOT depends MATCHES "(^|, )libasound2(t64)?( |,|\n)")
+  message(FATAL_ERROR "the package does not depend on libasound2: ${depends}")
+endif()
+if(STATIC_RUNTIME AND depends MATCHES "libstdc\\+\\+")
+  message(FATAL_ERROR "the program links the C++ runtime in, yet the package needs it: ${depends}")
 endif()
 
 execute_process(COMMAND ${DPKG_DEB} --contents ${package} OUTPUT_VARIABLE contents)

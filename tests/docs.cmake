@@ -12,13 +12,12 @@ foreach(script ${example_scripts})
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
 endforeach()
 
-# The manual page formats without a warning.
+# The manual page formats without a warning (skipped, with the reason, without groff).
 find_program(GROFF groff)
-if(GROFF)
-  add_test(NAME docs.man_page_formats_clean
-           COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/kelvane.1
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
-endif()
+add_test(NAME docs.man_page_formats_clean
+         COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/kelvane.1
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
+set_tests_properties(docs.man_page_formats_clean PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")
 
 # The bash completion offers command names, type values, switches and files.
 find_program(BASH bash)
@@ -36,13 +35,19 @@ add_test(NAME docs.install
                  ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
 find_program(DPKG_DEB dpkg-deb)
 find_program(LINTIAN lintian)
-if(DPKG_DEB)
-  add_test(NAME docs.debian_package
-           COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
-                   -DLINTIAN=${LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
-                   ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
-endif()
+add_test(NAME docs.debian_package
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
+                 -DLINTIAN=${LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
+                 -DSTATIC_RUNTIME=${KELVANE_STATIC_RUNTIME}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
+set_tests_properties(docs.debian_package PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")
+
+# How the tree configures without GoogleTest, without tests and without optional tools.
+add_test(NAME docs.build_options
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/build_options -DCXX=${CMAKE_CXX_COMPILER}
+                 -DMAKE=${CMAKE_MAKE_PROGRAM} -P ${CMAKE_CURRENT_SOURCE_DIR}/check_build_options.cmake)
 
 # The sample scripts, the manual page, the README and the completion keep up with the
 # command tables.
@@ -55,7 +60,4 @@ add_dependencies(kelvane_docs_tests kelvane_generated_files)
 target_sources(kelvane_docs_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/switch_docs_test.cc)
 gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)
 # Both run the install scripts of the one build tree.
-set_tests_properties(docs.install PROPERTIES RESOURCE_LOCK kelvane_install)
-if(DPKG_DEB)
-  set_tests_properties(docs.debian_package PROPERTIES RESOURCE_LOCK kelvane_install)
-endif()
+set_tests_properties(docs.install docs.debian_package PROPERTIES RESOURCE_LOCK kelvane_install)

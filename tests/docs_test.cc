@@ -6,7 +6,6 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <span>
 #include <sstream>
@@ -126,7 +125,7 @@ TEST(Examples, KeepCrLfLineEnds) {
 
 TEST(UserDocs, NameEveryCommandAndTypeName) {
   for (const std::filesystem::path& doc :
-       {kSourceDir / "doc/kelvane.1", kSourceDir / "README.md", kCompletion}) {
+       {kSourceDir / "doc/kelvane.1.in", kSourceDir / "README.md", kCompletion}) {
     SCOPED_TRACE(doc.string());
     const std::string text = ReadExistingFile(doc);
     for (const std::string& name : CommandNames()) {
@@ -141,7 +140,7 @@ TEST(UserDocs, NameEveryCommandAndTypeName) {
 }
 
 TEST(UserDocs, ManualPageHasItsSections) {
-  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1");
+  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1.in");
   for (const char* section :
        {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "ITEMS", "COMMANDS", "SCRIPT FILES",
         "ENVIRONMENT", "OUTPUTS", "EXIT STATUS", "EXAMPLES"}) {
@@ -162,19 +161,41 @@ std::string Section(const std::string& text, const std::string& start, const std
   return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-// The words of `text` that look like command names (upper case, holding "_").
+// Whether `word` looks like a command name: an upper-case letter, then upper-case letters and
+// digits in parts joined by single "_", at least two parts (R_TYPE, XG_MASTERVOL).
+bool LooksLikeCommand(std::string_view word) {
+  if (word.empty() || word[0] < 'A' || word[0] > 'Z' || word.back() == '_' ||
+      word.find('_') == std::string_view::npos || word.find("__") != std::string_view::npos) {
+    return false;
+  }
+  return std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// The words of `text` that look like command names, a word being a run of letters, digits
+// and "_".
 std::set<std::string> CommandLikeWords(const std::string& text) {
   std::set<std::string> words;
-  const std::regex word(R"(\b[A-Z][A-Z0-9]*(_[A-Z0-9]+)+\b)");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
-       ++it) {
-    words.insert(it->str());
+  const auto is_word_char = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  };
+  for (size_t start = 0; start < text.size();) {
+    if (!is_word_char(text[start])) {
+      ++start;
+      continue;
+    }
+    size_t end = start;
+    while (end < text.size() && is_word_char(text[end])) ++end;
+    const std::string word = text.substr(start, end - start);
+    if (LooksLikeCommand(word)) words.insert(word);
+    start = end;
   }
   return words;
 }
 
 TEST(UserDocs, CommandListsNameNoCommandThatIsNotInTheTable) {
-  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1");
+  const std::string page = ReadExistingFile(kSourceDir / "doc/kelvane.1.in");
   const std::string readme = ReadExistingFile(kSourceDir / "README.md");
   for (const std::string& list : {Section(page, "\n.SH COMMANDS\n", "\n.SH "),
                                   Section(readme, "\n## Command reference\n", "\n## ")}) {
@@ -301,7 +322,7 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
       const bool one =
           call->value1.size() == 2 && call->value1[0] == '0' && HexDigitValue(channel[0]) >= 0;
       for (char c : std::string_view("0123456789ABCDEF")) {
-        if (!one || c == channel[0]) add("B" + std::string(1, c) + controller + call->value2);
+        if (!one || c == channel[0]) add(std::string("B").append(1, c) + controller + call->value2);
       }
     } else if (name == "DELAY" || name == "MPU_RESET") {
     } else if (const auto named =

@@ -225,7 +225,9 @@ TEST_F(FaultTest, FifosAndDevicesAreScriptsOnlyByTheirPath) {
 
 TEST_F(FaultTest, SysExFileIsSentAsItWasChecked) {
   // One message over several read pieces: F0, 200,000 zeros, F7.
-  std::string content = "\xF0" + std::string(200'000, '\0') + "\xF7";
+  std::string content(200'002, '\0');
+  content.front() = '\xF0';
+  content.back() = '\xF7';
   const struct {
     const char* name;
     void (*change)(const std::string& path);
@@ -297,7 +299,8 @@ TEST_F(FaultTest, MillionLineScriptStreamsInBoundedMemory) {
   EXPECT_EQ(capture.substr(0, 48), one_line);
   EXPECT_EQ(capture.substr(capture.size() - 48), one_line);
   // Neither the 48 MB script nor the 48 MB capture is held in memory.
-  EXPECT_LT(exit.max_rss_kib, 16 * 1024) << "maximum resident set in KiB";
+  // The sanitizers' runtime takes memory of its own, more on Debian 13 than on 12.
+  EXPECT_LT(exit.max_rss_kib, (kSanitized ? 48 : 16) * 1024) << "maximum resident set in KiB";
 }
 
 // ---- Closed standard streams ------------------------------------------------------------
@@ -491,8 +494,10 @@ TEST_F(FaultTest, MidiCaptureOfAHugeSysExStaysWithinAnAddressSpaceLimit) {
   EXPECT_EQ(result.err, "");
   const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir_ / "out.mid"));
   EXPECT_EQ(contents.error, "");
-  EXPECT_TRUE(contents.replayed == "\xF0" + std::string(kPieces * 32 * 1024, '\0') + "\xF7")
-      << contents.replayed.size() << " bytes replayed";
+  std::string sent(kPieces * 32 * 1024 + 2, '\0');
+  sent.front() = '\xF0';
+  sent.back() = '\xF7';
+  EXPECT_TRUE(contents.replayed == sent) << contents.replayed.size() << " bytes replayed";
   for (const ReadEvent& event : contents.events) ASSERT_LE(event.bytes.size(), 64u * 1024);
 }
 

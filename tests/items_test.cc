@@ -305,7 +305,10 @@ TEST_F(ItemsTest, MemoryHoldsASysExFileOnce) {
   const long small = max_rss("gm_on.syx");
   const long large = max_rss("big.syx");
   EXPECT_EQ(fs::file_size(dir / "out.syx"), big.size());
-  EXPECT_LT(large - small, 1024 + 512) << "kiB more for a file 1 MiB larger";
+  // The sanitizers' allocator keeps freed blocks for a while, and more of them on newer
+  // runtimes (Debian 13's): their build is held to a bound of its own.
+  EXPECT_LT(large - small, kSanitized ? 8 * 1024 : 1024 + 512)
+      << "kiB more for a file 1 MiB larger";
 }
 
 TEST_F(ItemsTest, ScriptsFindTheirNeighboursAfterTheCurrentDirectory) {

@@ -343,14 +343,13 @@ void ExpectPwMidiDumpAgrees(const std::string& path) {
     const DumpLine& line = lines[i + 1];
     SCOPED_TRACE(line.text);
     EXPECT_NEAR(line.sec, event.time_ms / 1000, 1e-6);
-    if (event.status == 0xF7) {
-      EXPECT_EQ(line.text, "SysEx: f7 " +
-                               DumpHex(ByteString({static_cast<int>(event.bytes.size())})) +
-                               DumpHex(event.bytes));
-    } else if (event.status == 0xF0) {
-      EXPECT_EQ(line.text, "SysEx: f0 " +
-                               DumpHex(ByteString({static_cast<int>(event.bytes.size() - 1)})) +
-                               DumpHex(event.bytes.substr(1)));
+    // pipewire before 1.4 shows the event's length byte after f0 or f7; 1.4 shows none.
+    if (event.status == 0xF7 || event.status == 0xF0) {
+      const std::string data = event.status == 0xF7 ? event.bytes : event.bytes.substr(1);
+      const std::string kind = event.status == 0xF7 ? "SysEx: f7 " : "SysEx: f0 ";
+      const std::string length = DumpHex(ByteString({static_cast<int>(data.size())}));
+      EXPECT_TRUE(line.text == kind + length + DumpHex(data) || line.text == kind + DumpHex(data))
+          << line.text;
     }
   }
 }

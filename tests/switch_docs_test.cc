@@ -35,7 +35,7 @@ std::string ManPageForm(std::string_view text) {
 
 TEST(SwitchDocs, EverySwitchIsNamedWhereUsersLook) {
   const std::string usage = UsageScreen();
-  const std::string page = ReadSource("doc/kelvane.1");
+  const std::string page = ReadSource("doc/kelvane.1.in");
   const std::string readme = ReadSource("README.md");
   const std::string completion = testing::ReadExistingFile(
       std::filesystem::path(KELVANE_GENERATED_DIR) / "completion/kelvane.bash");

@@ -86,7 +86,7 @@ std::string DictionaryWords() {
     for (const NamedMessage& row : command.names) add(row.name);
   }
   std::string text;
-  for (std::string_view word : words) text += "\"" + std::string(word) + "\"\n";
+  for (std::string_view word : words) text.append("\"").append(word).append("\"\n");
   text.pop_back();
   return text;
 }

@@ -52,7 +52,7 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
     for (std::string_view value : {"00", "40", "7F"}) {
       const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
       const std::string item =
-          std::string(expected.item) + (takes_value ? "=" + std::string(value) : "");
+          std::string(expected.item) + (takes_value ? std::string("=").append(value) : "");
       EXPECT_EQ(Send(item), HexBytes(Replace(expected.bytes, "vv", value))) << item;
       EXPECT_EQ(Out(), Announcements(Replace(expected.description, "vv", value),
                                      Replace(expected.bytes, "vv", value)))

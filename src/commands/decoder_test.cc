@@ -84,9 +84,9 @@ TEST(CommandDecoder, EveryCommandOfTheOracleComesBackAsItself) {
     const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
     for (std::string_view value : {"00", "01", "40", "7F"}) {
       const std::string bytes = Replace(expected.bytes, "vv", value);
-      const auto [item, description] =
-          NamedItemFor(std::string(expected.item) + (takes_value ? "=" + std::string(value) : ""),
-                       bytes, Replace(expected.description, "vv", value));
+      const auto [item, description] = NamedItemFor(
+          std::string(expected.item) + (takes_value ? std::string("=").append(value) : ""), bytes,
+          Replace(expected.description, "vv", value));
       EXPECT_EQ(Lines(bytes), std::vector<std::string>{item});
       EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(bytes)), description);
       if (!takes_value) break;

@@ -29,16 +29,18 @@ void SetMode(RunState& run, const Command& command, const CommandCall& call) {
 void SelectBank(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<uint8_t> bank = DataByteOrWarn(run, command, call.value2);
   if (!bank) return;
-  const std::string group_tail = " " + FormatHex(command.controller) + " " + FormatHex(*bank);
+  std::string group_tail = " ";
+  group_tail.append(FormatHex(command.controller)).append(" ").append(FormatHex(*bank));
   const std::optional<uint8_t> channel = OneOfSixteen(call.value1);
   std::string data;
   std::string channel_text;
   if (channel) {
     channel_text = kChannelDigits[*channel];
-    data = "B" + channel_text + group_tail;
+    data.append("B").append(channel_text).append(group_tail);
   } else {
     channel_text = "*";
-    for (char digit : kChannelDigits) data += "B" + std::string(1, digit) + group_tail + " ";
+    for (char digit : kChannelDigits)
+      data.append("B").append(1, digit).append(group_tail).append(" ");
   }
   SendMessage(run, data, "C=" + channel_text + " " + call.name + "=" + call.value2);
 }

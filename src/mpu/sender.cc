@@ -25,7 +25,7 @@ void SendByte(RunState& run, uint8_t byte) {
   run.port->Write(run.port_base, byte);
   run.clock->MarkWritten();
   TakeInput(run);  // an answer may begin while the request is still going out
-  if (!run.quiet_mode) run.Print(run.verbose_mode ? " " + FormatHex(byte) : ".");
+  if (!run.quiet_mode) run.Print(run.verbose_mode ? std::string(" ").append(FormatHex(byte)) : ".");
   // A break is seen at every byte: in the pause, or without one here.
   if (run.byte_pause_ms > 0) {
     run.clock->DelayMs(run.byte_pause_ms);

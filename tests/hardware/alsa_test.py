@@ -16,6 +16,7 @@ KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
 
 import base64
 import dataclasses
+import lzma
 import os
 import re
 import shlex
@@ -292,7 +293,12 @@ def deb_members(deb, wanted):
 
 
 def module_name(path):
-    return os.path.basename(path)[: -len(".ko")].replace("-", "_")
+    return os.path.basename(path).split(".ko")[0].replace("-", "_")
+
+
+def module_data(path, data):
+    """The module itself: Debian 13 ships them xz-compressed (.ko.xz)."""
+    return lzma.decompress(data) if path.endswith(".xz") else data
 
 
 def module_depends(data):
@@ -322,8 +328,9 @@ def load_order(modules, wanted):
 
 def prepare_modules(packages):
     deb = find_package(packages, "linux-image-")
-    found = deb_members(deb, lambda path: "/kernel/sound/" in path and path.endswith(".ko"))
-    modules = {module_name(path): data for path, data in found.items()}
+    found = deb_members(deb, lambda path: "/kernel/sound/" in path and
+                        (path.endswith(".ko") or path.endswith(".ko.xz")))
+    modules = {module_name(path): module_data(path, data) for path, data in found.items()}
     order = load_order(modules, MODULES)
     return {name: modules[name] for name in order}, order
 

@@ -312,19 +312,37 @@ def unpack_member(deb, wanted, destination):
         raise RuntimeError("%s holds no %s %s" % (deb, wanted, errors.read().decode().strip()))
 
 
+def zstd_decompress(data):
+    """What the zstd frame at the start of `data` holds (Debian 13's kernels); the zstd tool
+    does it, as python has no zstd module yet. The bytes after the frame are no frame, which
+    the tool reports after writing what it decompressed."""
+    if shutil.which("zstd") is None:
+        raise Skip("the kernel is zstd-compressed and zstd is not installed")
+    run = subprocess.run(["zstd", "-dc"], input=data, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    return run.stdout
+
+
 def extract_vmlinux(vmlinuz):
-    """The uncompressed kernel inside a bzImage (xz stream), which QEMU boots through PVH."""
+    """The uncompressed kernel inside a bzImage (an xz stream up to Debian 12, zstd from 13),
+    which QEMU boots through PVH."""
     image = open(vmlinuz, "rb").read()
-    offset = image.find(b"\xfd7zXZ\x00")
-    while offset >= 0:
-        try:
-            kernel = lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(image[offset:])
-            if kernel.startswith(b"\x7fELF"):
+    for magic, decompress in ((b"\xfd7zXZ\x00", xz_decompress),
+                              (b"\x28\xb5\x2f\xfd", zstd_decompress)):
+        offset = image.find(magic)
+        while offset >= 0:
+            kernel = decompress(image[offset:])
+            if kernel and kernel.startswith(b"\x7fELF"):
                 return kernel
-        except lzma.LZMAError:
-            pass
-        offset = image.find(b"\xfd7zXZ\x00", offset + 1)
-    raise RuntimeError("no xz-compressed ELF kernel in " + vmlinuz)
+            offset = image.find(magic, offset + 1)
+    raise RuntimeError("no xz- or zstd-compressed ELF kernel in " + vmlinuz)
+
+
+def xz_decompress(data):
+    try:
+        return lzma.LZMADecompressor(format=lzma.FORMAT_XZ).decompress(data)
+    except lzma.LZMAError:
+        return None
 
 
 def prepare_kernel(packages, work):
@@ -344,7 +362,11 @@ def prepare_busybox(packages, work):
     deb = find_package(packages, "busybox-static_")
     busybox = os.path.join(work, os.path.basename(deb) + ".busybox")
     if not os.path.exists(busybox):
-        unpack_member(deb, "./bin/busybox", busybox + ".part")
+        # ./bin/busybox up to Debian 12, ./usr/bin/busybox from 13 on (merged /usr).
+        try:
+            unpack_member(deb, "./bin/busybox", busybox + ".part")
+        except RuntimeError:
+            unpack_member(deb, "./usr/bin/busybox", busybox + ".part")
         os.replace(busybox + ".part", busybox)
     return busybox
 
