@@ -397,6 +397,10 @@ TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
   const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   options.stdout_fd = null_fd;
   options.stdin_fd = ends[0];
+  // Under AddressSanitizer freed memory is kept back for a while unless told otherwise: each
+  // short line's text would pile up to the quarantine's 256 MiB.
+  options.environment = {
+      {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
   Child child(options);
   ::close(null_fd);
   ::close(ends[0]);
