@@ -549,5 +549,23 @@ TEST(CaptureReplacesItsFile, InAFolderThatTakesNoNewFileItIsWrittenInPlace) {
   EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
 }
 
+// A file the user may not write is not replaced either, though its folder takes new files.
+TEST(CaptureReplacesItsFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  TempFolder folder;
+  folder.Write("out.syx", "old");
+  ASSERT_EQ(::chmod((folder / "out.syx").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const ChildResult result = RunChild({.arguments = {"/Q", "F0 7E 7F 09 01 F7"},
+                                       .output = folder / "out.syx",
+                                       .directory = folder.path(),
+                                       .user = UnprivilegedUser()});
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: cannot open output \"" + folder / "out.syx" +
+                            "\": Permission denied\n" + kWayOut);
+  EXPECT_EQ(ReadWholeFile(folder / "out.syx"), "old");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
+
 }  // namespace
 }  // namespace kelvane::testing
