@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
+#include "platform/output_spec.h"
 
 namespace kelvane {
 namespace {
@@ -118,6 +119,8 @@ void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
     throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());
   }
+  // A usage error, told before any output is opened.
+  CheckReceiveFileName(pass.value);
   pass.receive_file = std::string(pass.value);
 }
 
