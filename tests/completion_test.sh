@@ -70,6 +70,8 @@ check "kelvane P_MODE=N" ""  # the part comes first
 check "kelvane P_RCVCHANNEL=F=" "OFF "
 check "kelvane /E=pre" "preset.syx "
 check "kelvane --explain=pre" "--explain=preset.syx " $' \t\n'
+check "kelvane --receive=pre" "preset.syx "
+check "kelvane --receive=pre" "--receive=preset.syx " $' \t\n'
 check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
