@@ -8,7 +8,6 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
-#include "platform/output_spec.h"
 
 namespace kelvane {
 namespace {
@@ -119,8 +118,6 @@ void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
     throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());
   }
-  // A usage error, told before any output is opened.
-  CheckReceiveFileName(pass.value);
   pass.receive_file = std::string(pass.value);
 }
 
