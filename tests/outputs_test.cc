@@ -265,6 +265,7 @@ TEST(OutputList, SaysWhenThisRunCannotReachThePort) {
   const uid_t nobody = 65534;
   const ChildResult listed =
       RunChild({.arguments = {"--list"}, .directory = folder.path(), .user = nobody});
+  if (listed.status == 127) GTEST_SKIP() << "the program's folder is closed to other users";
   EXPECT_EQ(listed.status, 0);
   const size_t line = listed.out.find("  port  MPU-401 at 0x330 (");
   ASSERT_NE(line, std::string::npos) << listed.out;
@@ -546,6 +547,24 @@ TEST(CaptureReplacesItsFile, InAFolderThatTakesNoNewFileItIsWrittenInPlace) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(HexText(ReadWholeFile(folder / "out.syx")), "F0 7E 7F 09 01 F7");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
+
+// A file the user may not write is not replaced either, though its folder takes new files.
+TEST(CaptureReplacesItsFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  TempFolder folder;
+  folder.Write("out.syx", "old");
+  ASSERT_EQ(::chmod((folder / "out.syx").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  const ChildResult result = RunChild({.arguments = {"/Q", "F0 7E 7F 09 01 F7"},
+                                       .output = folder / "out.syx",
+                                       .directory = folder.path(),
+                                       .user = UnprivilegedUser()});
+  ::chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "ERROR: cannot open output \"" + folder / "out.syx" +
+                            "\": Permission denied\n" + kWayOut);
+  EXPECT_EQ(ReadWholeFile(folder / "out.syx"), "old");
   EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
 }
 

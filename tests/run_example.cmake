@@ -1,7 +1,9 @@
 # Runs one sample script through a .syx capture and compares the bytes with its expected file.
 # Called by ctest: cmake -DKELVANE=program -DEXAMPLES=folder -DNAME=script -DWORK=folder -P this
 # Optional: -DEMULATOR=wine (runs a cross-built program), -DSCRIPT=name as given on the
-# command line (default NAME), -DFROM=working directory (default EXAMPLES).
+# command line (default NAME), -DFROM=working directory (default EXAMPLES); -DSTANDIN=a
+# stand-in winmm.dll and -DOUTPUT=midi:NAME: the program runs beside that DLL, sends to the
+# output, and the bytes compared are those the DLL recorded.
 file(MAKE_DIRECTORY ${WORK})
 set(capture ${WORK}/${NAME}.syx)
 set(expected ${EXAMPLES}/expected/${NAME}.syx)
@@ -13,9 +15,20 @@ endif()
 if(NOT DEFINED FROM)
   set(FROM ${EXAMPLES})
 endif()
+set(output ${capture})
+if(DEFINED STANDIN)
+  # Wine loads a winmm.dll found beside the program when told to take the native one.
+  set(bin ${WORK}/${NAME}-bin)
+  file(REMOVE_RECURSE ${bin})
+  file(COPY ${KELVANE} ${STANDIN} DESTINATION ${bin})
+  get_filename_component(program ${KELVANE} NAME)
+  set(KELVANE ${bin}/${program})
+  # No byte pause: the pacing is the real clock's, tested apart; the bytes are what counts.
+  set(output ${OUTPUT} KELVANE_BYTE_PAUSE=0 WINEDLLOVERRIDES=winmm=n KELVANE_WINMM_RECORD=${capture})
+endif()
 # From the examples folder, as a user runs them: nested scripts are found there.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env KELVANE_OUTPUT=${capture} ${EMULATOR} ${KELVANE} ${SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -E env KELVANE_OUTPUT=${output} ${EMULATOR} ${KELVANE} ${SCRIPT}
   WORKING_DIRECTORY ${FROM}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out

@@ -364,8 +364,8 @@ void AlsaSequencerOutput::WaitForRoom() {
   if (WaitFor(-1, 0, MonotonicNs() + kRetryNs) == WaitResult::kStopped) CheckUserBreak();
 }
 
-// Events go out at once; the parser's times are not used. A target that went away (its
-// client ended, or the connection was undone) ends the run: what is sent would go nowhere.
+// A target that went away (its client ended, or the connection was undone) ends the run:
+// what is sent would go nowhere.
 void AlsaSequencerOutput::Put(uint8_t byte) {
   try {
     if (TargetIsGone()) throw OutputError("write", name_, "the port went away");

@@ -13,6 +13,7 @@
 #include "platform/alsa_output.h"
 #include "platform/device_output.h"
 #include "platform/midi_file_capture.h"
+#include "platform/midi_out.h"
 #include "platform/ports.h"
 #include "platform/privileges.h"
 #include "platform/real_clock.h"
@@ -76,6 +77,10 @@ std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& c
   return OpenLive(output, std::make_unique<DeviceOutput>(chosen.name, false, O_APPEND));
 }
 
+std::unique_ptr<ByteSink> OpenSystemMidiOut(Output& output, const OutputSpec& chosen) {
+  return OpenLive(output, OpenMidiOut(chosen.name));
+}
+
 struct OutputKindRow {
   OutputKind kind;
   Opener open;
@@ -89,6 +94,7 @@ constexpr std::array kOutputKinds{
     OutputKindRow{OutputKind::kAlsaSequencer, OpenSequencer},
     OutputKindRow{OutputKind::kDevicePath, OpenDevicePath},
     OutputKindRow{OutputKind::kStandardOutput, OpenStandardOutput},
+    OutputKindRow{OutputKind::kMidiOut, OpenSystemMidiOut},
 };
 
 Opener FindOpener(OutputKind kind) {
@@ -119,7 +125,7 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
 bool IsStandardOutput(const OutputSpec& chosen) {
   if (chosen.kind == OutputKind::kStandardOutput) return true;
   if (chosen.kind == OutputKind::kIoPorts || chosen.kind == OutputKind::kAlsaRawMidi ||
-      chosen.kind == OutputKind::kAlsaSequencer) {
+      chosen.kind == OutputKind::kAlsaSequencer || chosen.kind == OutputKind::kMidiOut) {
     return false;
   }
   DropPrivileges();  // a path is looked at with the user's own rights
@@ -145,7 +151,10 @@ std::string ListOutputs(uint16_t port_base) {
     outputs.push_back(
         {"port", port + (unreachable.empty() ? "through the I/O ports" : "(" + unreachable + ")")});
   }
-  for (ListedOutput& output : ListAlsaOutputs()) outputs.push_back(std::move(output));
+  // A system with MIDI output devices of its own (Windows) has no ALSA nor device files.
+  for (ListedOutput& output : MidiOutBuiltIn() ? ListMidiOuts() : ListAlsaOutputs()) {
+    outputs.push_back(std::move(output));
+  }
   size_t width = 0;
   for (const ListedOutput& output : outputs) width = std::max(width, output.name.size());
   std::string list = "Outputs:\n";

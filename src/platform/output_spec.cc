@@ -5,6 +5,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "platform/alsa_output.h"
+#include "platform/midi_out.h"
 
 namespace kelvane {
 namespace {
@@ -38,6 +39,10 @@ OutputSpec ParseOutputSpec(std::string_view value) {
   }
   if (value.starts_with(kSequencerPrefix) && value.size() > kSequencerPrefix.size()) {
     return AlsaSpec(OutputKind::kAlsaSequencer, value, value.substr(kSequencerPrefix.size()));
+  }
+  if (value.starts_with(kMidiOutPrefix) && value.size() > kMidiOutPrefix.size() &&
+      MidiOutBuiltIn()) {
+    return {OutputKind::kMidiOut, std::string(value.substr(kMidiOutPrefix.size()))};
   }
   if (EndsWithIgnoringCase(value, ".syx")) return {OutputKind::kSyxCapture, std::string(value)};
   if (EndsWithIgnoringCase(value, ".mid") || EndsWithIgnoringCase(value, ".midi")) {
