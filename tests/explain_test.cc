@@ -131,7 +131,9 @@ TEST_F(ExplainProgramTest, TheCheckedInExplanationsSendTheExpectedCaptures) {
   for (const std::string& name : Examples()) {
     SCOPED_TRACE(name);
     const fs::path explained = kExamples / "expected" / (name + ".explained.CFG");
-    ASSERT_TRUE(fs::exists(explained)) << explained;
+    ASSERT_TRUE(fs::exists(explained))
+        << explained << " is missing: in examples/expected, kelvane --explain " << name << ".syx > "
+        << name << ".explained.CFG makes it";
     RunScript(ReadExistingFile(explained), dir / "back.syx");
     EXPECT_EQ(ReadWholeFile(dir / "back.syx"),
               ReadExistingFile(kExamples / "expected" / (name + ".syx")));
