@@ -343,10 +343,13 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
       throw AlsaError("write", name_, result);
     }
   }
-  // Positive: bytes still in the library's buffer.
+  // Positive: bytes still in the library's buffer. ENOENT: the target's port is being
+  // taken down (its client ended) while the event is delivered.
   for (int result; (result = snd_seq_drain_output(sequencer)) != 0;) {
     if (result > 0 || result == -EAGAIN) {
       WaitForRoom();
+    } else if (result == -ENOENT) {
+      throw OutputError("write", name_, "the port went away");
     } else if (!Interrupted(result)) {
       throw AlsaError("write", name_, result);
     }

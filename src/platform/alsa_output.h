@@ -14,7 +14,9 @@ namespace kelvane {
 bool AlsaOutputsBuiltIn();
 
 // Opens the raw MIDI device `name` ("hw:1,0", "hw:CARD=UM1,DEV=0") so that each write
-// returns once its byte is on its way. A failure ends the run with
+// returns once the byte before it has left the driver's buffer, and never waits outside the
+// one wait (a device another program holds: "Device or resource busy" at once). A failure
+// ends the run with
 // "ERROR: cannot open output "NAME": reason" (exit status 1).
 std::unique_ptr<ByteSink> OpenAlsaRawMidi(const std::string& name);
 

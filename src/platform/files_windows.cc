@@ -76,12 +76,13 @@ std::optional<std::string> Find(const std::string& name) {
     if (next == std::string::npos) next = name.size();
     const std::string component = name.substr(start, end - start);
     if (component == "." || component == "..") {
-      if (next == name.size()) return std::nullopt;  // a folder, never a file
+      if (end == name.size()) return std::nullopt;  // a folder, never a file
       found += component;
     } else {
       std::string on_disk;
       const Kind kind = Look(found + component, on_disk);
-      if (kind != (next == name.size() ? Kind::kRegular : Kind::kDirectory)) return std::nullopt;
+      // Only the name at the very end is the file: one with a separator after it is a folder.
+      if (kind != (end == name.size() ? Kind::kRegular : Kind::kDirectory)) return std::nullopt;
       found += on_disk;
     }
     found += name.substr(end, next - end);  // the separators as typed

@@ -12,8 +12,8 @@ inline constexpr int kRealTimePriority = 50;
 // sends SIGXCPU, which ends the run as a stop (microseconds), and before it kills the
 // program (the hard limit). The program sleeps in every pause, so only a loop that has run
 // away comes near.
-inline constexpr long kRealTimeSoftLimitUs = 2'000'000;
-inline constexpr long kRealTimeHardLimitUs = 3'000'000;
+inline constexpr long kRealTimeSoftLimitUs = 5'000'000;
+inline constexpr long kRealTimeHardLimitUs = 10'000'000;
 
 // Asks for SCHED_FIFO at kRealTimePriority, or at the highest priority below it that
 // RLIMIT_RTPRIO allows, with RLIMIT_RTTIME lowered first to the limits above. Only the

@@ -122,6 +122,13 @@ CASES = [
          err='ERROR: cannot open output "seq:99:0": No such device or address\n' + WAY_OUT),
     Case("user break during a sequencer run", [hex_text(h("90 3C 40 80 3C 00") * 40)],
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
+    # The target's client is stopped, so its queue fills and it takes no more: the run waits
+    # for it in the one wait, and a break ends it there.
+    Case("user break while a sequencer target takes no more",
+         ["--byte-pause=0", hex_text(h("90 3C 40") * 2000)], "seq:aseqdump:0", status=255,
+         background_break=True,
+         setup="aseqdump >/dev/null 2>&1 &\nstalled=$!\nusleep 500000\nkill -STOP $stalled",
+         teardown="kill -KILL $stalled\nwait $stalled"),
     # Another run holds subdevice 0 of hw:0,2 (sleeping in a DELAY): the open answers at once
     # instead of waiting for it to be free.
     Case("raw MIDI device that another program holds", ["MODE=XG"], "hw:0,2,0",

@@ -1,0 +1,33 @@
+# Makes the Windows zip and checks what it holds: the program, every sample script, the
+# README and the licence, in the one folder of the package.
+# Called by ctest: cmake -DCPACK=cpack -DBUILD=folder -DEXAMPLES=folder -P this
+execute_process(COMMAND ${CPACK} -G ZIP WORKING_DIRECTORY ${BUILD} RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "cpack: ${status}\n${out}${err}")
+endif()
+file(GLOB zips ${BUILD}/kelvane-*-win64.zip)
+list(LENGTH zips count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one kelvane-*-win64.zip in ${BUILD}, found: ${zips}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zips} OUTPUT_VARIABLE listing
+                RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "cannot list ${zips}")
+endif()
+get_filename_component(top ${zips} NAME_WLE)
+file(GLOB scripts RELATIVE ${EXAMPLES} ${EXAMPLES}/*.CFG)
+set(wanted kelvane.exe README.md LICENSE)
+foreach(script ${scripts})
+  list(APPEND wanted examples/${script})
+endforeach()
+foreach(file ${wanted})
+  string(FIND "${listing}" "${top}/${file}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${top}/${file} is not in the zip:\n${listing}")
+  endif()
+endforeach()
+if(listing MATCHES "expected/")
+  message(FATAL_ERROR "the expected captures of the tests are in the zip:\n${listing}")
+endif()
