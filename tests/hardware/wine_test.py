@@ -181,10 +181,9 @@ kelvane() {
   run %(wine)s /tmp/kelvane.exe "$@"
 }
 started=$(date +%%s)
-# One server for every run, with Wine's services started once, before the first.
-%(wineserver)s -p
-%(wine)s cmd /c exit </dev/null >/dev/null 2>&1
-echo "timing Wine up at $(($(date +%%s) - started))" >&3
+# No Wine server is kept up for all runs (wineserver -p) though it would halve the time: with
+# it, one boot in four ended its last run by a crash of Wine's (SIGSEGV) after its bytes were
+# out.
 %(runs)s
 %(wineserver)s -k
 echo "timing runs done at $(($(date +%%s) - started))" >&3
