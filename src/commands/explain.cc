@@ -111,6 +111,7 @@ class Explainer : public MidiMessageSink {
   }
   void Finish() {
     matcher_.Finish();
+    DecidePaused(std::nullopt);
     for (unsigned device = 0; device < 16; ++device) {
       if ((other_devices_ >> device & 1) == 0) continue;
       const std::string digit = FormatHex(device).substr(1);
@@ -122,6 +123,35 @@ class Explainer : public MidiMessageSink {
 
  private:
   void Decided(const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
+    DecidePaused(held.front().time_ms);
+    if (pacing_ && command != nullptr && command->own_pause_ms > 0) {
+      paused_.emplace(Paused{*command, {held.begin(), held.end()}});
+      return;
+    }
+    Write(command, held);
+  }
+
+  // A command with a pause of its own (MODE's 500 ms) waits for the time of the next message:
+  // when that came before the command's pause would end, the command's messages are written
+  // as data, which keeps the time.
+  void DecidePaused(std::optional<uint64_t> next_ms) {
+    if (!paused_) return;
+    const Paused paused = std::move(*paused_);
+    paused_.reset();
+    const DecodedCommand& command = paused.command;
+    const uint64_t start_ms = std::max(paused.held.front().time_ms,
+                                       now_ms_ + (raw_waiting_ ? pacing_->message_pause_ms : 0));
+    const uint64_t end_ms = start_ms + command.bytes() * pacing_->byte_pause_ms +
+                            command.sends * pacing_->message_pause_ms + command.own_pause_ms;
+    if (!next_ms || *next_ms >= end_ms) return Write(&command, paused.held);
+    for (const CommandMatcher::Held& message : paused.held) {
+      WaitUntil(message.time_ms, false);
+      WriteRaw(message, "sent by " + command.text + ", but the next message came before its " +
+                            std::to_string(command.own_pause_ms) + " ms pause ended");
+    }
+  }
+
+  void Write(const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
     WaitUntil(held.front().time_ms, command != nullptr);
     if (command != nullptr) {
       writer_.Line(command->text);
@@ -134,12 +164,10 @@ class Explainer : public MidiMessageSink {
     WriteRaw(held.front());
   }
 
-  void WriteRaw(const CommandMatcher::Held& held) {
+  void WriteRaw(const CommandMatcher::Held& held, std::string comment = {}) {
     NoteDevice(held.bytes);
-    std::string comment;
-    if (held.escape) {
-      comment = "no complete message";
-    } else if (!held.part) {
+    if (comment.empty() && held.escape) comment = "no complete message";
+    if (comment.empty() && !held.part) {
       comment = DescribeMessage(held.bytes, decoder_.device_number(), held.running_status);
     }
     const std::string_view bytes = held.bytes;
@@ -198,6 +226,11 @@ class Explainer : public MidiMessageSink {
   bool raw_waiting_ = false;      // raw data written since the last command or DELAY
   uint8_t running_status_ = 0;
   uint16_t other_devices_ = 0;  // a bit for each device whose XG or GS messages stayed data
+  struct Paused {
+    DecodedCommand command;
+    std::vector<CommandMatcher::Held> held;
+  };
+  std::optional<Paused> paused_;  // a command with a pause of its own, waiting for what follows
   CommandMatcher matcher_;
 };
 
@@ -225,7 +258,7 @@ void Header(const std::string& shown_name, std::optional<uint64_t> size,
 
 // Calls `gap(ms, bytes)` for each gap between the times of the file's events, with the bytes
 // sent at the time before it; a command's own pause after its message (MODE's) is not part
-// of the gap.
+// of a gap that holds it.
 void ForEachGap(const std::string& path, const CommandDecoder& decoder,
                 const std::function<void(uint64_t, uint64_t)>& gap) {
   MidiFileReader events(path);
@@ -235,7 +268,8 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
   while (std::optional<MidiFileEvent> event = events.Next()) {
     if (time_ms && event->time_ms != *time_ms) {
       const uint64_t ms = event->time_ms - *time_ms;
-      gap(ms - std::min(ms, own_pause_ms), bytes);
+      // A gap shorter than the pause: the command will be written as data.
+      gap(ms >= own_pause_ms ? ms - own_pause_ms : ms, bytes);
       bytes = 0;
     }
     time_ms = event->time_ms;

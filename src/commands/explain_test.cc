@@ -200,6 +200,29 @@ TEST(ExplainFile, GapsAPacedReplayWouldNotMakeBecomeDelays) {
             }));
 }
 
+// MODE waits 500 ms after its message: where the next message came sooner, the message is
+// written as data, so that the replay keeps the time.
+TEST(ExplainFile, ACommandWhosePauseTheNextMessageDidNotWaitForIsWrittenAsData) {
+  testing::TempFolder folder;
+  folder.Write("quick.mid", MidiFile({{{0, "F0 08 43 10 4C 00 00 7E 00 F7"},
+                                       {90 + 50, "90 3C 40"},
+                                       {30, "F0 08 43 10 4C 00 00 7E 00 F7"},
+                                       {90 + 500, "80 3C 00"}}}));
+  MemoryConsole console;
+  ExplainFile(console, ExplainRequest{.name = folder / "quick.mid"});
+  const std::vector<std::string> lines = SplitLines(console.out());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{
+                "F0H 43H 10H 4CH 00H 00H 7EH 00H F7H  // sent by MODE=XG, but the next message "
+                "came before its 500 ms pause ended",
+                "DELAY=32",
+                "90H 3CH 40H  // note on, channel 0: 3C 40",
+                "MODE=XG",
+                "80H 3CH 00H  // note off, channel 0: 3C 00",
+            }));
+}
+
 TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
   testing::TempFolder folder;
   folder.Write("song.mid", "RIFF");
