@@ -70,6 +70,8 @@ check "kelvane P_MODE=N" ""  # the part comes first
 check "kelvane P_RCVCHANNEL=F=" "OFF "
 check "kelvane /E=pre" "preset.syx "
 check "kelvane --explain=pre" "--explain=preset.syx " $' \t\n'
+check "kelvane --receive=pre" "preset.syx "
+check "kelvane --receive=pre" "--receive=preset.syx " $' \t\n'
 check "kelvane --M" "--message-pause="
 check_has "kelvane /v" "/V "
 check_has "kelvane MODE=XG /" "/P="
@@ -109,6 +111,7 @@ check "kelvane -O s" "SETUP.CFG |scripts/|seq:20:0 "
 check "kelvane --output seq:" "20:0 "
 check "kelvane --output h" "hw:1,0,0 " $' \t\n'
 check "kelvane /O s" "SETUP.CFG |scripts/"  # a "/" form takes no next argument
+check "kelvane --receive X" "XG.CFG "  # a file, not a command
 
 if ((failures > 0)); then
   echo "$failures completion checks failed"

@@ -217,5 +217,20 @@ TEST_F(Listening, CapturesCannotReceive) {
   }
 }
 
+TEST_F(Listening, AReceiveFileIsASyxOrAMidFileToldBeforeTheOutputOpens) {
+  for (const std::string receive : {"heard.txt", "heard", "hw:1,0", "-", "/dev/null", "port"}) {
+    SCOPED_TRACE(receive);
+    const ChildResult result = Run({"--receive=" + receive, "MODE=XG"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "ERROR: Invalid receive file: " + receive + " (a .syx or .mid file)\n");
+    // Not even an output that would fail to open is looked at.
+    const ChildResult missing = RunChild(
+        {.arguments = {"--receive=" + receive, "MODE=XG"}, .output = folder_ / "none/midi"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, result.err);
+  }
+  EXPECT_TRUE(synthesizer_.heard().empty());
+}
+
 }  // namespace
 }  // namespace kelvane::testing

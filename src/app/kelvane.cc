@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
+#include "platform/output_spec.h"
 #include "platform/realtime.h"
 
 namespace kelvane {
@@ -239,6 +240,8 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
       pass.identify || pass.receive_file ||
       std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
   if (listens && IsCapture(chosen.kind)) CannotReceive(run);
+  // A usage error, told before the output is opened.
+  if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
   output = open_output(chosen, run.port_base);
   run.port = output->port.get();
   run.clock = output->clock.get();

@@ -133,10 +133,11 @@ bool IsStandardOutput(const OutputSpec& chosen) {
 }
 
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
-  const OutputSpec spec = ParseOutputSpec(name);
-  if (spec.kind == OutputKind::kSyxCapture) return std::make_unique<SyxCapture>(name);
-  if (spec.kind == OutputKind::kMidiFile) return std::make_unique<MidiFileCapture>(name, clock);
-  throw RunStop(kExitBadUsage, "ERROR: Invalid receive file: " + name + " (a .syx or .mid file)");
+  CheckReceiveFileName(name);
+  if (ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
+    return std::make_unique<SyxCapture>(name);
+  }
+  return std::make_unique<MidiFileCapture>(name, clock);
 }
 
 std::string ListOutputs(uint16_t port_base) {

@@ -54,4 +54,17 @@ OutputSpec ParseOutputSpec(std::string_view value) {
   ThrowUnknownOutput(value);
 }
 
+void CheckReceiveFileName(std::string_view value) {
+  // Told by the ending first: a name that is no output at all is still no receive file.
+  const bool capture_ending = EndsWithIgnoringCase(value, ".syx") ||
+                              EndsWithIgnoringCase(value, ".mid") ||
+                              EndsWithIgnoringCase(value, ".midi");
+  if (capture_ending) {
+    const OutputKind kind = ParseOutputSpec(value).kind;
+    if (kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile) return;
+  }
+  throw RunStop(kExitBadUsage,
+                "ERROR: Invalid receive file: " + Printable(value) + " (a .syx or .mid file)");
+}
+
 }  // namespace kelvane

@@ -36,6 +36,11 @@ inline constexpr std::string_view kOutputForms =
 // without ALSA with "ERROR: ALSA outputs are not built in: " + value (exit status 2).
 OutputSpec ParseOutputSpec(std::string_view value);
 
+// Checks that `value` names a file that can receive what the run hears (--receive): a .syx
+// or a .mid capture. Any other name ends the run with
+// "ERROR: Invalid receive file: " + value + " (a .syx or .mid file)" (exit status 2).
+void CheckReceiveFileName(std::string_view value);
+
 // The stop for a name that names no output.
 [[noreturn]] void ThrowUnknownOutput(std::string_view value);
 
