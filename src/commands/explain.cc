@@ -331,9 +331,10 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
                     ScriptWriter& writer) {
   const bool standard_input = request.name == "-";
   ByteFile file =
-      standard_input ? ByteFile::StandardInput("standard input") : ByteFile(request.name);
+      standard_input ? ByteFile::StandardInput("standard input") : ByteFile::Stream(request.name);
+  // A pipe's size is known at its end.
   Header(standard_input ? "standard input" : request.name,
-         standard_input ? std::nullopt : std::optional<uint64_t>(file.size()), request,
+         file.regular() ? std::optional<uint64_t>(file.size()) : std::nullopt, request,
          std::nullopt, writer);
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
@@ -345,7 +346,7 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   }
   parser.Finish();
   explainer.Finish();
-  if (standard_input) writer.Line("// " + std::to_string(total) + " bytes");
+  if (!file.regular()) writer.Line("// " + std::to_string(total) + " bytes");
   file.Close();
 }
 
