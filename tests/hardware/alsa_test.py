@@ -6,7 +6,8 @@ the dynamically linked kelvane there with its shared libraries copied in.
 snd-virmidi's card 0 has raw MIDI devices midiC0D0 to midiC0D3, each one side of a sequencer
 client ("Virtual Raw MIDI 0-0" to "0-3"): bytes written to a device leave its client as
 events, events sent to the client come out of the device as bytes. snd-seq-dummy adds the
-client "Midi Through". The guest looks clients up by name and reports their numbers first;
+client "Midi Through". snd-serial-u16550 adds card 1 (hw:1,0), a MIDI interface on an emulated
+serial port whose line stalls. The guest looks clients up by name and reports their numbers first;
 every run then reports exit status, standard output and standard error, and every reader
 the bytes it received, on the second serial port.
 
