@@ -72,9 +72,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# Library dependencies come from dpkg-shlibdeps where it is installed (package dpkg-dev).
+# Library dependencies come from dpkg-shlibdeps where it is installed (package dpkg-dev),
+# with `file`, which CPack runs to find the binaries.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(DPKG_SHLIBDEPS)
+find_program(KELVANE_FILE_COMMAND file)
+if(DPKG_SHLIBDEPS AND KELVANE_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   # Without it, the libraries the program links dynamically (the C++ runtime is linked in

@@ -155,17 +155,24 @@ TEST_F(ExplainProgramTest, TheSwitchFormsAndStandardInput) {
     EXPECT_EQ(result.err, kBanner);
   }
 
-  ChildOptions options{.arguments = {"--explain", "-"}, .directory = dir.path()};
-  options.stdin_fd = ::open((dir / "gm.syx").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(options.stdin_fd, 0);
-  const ChildResult result = RunChild(options);
-  ::close(options.stdin_fd);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "// standard input, read back as a script by kelvane --explain\n"
-            "// kelvane NAME\n"
-            "MODE=GM\n"
-            "// 6 bytes\n");
+  // From a pipe, as "-" and by its path: its size is told at its end.
+  for (const std::string& name : {std::string("-"), std::string("/dev/stdin")}) {
+    SCOPED_TRACE(name);
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(ends[1], "\xF0\x7E\x7F\x09\x01\xF7", 6), 6);
+    ::close(ends[1]);
+    ChildOptions options{.arguments = {"--explain", name}, .directory = dir.path()};
+    options.stdin_fd = ends[0];
+    const ChildResult result = RunChild(options);
+    ::close(ends[0]);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "// " + (name == "-" ? std::string("standard input") : name) +
+                              ", read back as a script by kelvane --explain\n"
+                              "// kelvane NAME\n"
+                              "MODE=GM\n"
+                              "// 6 bytes\n");
+  }
 }
 
 TEST_F(ExplainProgramTest, WhatCannotBeExplainedEndsTheRun) {

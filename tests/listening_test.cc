@@ -232,5 +232,25 @@ TEST_F(Listening, AReceiveFileIsASyxOrAMidFileToldBeforeTheOutputOpens) {
   EXPECT_TRUE(synthesizer_.heard().empty());
 }
 
+// The receive file is not the output: its failure says so, with no advice to choose another
+// output.
+TEST_F(Listening, AReceiveFileThatFailsIsNamedAsTheReceiveFile) {
+  const std::string full = folder_ / "full.syx";
+  std::filesystem::create_symlink("/dev/full", full);
+  const std::string missing = folder_ / "none/heard.syx";
+  const struct {
+    std::string file, error;
+  } cases[] = {
+      {missing, "ERROR: cannot open receive file \"" + missing + "\": No such file or directory\n"},
+      {full, "ERROR: cannot write receive file \"" + full + "\": No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ChildResult result = Run({"--receive=" + c.file, "--timeout=100", "--identify"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -86,8 +86,15 @@ class Explainer : public MidiMessageSink {
             }) {}
 
   void ShortMessage(std::string_view bytes, uint64_t time_ms) override {
+    DecideRunningStatus(time_ms);
     const uint8_t status = static_cast<uint8_t>(bytes[0]);
     CommandMatcher::Held held{.bytes = std::string(bytes), .time_ms = time_ms};
+    // From a .mid, a channel message that repeats the running status may have been sent
+    // without it: the time of what follows tells.
+    if (pacing_ && status == running_status_ && bytes.size() > 1) {
+      maybe_running_ = std::move(held);
+      return;
+    }
     if (status < 0x80) {
       held.whole = false;
       held.running_status = running_status_;
@@ -99,6 +106,7 @@ class Explainer : public MidiMessageSink {
     matcher_.Add(std::move(held));
   }
   void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) override {
+    DecideRunningStatus(time_ms);
     running_status_ = 0;
     matcher_.Add({.bytes = std::string(bytes),
                   .time_ms = time_ms,
@@ -106,10 +114,12 @@ class Explainer : public MidiMessageSink {
                   .part = part == SysExPart::kMiddle || part == SysExPart::kLast});
   }
   void Escape(std::string_view bytes, uint64_t time_ms) override {
+    DecideRunningStatus(time_ms);
     if (static_cast<uint8_t>(bytes[0]) >= 0x80) running_status_ = 0;
     matcher_.Add({.bytes = std::string(bytes), .time_ms = time_ms, .whole = false, .escape = true});
   }
   void Finish() {
+    DecideRunningStatus(std::nullopt);
     matcher_.Finish();
     DecidePaused(std::nullopt);
     for (unsigned device = 0; device < 16; ++device) {
@@ -129,6 +139,21 @@ class Explainer : public MidiMessageSink {
       return;
     }
     Write(command, held);
+  }
+
+  // The message held by ShortMessage went under running status when the next came sooner
+  // than its status byte would have taken: it is then written as sent, without it.
+  void DecideRunningStatus(std::optional<uint64_t> next_ms) {
+    if (!maybe_running_) return;
+    CommandMatcher::Held held = std::move(*maybe_running_);
+    maybe_running_.reset();
+    if (next_ms && *next_ms >= held.time_ms &&
+        *next_ms - held.time_ms < held.bytes.size() * pacing_->byte_pause_ms) {
+      held.running_status = static_cast<uint8_t>(held.bytes[0]);
+      held.bytes.erase(0, 1);
+      held.whole = false;
+    }
+    matcher_.Add(std::move(held));
   }
 
   // A command with a pause of its own (MODE's 500 ms) waits for the time of the next message:
@@ -231,6 +256,7 @@ class Explainer : public MidiMessageSink {
     std::vector<CommandMatcher::Held> held;
   };
   std::optional<Paused> paused_;  // a command with a pause of its own, waiting for what follows
+  std::optional<CommandMatcher::Held> maybe_running_;  // perhaps sent under running status
   CommandMatcher matcher_;
 };
 
@@ -265,6 +291,7 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
   std::optional<uint64_t> time_ms;
   uint64_t bytes = 0;
   uint64_t own_pause_ms = 0;
+  uint8_t running_status = 0;
   while (std::optional<MidiFileEvent> event = events.Next()) {
     if (time_ms && event->time_ms != *time_ms) {
       const uint64_t ms = event->time_ms - *time_ms;
@@ -273,7 +300,10 @@ void ForEachGap(const std::string& path, const CommandDecoder& decoder,
       bytes = 0;
     }
     time_ms = event->time_ms;
-    bytes += event->bytes.size();
+    // A channel message that may have gone under running status counts without its status.
+    const uint8_t status = static_cast<uint8_t>(event->bytes[0]);
+    bytes += event->bytes.size() - (status == running_status && event->bytes.size() > 1 ? 1 : 0);
+    if (status >= 0x80 && status < 0xF8) running_status = status < 0xF0 ? status : 0;
     const DecodedCommand* command = decoder.CommandFor(event->bytes);
     own_pause_ms = command != nullptr ? command->own_pause_ms : 0;
   }
@@ -285,13 +315,12 @@ constexpr uint64_t kLikeliestBytePauseMs = 20;
 constexpr uint64_t kLikeliestMessagePauseMs = 40;
 
 // The pauses a timed file was made with, as far as its gaps tell: the largest byte pause that
-// every gap holds after the bytes before it, then the least message pause left over. Larger
+// every gap holds after the bytes before it (a message that may have gone under running
+// status counted without its status byte), then the least message pause left over. Larger
 // guesses would read better where a gap holds more (a DELAY), but would make the replay late
-// where a gap holds less (a message captured under running status is written with its
-// status byte, one byte more than was sent): these make every gap exactly, DELAYs making up
-// the rest. Where every gap holds more than a receiver's pauses (a DELAY after each message),
-// the default pauses are taken instead, which fit too. Memory stays bounded: the file is
-// read twice.
+// where a gap holds less: these make every gap exactly, DELAYs making up the rest. Where every gap
+// holds more than a receiver's pauses (a DELAY after each message), the default pauses are taken
+// instead, which fit too. Memory stays bounded: the file is read twice.
 Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
   std::optional<uint64_t> byte_pause;
   ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
@@ -331,9 +360,10 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
                     ScriptWriter& writer) {
   const bool standard_input = request.name == "-";
   ByteFile file =
-      standard_input ? ByteFile::StandardInput("standard input") : ByteFile(request.name);
+      standard_input ? ByteFile::StandardInput("standard input") : ByteFile::Stream(request.name);
+  // A pipe's size is known at its end.
   Header(standard_input ? "standard input" : request.name,
-         standard_input ? std::nullopt : std::optional<uint64_t>(file.size()), request,
+         file.regular() ? std::optional<uint64_t>(file.size()) : std::nullopt, request,
          std::nullopt, writer);
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
@@ -345,7 +375,7 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   }
   parser.Finish();
   explainer.Finish();
-  if (standard_input) writer.Line("// " + std::to_string(total) + " bytes");
+  if (!file.regular()) writer.Line("// " + std::to_string(total) + " bytes");
   file.Close();
 }
 

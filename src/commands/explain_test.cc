@@ -223,6 +223,30 @@ TEST(ExplainFile, ACommandWhosePauseTheNextMessageDidNotWaitForIsWrittenAsData) 
             }));
 }
 
+// A .mid holds every channel message with its status byte; one that was sent under running
+// status shows by the time of the next, and is written as sent, so the pauses are the ones
+// used.
+TEST(ExplainFile, AMessageSentUnderRunningStatusIsToldByTheTimeOfTheNext) {
+  testing::TempFolder folder;
+  folder.Write("running.mid", MidiFile({{{0, "90 3C 40"},
+                                         {30, "90 3E 40"},  // 2 bytes sent
+                                         {20, "90 40 40"},  // 3 bytes sent
+                                         {30, "80 3C 00"}}}));
+  MemoryConsole console;
+  ExplainFile(console, ExplainRequest{.name = folder / "running.mid"});
+  const std::vector<std::string> lines = SplitLines(console.out());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{
+                "// kelvane --byte-pause=10 --message-pause=0 NAME",
+                "// made with --byte-pause=10 --message-pause=0",
+                "90H 3CH 40H  // note on, channel 0: 3C 40",
+                "3EH 40H  // note on, channel 0, running status: 3E 40",
+                "90H 40H 40H  // note on, channel 0: 40 40",
+                "80H 3CH 00H  // note off, channel 0: 3C 00",
+            }));
+}
+
 TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
   testing::TempFolder folder;
   folder.Write("song.mid", "RIFF");

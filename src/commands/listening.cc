@@ -14,10 +14,11 @@
 namespace kelvane {
 namespace {
 
-// Six hex digits: the XG address ah am al.
+// Six hex digits: the XG address ah am al; other characters are skipped, as in every value.
 std::optional<XgAddress> ParseXgAddress(std::string_view text) {
-  if (text.size() != 6 || !IsAllHexDigits(text)) return std::nullopt;
-  const std::vector<uint8_t> bytes = PairHexDigits(text).bytes;
+  const HexPairs pairs = PairHexDigits(text);
+  const std::vector<uint8_t>& bytes = pairs.bytes;
+  if (pairs.lone_digit || bytes.size() != 3) return std::nullopt;
   if (bytes[0] > 0x7F || bytes[1] > 0x7F || bytes[2] > 0x7F) return std::nullopt;
   return XgAddress{bytes[0], bytes[1], bytes[2]};
 }

@@ -106,6 +106,16 @@ TEST_F(ListeningTest, WhatCannotBeAskedSendsNothing) {
   }
 }
 
+TEST_F(ListeningTest, AnAddressSkipsWhatIsNoHexDigitAsXgParamDoes) {
+  for (std::string_view item : {"XG_REQUEST=020100H", "XG_REQUEST=02-01-00", "XG_DUMP=02.01.00"}) {
+    SCOPED_TRACE(item);
+    const std::string request =
+        item.starts_with("XG_DUMP") ? "F0 43 20 4C 02 01 00 F7" : "F0 43 30 4C 02 01 00 F7";
+    EXPECT_EQ(Send(item), HexBytes(request));
+    EXPECT_EQ(console.err().find("Invalid value"), std::string::npos) << console.err();
+  }
+}
+
 TEST_F(ListeningTest, IdentifyPrintsTheReplyOrEndsTheRun) {
   Answer("F0 7E 7F 06 01 F7", "F0 7E 10 06 02 43 00 44 21 02 01 00 00 7F F7");
   Identify(run);

@@ -28,7 +28,20 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
 ByteFile ByteFile::StandardInput(const std::string& name) {
   UniqueFd fd(DuplicateStandardInput());
   if (!fd.valid()) throw SystemError(errno, name);
-  return ByteFile(std::move(fd), name);
+  ByteFile file(std::move(fd), name);
+  file.regular_ = false;
+  return file;
+}
+
+ByteFile ByteFile::Stream(const std::string& path) {
+  UniqueFd fd(OpenForReading(path));
+  if (!fd.valid()) throw SystemError(errno, path);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) throw SystemError(errno, path);
+  ByteFile file(std::move(fd), path);
+  file.regular_ = S_ISREG(info.st_mode);
+  file.size_ = file.regular_ ? static_cast<uint64_t>(info.st_size) : 0;
+  return file;
 }
 
 // Reads one byte past the limit at most, so that a file too large is told without reading

@@ -18,6 +18,11 @@ class ByteFile {
   explicit ByteFile(const std::string& path);
   // Standard input, read as it comes (a pipe, a terminal or a file), named `name` in messages.
   static ByteFile StandardInput(const std::string& name);
+  // A file read as it comes: a regular file, or a named pipe or character device
+  // (/dev/stdin, /dev/fd/63), as scripts are read.
+  static ByteFile Stream(const std::string& path);
+
+  bool regular() const { return regular_; }  // a regular file, whose size is known
 
   uint64_t size() const { return size_; }  // as the file was when opened (bytes)
   // Every byte from the file's start to its end, in one copy that nothing changes after
@@ -36,6 +41,7 @@ class ByteFile {
   std::string path_;
   UniqueFd fd_;
   uint64_t size_ = 0;
+  bool regular_ = true;
   std::vector<uint8_t> buffer_;  // the last piece Next read
 };
 

@@ -27,8 +27,8 @@ struct Devices {
   bool done_at_once = true;  // a long message is MHDR_DONE when midiOutLongMsg returns
   HANDLE event = nullptr;
   UINT opened_id = 99;
-  std::vector<std::string> calls;  // "short 90 3C 7F", "long F0 ... F7", "prepare", ...
-  MIDIHDR* out = nullptr;          // the header still with the driver
+  std::vector<std::string> calls;      // "short 90 3C 7F", "long F0 ... F7", "prepare", ...
+  std::atomic<MIDIHDR*> out{nullptr};  // the header still with the driver
 };
 Devices* devices = nullptr;
 
@@ -197,7 +197,7 @@ TEST_F(MidiOutTest, LongMessageWaitsForItsDone) {
     while (devices->out == nullptr) Sleep(1);
     Sleep(30);
     done_set = true;
-    devices->out->dwFlags |= MHDR_DONE;
+    devices->out.load()->dwFlags |= MHDR_DONE;
     SetEvent(devices->event);
   });
   for (char byte : HexByteString("F0 7E 7F 09 01 F7")) out->Put(static_cast<uint8_t>(byte));
@@ -225,7 +225,7 @@ TEST_F(MidiOutTest, BreakDuringTheWaitForDoneStopsTheRun) {
   }
   user.join();
   ASSERT_NE(devices_.out, nullptr);
-  devices_.out->dwFlags |= MHDR_DONE;  // the driver ends it later
+  devices_.out.load()->dwFlags |= MHDR_DONE;  // the driver ends it later
   out->Finish();
   EXPECT_EQ(devices_.calls.back(), "close");
   EXPECT_EQ(devices_.calls[devices_.calls.size() - 2], "unprepare");

@@ -164,29 +164,31 @@ CASES = [
 
 # Listening: the guest tool answers as an XG synthesizer on midiC0D1, whose client is connected
 # both ways with 0-0's (midiC0D0 is hw:0,0); midiC0D2 (hw:0,2) has nobody behind it.
+# Answers come well within it even from a guest slowed by a loaded host.
+ANSWER_TIME = "--timeout=3000"
 LISTEN = "aconnect $VIRMIDI_0_1:0 $VIRMIDI_0_0:0\nstart_responder"
+IDENTITY = "Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, version 01 00 00 7F\n"
+DUMP = "F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7"  # the block at 08 00 00, four bytes
 CASES += [
-    Case("listening: identity through hw:", ["--identify"], "hw:0,0", setup=LISTEN,
-         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
-                  "version 01 00 00 7F\n",)),
-    Case("listening: a setting read back through hw:", ["R_TYPE=HALL2", "XG_REQUEST=020100"],
-         "hw:0,0", out_has=("Received REVERB TYPE=HALL2\n",)),
-    Case("listening: a setting read back through seq:", ["R_TYPE=ROOM1", "XG_REQUEST=020100"],
-         "seq:{VIRMIDI_0_1}:0", out_has=("Received REVERB TYPE=ROOM1\n",)),
+    Case("listening: identity through hw:", [ANSWER_TIME, "--identify"], "hw:0,0",
+         setup=LISTEN, out_has=(IDENTITY,)),
+    Case("listening: a setting read back through hw:",
+         [ANSWER_TIME, "R_TYPE=HALL2", "XG_REQUEST=020100"], "hw:0,0",
+         out_has=("Received REVERB TYPE=HALL2\n",)),
+    Case("listening: a setting read back through seq:",
+         [ANSWER_TIME, "R_TYPE=ROOM1", "XG_REQUEST=020100"], "seq:{VIRMIDI_0_1}:0",
+         out_has=("Received REVERB TYPE=ROOM1\n",)),
     Case("listening: identity and a dump through seq:",
-         ["--identify", "--receive=/tmp/seq.syx", "--timeout=300", "XG_DUMP=080000"],
-         "seq:{VIRMIDI_0_1}:0",
-         out_has=("Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, "
-                  "version 01 00 00 7F\n",
-                  "Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n")),
-    Case("listening: a dump saved", ["--receive=/tmp/state.syx", "--timeout=300",
-                                     "XG_DUMP=080000"], "hw:0,0",
-         out_has=("Received F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7\n",)),
-    Case("listening: the memory changed", ["F0 43 10 4C 08 00 00 05 F7", "XG_REQUEST=080000"],
-         "hw:0,0", out_has=("Received XG PARAMETER 080000=0520\n",)),
-    Case("listening: the saved dump restores it", ["/tmp/state.syx", "XG_REQUEST=080000"],
-         "hw:0,0", out_has=("Received XG PARAMETER 080000=1020\n",),
-         teardown="stop_responder"),
+         [ANSWER_TIME, "--identify", "--receive=/tmp/seq.syx", "XG_DUMP=080000"],
+         "seq:{VIRMIDI_0_1}:0", out_has=(IDENTITY, "Received " + DUMP + "\n")),
+    Case("listening: a dump saved", [ANSWER_TIME, "--receive=/tmp/state.syx", "XG_DUMP=080000"],
+         "hw:0,0", out_has=("Received " + DUMP + "\n",)),
+    Case("listening: the memory changed",
+         [ANSWER_TIME, "F0 43 10 4C 08 00 00 05 F7", "XG_REQUEST=080000"], "hw:0,0",
+         out_has=("Received XG PARAMETER 080000=0520\n",)),
+    Case("listening: the saved dump restores it",
+         [ANSWER_TIME, "/tmp/state.syx", "XG_REQUEST=080000"], "hw:0,0",
+         out_has=("Received XG PARAMETER 080000=1020\n",), teardown="stop_responder"),
     Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
          status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
     Case("listening: a break while an answer is waited for",
@@ -227,9 +229,10 @@ start_reader() {  # device count
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
 }
-start_responder() {
+start_responder() {  # once it sleeps in its first read, nothing sent to it is lost
   /bin/guest_tool respond /dev/snd/midiC0D1 2>/tmp/responder_err &
   responder=$!
+  while [ "$(cut -d ' ' -f 3 /proc/$responder/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
 }
 stop_responder() {
