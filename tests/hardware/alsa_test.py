@@ -6,7 +6,8 @@ the dynamically linked kelvane there with its shared libraries copied in.
 snd-virmidi's card 0 has raw MIDI devices midiC0D0 to midiC0D3, each one side of a sequencer
 client ("Virtual Raw MIDI 0-0" to "0-3"): bytes written to a device leave its client as
 events, events sent to the client come out of the device as bytes. snd-seq-dummy adds the
-client "Midi Through". The guest looks clients up by name and reports their numbers first;
+client "Midi Through". snd-serial-u16550 adds card 1 (hw:1,0), a MIDI interface on an emulated
+serial port whose line stalls. The guest looks clients up by name and reports their numbers first;
 every run then reports exit status, standard output and standard error, and every reader
 the bytes it received, on the second serial port.
 
@@ -38,7 +39,13 @@ READ_TIMEOUT_S = 30  # inside the guest, for each reader
 GUEST_DONE = 0x10
 
 # Sound modules wanted in the guest; what they depend on is loaded before them.
-MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer"]
+MODULES = ["snd_virmidi", "snd_seq_dummy", "snd_hrtimer", "snd_serial_u16550"]
+# A MIDI interface on a serial port of its own (card 1, hw:1,0), whose line QEMU writes into
+# a pipe that is full before the guest starts: the device takes what its buffers hold and
+# then no more, as a real interface stalls. The kernel's own serial driver keeps to ttyS0 and
+# ttyS1 (8250.nr_uarts=2, and no ACPI enumeration of the ports: pnpacpi=off).
+STALLED_UART = {"iobase": 0x3E8, "irq": 5}
+MODULE_PARAMETERS = {"snd_serial_u16550": "port=0x3e8 irq=5"}
 
 BANNER = "--- Kelvane --- \n-- by Brimwold -- \n-  version 20120902  -\n"
 WAY_OUT = "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.syx captures to a file.\n"
@@ -84,6 +91,7 @@ class Case:
     received: bytes = b""
     setup: str = ""  # shell lines before the run
     background_break: bool = False  # the run is sent SIGTERM once it sends
+    break_after_us: int = 300000  # ... this long after it is ready
     out_has: tuple = ()  # texts standard output must hold
     teardown: str = ""  # shell lines after the run
 
@@ -124,6 +132,11 @@ CASES = [
          "seq:{MIDI_THROUGH}:0", status=255, background_break=True),
     # The target's client is stopped, so its queue fills and it takes no more: the run waits
     # for it in the one wait, and a break ends it there.
+    # The stalled interface takes some 36 KiB (its driver's buffer and the raw MIDI one), then
+    # nothing: the run waits for it in the one wait, and a break 5 s on ends it there.
+    Case("user break while a raw MIDI device takes no more",
+         ["--byte-pause=0", hex_text(h("90 3C 40") * 15000)], "hw:1,0", status=255,
+         background_break=True, break_after_us=5000000),
     Case("user break while a sequencer target takes no more",
          ["--byte-pause=0", hex_text(h("90 3C 40") * 2000)], "seq:aseqdump:0", status=255,
          background_break=True,
@@ -194,7 +207,8 @@ mount -t devtmpfs dev /dev
 mount -t proc proc /proc
 exec 3>/dev/ttyS1
 for module in $(cat /modules.order); do
-  insmod /modules/$module.ko || echo "insmod $module failed" >&3
+  insmod /modules/$module.ko $(cat /modules/$module.parameters 2>/dev/null) ||
+    { echo "insmod $module failed" >&3; dmesg | tail -3 >&3; }
 done
 report() {  # name file
   echo "$1 $(base64 -w 0 $2)" >&3
@@ -263,8 +277,8 @@ def case_script(case):
         # kelvane leaves a signal its caller ignores ignored.
         command = ("/bin/sh -c ': >/tmp/break_out; %s >/tmp/break_out & pid=$!; "
                    "while ! grep -q \"MPU-401 ready\" /tmp/break_out; do usleep 10000; done; "
-                   "usleep 300000; kill -TERM $pid; wait $pid; status=$?; cat /tmp/break_out; "
-                   "exit $status'" % command.replace("'", "'\\''"))
+                   "usleep %d; kill -TERM $pid; wait $pid; status=$?; cat /tmp/break_out; "
+                   "exit $status'" % (command.replace("'", "'\\''"), case.break_after_us))
     lines.append("run " + command)
     if case.reader:
         lines.append("finish_reader")
@@ -401,11 +415,36 @@ def initramfs(busybox, kelvane, guest_tool, modules, order, alsa_utils):
              read("/usr/share/alsa/alsa.conf"))
     for name in order:
         archive.add("modules/%s.ko" % name, 0o100644, modules[name])
+        if name in MODULE_PARAMETERS:
+            archive.add("modules/%s.parameters" % name, 0o100644, MODULE_PARAMETERS[name].encode())
     archive.add("modules.order", 0o100644, ("\n".join(order) + "\n").encode())
     archive.add("init", 0o100755, INIT.encode())
     archive.add("runs.sh", 0o100644, runs_script().encode())
     archive.add("big.syx", 0o100644, BIG_SYSEX)
     return archive.finish()
+
+
+class StalledLine:
+    """The named pipes of QEMU's pipe character device: PATH.in, read by the emulated
+    serial port, and PATH.out, written by it, filled here and held full until closed."""
+
+    def __init__(self, path):
+        self.path = path
+        for suffix in (".in", ".out"):
+            os.mkfifo(path + suffix)
+        self.held = os.open(path + ".out", os.O_RDWR | os.O_NONBLOCK)
+        try:
+            while os.write(self.held, bytes(65536)) > 0:
+                pass
+        except BlockingIOError:
+            pass
+
+    def close(self):
+        os.close(self.held)
+
+
+def stalled_line(directory):
+    return StalledLine(os.path.join(directory, "stalled"))
 
 
 def parse_report(text):
@@ -537,9 +576,16 @@ def main():
         out.write(initramfs(busybox, options.kelvane, options.guest_tool, modules, order,
                             alsa_utils))
     failures = []
-    qemu_status, qemu_output = run_qemu(qemu_command(qemu, vmlinux, initrd, directory,
-                                                     memory="512M"),
-                                        BOOT_TIMEOUT_S)
+    command = qemu_command(qemu, vmlinux, initrd, directory, memory="512M")
+    stalled = stalled_line(directory)
+    command[command.index("-append") + 1] += " 8250.nr_uarts=2 pnpacpi=off"
+    command += ["-chardev", "pipe,id=stalled,path=" + stalled.path,
+                "-device", "isa-serial,chardev=stalled,iobase=0x%X,irq=%d"
+                % (STALLED_UART["iobase"], STALLED_UART["irq"])]
+    try:
+        qemu_status, qemu_output = run_qemu(command, BOOT_TIMEOUT_S)
+    finally:
+        stalled.close()
     entries, done = parse_report(read(os.path.join(directory, "report.log")).decode())
     if qemu_status != (GUEST_DONE << 1) | 1 or not done:
         failures.append(unfinished(directory, qemu_status, qemu_output))
