@@ -39,15 +39,6 @@ constexpr std::array kManufacturers{
     Manufacturer{{0x00, 0x00, 0x0E}, 3, "Alesis"},
 };
 
-std::string HexBytes(std::span<const uint8_t> bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += FormatHex(byte);
-  }
-  return text;
-}
-
 std::vector<uint8_t> XgRequest(uint8_t command, uint8_t device, const XgAddress& address) {
   return {0xF0,       kYamaha,    static_cast<uint8_t>(command | (device & 0x0F)),
           kXgModel,   address[0], address[1],
@@ -82,12 +73,12 @@ std::optional<std::string> DescribeIdentityReply(std::span<const uint8_t> messag
   if (message.size() != 5 + id_size + 2 + 2 + 4 + 1) return std::nullopt;
   const std::span<const uint8_t> id = message.subspan(5, id_size);
   const std::span<const uint8_t> rest = message.subspan(5 + id_size);
-  std::string text = "Identity: manufacturer " + HexBytes(id);
+  std::string text = "Identity: manufacturer " + FormatHexBytes(id);
   if (std::optional<std::string_view> name = ManufacturerName(id)) {
     text += " (" + std::string(*name) + ")";
   }
-  text += ", family " + HexBytes(rest.subspan(0, 2)) + ", model " + HexBytes(rest.subspan(2, 2)) +
-          ", version " + HexBytes(rest.subspan(4, 4));
+  text += ", family " + FormatHexBytes(rest.subspan(0, 2)) + ", model " +
+          FormatHexBytes(rest.subspan(2, 2)) + ", version " + FormatHexBytes(rest.subspan(4, 4));
   return text;
 }
 

@@ -269,15 +269,6 @@ std::optional<std::string> RuleItem(const Command& command, std::string_view mes
   return std::string(command.name) + "=" + ValueText(value, rule.digits);
 }
 
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (char byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += FormatHex(static_cast<uint8_t>(byte));
-  }
-  return text;
-}
-
 uint8_t At(std::string_view bytes, size_t index) {
   return index < bytes.size() ? static_cast<uint8_t>(bytes[index]) : 0;
 }
@@ -315,12 +306,12 @@ std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
   const uint8_t model = At(sysex, 3);
   const std::string who = ForOtherDevice(device, decoded);
   if (model != 0x4C) return "Yamaha system exclusive, model " + FormatHex(model) + who;
-  const std::string address = sysex.size() >= 8 ? Hex(sysex.substr(4, 3)) : "";
+  const std::string address = sysex.size() >= 8 ? FormatHexBytes(sysex.substr(4, 3)) : "";
   switch (kind) {
     case 0x1:
       if (sysex.size() < 9) break;
       return "XG parameter change" + who + " " + address + " = " +
-             Hex(sysex.substr(7, sysex.size() - 8));
+             FormatHexBytes(sysex.substr(7, sysex.size() - 8));
     case 0x0:
       return "XG bulk dump" + who;
     case 0x2:
@@ -339,8 +330,9 @@ std::string DescribeRoland(std::string_view sysex, uint8_t decoded) {
   unsigned sum = 0;
   for (size_t i = 5; i + 1 < sysex.size(); ++i) sum += At(sysex, i);
   const std::string who = ForOtherDevice(static_cast<uint8_t>(At(sysex, 2) - 0x10), decoded);
-  return "GS data set" + who + " " + Hex(sysex.substr(5, 3)) + " = " +
-         Hex(sysex.substr(8, sysex.size() - 10)) + (sum % 128 == 0 ? "" : " (checksum wrong)");
+  return "GS data set" + who + " " + FormatHexBytes(sysex.substr(5, 3)) + " = " +
+         FormatHexBytes(sysex.substr(8, sysex.size() - 10)) +
+         (sum % 128 == 0 ? "" : " (checksum wrong)");
 }
 
 std::string DescribeUniversal(std::string_view sysex) {
@@ -348,7 +340,7 @@ std::string DescribeUniversal(std::string_view sysex) {
   const uint8_t sub2 = At(sysex, 4);
   if (At(sysex, 1) == 0x7F) {
     if (sub1 == 0x04 && sub2 == 0x01 && sysex.size() == 8) {
-      return "master volume " + Hex(sysex.substr(5, 2));
+      return "master volume " + FormatHexBytes(sysex.substr(5, 2));
     }
     return "universal real-time system exclusive";
   }
@@ -386,16 +378,18 @@ std::string DescribeMessage(std::string_view message, uint8_t device_number,
     if (running_status < 0x80 || running_status >= 0xF0) return "";
     const std::string_view words = kChannelMessages[(running_status >> 4) - 8];
     return std::string(words) + ", channel " + kDigits[running_status & 0x0F] +
-           ", running status: " + Hex(message);
+           ", running status: " + FormatHexBytes(message);
   }
   if (status < 0xF0) {
     return std::string(kChannelMessages[(status >> 4) - 8]) + ", channel " +
-           kDigits[status & 0x0F] + (message.size() > 1 ? ": " + Hex(message.substr(1)) : "");
+           kDigits[status & 0x0F] +
+           (message.size() > 1 ? ": " + FormatHexBytes(message.substr(1)) : "");
   }
   if (status == 0xF0) return DescribeSysEx(message, device_number);
   for (const auto& system : kSystemMessages) {
     if (system.status == status) {
-      return std::string(system.words) + (message.size() > 1 ? ": " + Hex(message.substr(1)) : "");
+      return std::string(system.words) +
+             (message.size() > 1 ? ": " + FormatHexBytes(message.substr(1)) : "");
     }
   }
   return "";

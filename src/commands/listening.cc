@@ -23,15 +23,6 @@ std::optional<XgAddress> ParseXgAddress(std::string_view text) {
   return XgAddress{bytes[0], bytes[1], bytes[2]};
 }
 
-std::string HexText(std::span<const uint8_t> bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += FormatHex(byte);
-  }
-  return text;
-}
-
 std::string TimeoutText(const RunState& run) {
   return "within " + std::to_string(run.answer_timeout_ms) + " ms";
 }
@@ -52,8 +43,8 @@ std::optional<XgAddress> RequestAddress(RunState& run, const Command& command,
 }
 
 void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
-  run.PrintLine("Received " +
-                (run.answer_names ? run.answer_names->Name(run, message) : HexText(message)));
+  run.PrintLine("Received " + (run.answer_names ? run.answer_names->Name(run, message)
+                                                : FormatHexBytes(message)));
 }
 
 }  // namespace
@@ -65,7 +56,7 @@ std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> mess
   const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
   std::string name = decoder_->Announcement(bytes);
   // What no command sends is shown as it came.
-  return name == DescribeMessage(bytes, run.device_number) ? HexText(message) : name;
+  return name == DescribeMessage(bytes, run.device_number) ? FormatHexBytes(message) : name;
 }
 
 bool NeedsAnswer(std::string_view item) {

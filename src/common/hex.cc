@@ -43,6 +43,19 @@ std::string FormatHex(uint16_t value) {
   return text;
 }
 
+std::string FormatHexBytes(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (uint8_t byte : bytes) {
+    if (!text.empty()) text += ' ';
+    text += FormatHex(byte);
+  }
+  return text;
+}
+
+std::string FormatHexBytes(std::string_view bytes) {
+  return FormatHexBytes(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
 std::optional<uint8_t> ParseDataByte(std::string_view value) {
   const HexPairs pairs = PairHexDigits(value);
   if (pairs.bytes.size() != 1 || pairs.lone_digit || pairs.bytes[0] > 0x7F) return std::nullopt;

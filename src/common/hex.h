@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ bool IsAllHexDigits(std::string_view text);
 
 // Upper-case hex digits without leading zeros, at least two: 0 -> "00", 0x330 -> "330".
 std::string FormatHex(uint16_t value);
+
+// Each byte as two hex digits, one space between: {0xF0, 0x43} -> "F0 43".
+std::string FormatHexBytes(std::span<const uint8_t> bytes);
+std::string FormatHexBytes(std::string_view bytes);
 
 // The rule for a value put into a MIDI message: its hex digits are exactly two and make a
 // data byte of 00 to 7F; other characters are skipped. Nothing when the rule fails.

@@ -29,6 +29,14 @@ TEST(FormatHex, UpperCaseWithAtLeastTwoDigits) {
   EXPECT_EQ(FormatHex(0xFFFF), "FFFF");
 }
 
+TEST(FormatHexBytes, TwoDigitsABytePutApartBySpaces) {
+  EXPECT_EQ(FormatHexBytes(std::string_view()), "");
+  EXPECT_EQ(FormatHexBytes(std::string_view("\x05", 1)), "05");
+  EXPECT_EQ(FormatHexBytes(std::string_view("\xF0\x43\x00\xF7", 4)), "F0 43 00 F7");
+  const std::vector<uint8_t> bytes{0x7E, 0x80, 0xFF};
+  EXPECT_EQ(FormatHexBytes(bytes), "7E 80 FF");
+}
+
 TEST(ParseDataByte, TakesExactlyOneByteOfZeroToSeventyF) {
   const struct {
     const char* value;

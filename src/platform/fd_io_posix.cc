@@ -29,6 +29,21 @@ bool IsFifo(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
+// Opens `path` for reading without waiting in open and keeps it only when `check` (given the
+// fd and its file's mode) returns 0; else closes it and returns -1 with errno set to what
+// `check` returned.
+template <typename Check>
+int OpenAndCheck(const std::string& path, Check check) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  const int error = ::fstat(fd, &info) != 0 ? errno : check(fd, info.st_mode);
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 }  // namespace
 
 void FillStandardStreams() {
@@ -99,39 +114,19 @@ ssize_t ReadSome(int fd, char* buffer, size_t size, int& error) {
 }
 
 int OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info;
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
-  }
-  if (error == 0) return fd;
-  ::close(fd);
-  errno = error;
-  return -1;
+  return OpenAndCheck(path, [](int, mode_t mode) {
+    if (S_ISREG(mode)) return 0;
+    return S_ISDIR(mode) ? EISDIR : ENXIO;
+  });
 }
 
 int OpenForReading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info;
-  int error = 0;
-  if (::fstat(fd, &info) != 0) {
-    error = errno;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;
-  } else if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
-    error = ENXIO;
-  } else if (S_ISFIFO(info.st_mode) && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
-    error = errno;
-  }
-  if (error == 0) return fd;
-  ::close(fd);
-  errno = error;
-  return -1;
+  return OpenAndCheck(path, [](int fd, mode_t mode) {
+    if (S_ISDIR(mode)) return EISDIR;
+    if (!S_ISREG(mode) && !S_ISFIFO(mode) && !S_ISCHR(mode)) return ENXIO;
+    if (S_ISFIFO(mode) && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) return errno;
+    return 0;
+  });
 }
 
 int OpenForWriting(const std::string& path, int flags, mode_t mode) {

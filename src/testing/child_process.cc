@@ -6,10 +6,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 
@@ -121,10 +123,41 @@ void ReadToEnds(int& out_fd, int& err_fd, std::string& out, std::string& err) {
   }
 }
 
+// The built program where any user may run it. The build folder may lie below one that only
+// its owner may enter (a clone in /root), so a run as another user starts a copy of it in a
+// folder of its own among the system's temporary files, made once per test process and
+// removed at its end.
+const std::string& ProgramAnyUserMayRun() {
+  struct Copy {
+    Copy() {
+      char name[] = "/tmp/kelvane_program_XXXXXX";
+      if (::mkdtemp(name) == nullptr || ::chmod(name, 0755) != 0) {
+        throw std::system_error(errno, std::generic_category(), "a folder for the program");
+      }
+      folder = name;
+      path = folder + "/kelvane";
+      std::filesystem::copy_file(BuiltProgram(), path);
+      std::filesystem::permissions(path, std::filesystem::perms(0755));
+    }
+    ~Copy() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+    std::string path;
+  };
+  static const Copy copy;
+  return copy.path;
+}
+
 }  // namespace
 
 Child::Child(const ChildOptions& options) {
-  std::vector<std::string> argv_texts{options.program.empty() ? BuiltProgram() : options.program};
+  const bool built = options.program.empty() || options.program == BuiltProgram();
+  const std::string program = !built         ? options.program
+                              : options.user ? ProgramAnyUserMayRun()
+                                             : BuiltProgram();
+  std::vector<std::string> argv_texts{program};
   argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> env_texts = ChildEnvironment(options);
   std::vector<char*> argv = Pointers(argv_texts);

@@ -32,6 +32,7 @@ struct ChildOptions {
   std::vector<int> closed_fds{};           // of 0, 1, 2: closed at the start
   int stdin_fd = -1;                       // -1: /dev/null
   std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
+                                // (the built program then from a copy any user may run)
   std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
   std::string program{};  // a copy of the built program to run; empty: the built one
 };
