@@ -34,7 +34,7 @@ std::optional<uint8_t> OneOfSixteen(std::string_view value) {
 std::string ForDevice(const RunState& run, std::string_view data) {
   std::string text(data);
   if (text.starts_with("F0 43 10 ") || text.starts_with("F0 41 10 ")) {
-    text[7] = "0123456789ABCDEF"[run.device_number & 0x0F];
+    text[7] = kHexDigits[run.device_number & 0x0F];
   }
   return text;
 }

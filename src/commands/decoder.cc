@@ -14,8 +14,6 @@
 namespace kelvane {
 namespace {
 
-constexpr std::string_view kDigits = "0123456789ABCDEF";
-
 // An interface that is always ready and records the data bytes written to it.
 class ProbePort : public Port {
  public:
@@ -141,7 +139,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
 std::string ValueText(uint32_t value, unsigned digits) {
   std::string text(std::max(digits, 2u), '0');
   for (size_t at = text.size(); value != 0; value >>= 4) {
-    const char digit = kDigits[value & 0x0F];
+    const char digit = kHexDigits[value & 0x0F];
     if (at > 0) {
       text[--at] = digit;
     } else {
@@ -194,7 +192,7 @@ std::vector<std::string> ItemsOf(const Command& command) {
     case Takes::kChannelAndValue:
     case Takes::kPartAndValue:
       for (const std::string& value : ValuesOf(command)) {
-        for (char which : std::string(kDigits) + "*") {
+        for (char which : std::string(kHexDigits) + "*") {
           items.push_back(name + "=" + std::string(1, which) + "=" + value);
         }
       }
@@ -296,7 +294,7 @@ constexpr std::string_view kChannelMessages[] = {
 };
 
 std::string ForOtherDevice(uint8_t device, uint8_t decoded) {
-  return device == decoded ? "" : " for device " + std::string(1, kDigits[device & 0x0F]);
+  return device == decoded ? "" : " for device " + std::string(1, kHexDigits[device & 0x0F]);
 }
 
 // Yamaha (43): XG's parameter change, dumps and requests by the byte after the manufacturer.
@@ -377,12 +375,12 @@ std::string DescribeMessage(std::string_view message, uint8_t device_number,
   if (status < 0x80) {
     if (running_status < 0x80 || running_status >= 0xF0) return "";
     const std::string_view words = kChannelMessages[(running_status >> 4) - 8];
-    return std::string(words) + ", channel " + kDigits[running_status & 0x0F] +
+    return std::string(words) + ", channel " + kHexDigits[running_status & 0x0F] +
            ", running status: " + FormatHexBytes(message);
   }
   if (status < 0xF0) {
     return std::string(kChannelMessages[(status >> 4) - 8]) + ", channel " +
-           kDigits[status & 0x0F] +
+           kHexDigits[status & 0x0F] +
            (message.size() > 1 ? ": " + FormatHexBytes(message.substr(1)) : "");
   }
   if (status == 0xF0) return DescribeSysEx(message, device_number);

@@ -6,14 +6,6 @@
 namespace kelvane {
 namespace {
 
-constexpr std::string_view kDigits = "0123456789ABCDEF";
-
-std::string HexText(std::span<const uint8_t> bytes) {
-  std::string text;
-  for (uint8_t byte : bytes) text += FormatHex(byte) + " ";
-  return text;
-}
-
 std::vector<uint8_t> Encode(const ValueRule& rule, uint16_t value) {
   switch (rule.encoding) {
     case Encoding::kSevenBitPair:
@@ -73,9 +65,9 @@ std::string ParameterMessage(Framing framing, uint32_t address, std::span<const 
                                static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
   body.insert(body.end(), data.begin(), data.end());
   if (framing == Framing::kGs) {
-    return "F0 41 10 42 12 " + HexText(body) + FormatHex(GsChecksum(body)) + " F7";
+    return "F0 41 10 42 12 " + FormatHexBytes(body) + " " + FormatHex(GsChecksum(body)) + " F7";
   }
-  return "F0 43 10 4C " + HexText(body) + "F7";
+  return "F0 43 10 4C " + FormatHexBytes(body) + " F7";
 }
 
 std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::string_view value) {
@@ -106,7 +98,7 @@ void SetPartParameter(RunState& run, const Command& command, const CommandCall& 
   for (uint8_t part = one.value_or(0); part <= one.value_or(15); ++part) {
     SendCommandMessage(
         run, ParameterMessage(Framing::kXg, command.parameter | (uint32_t{part} << 8), *data),
-        "P=" + std::string(1, kDigits[part]) + " " + std::string(command.description) + shown);
+        "P=" + std::string(1, kHexDigits[part]) + " " + std::string(command.description) + shown);
   }
 }
 

@@ -8,11 +8,6 @@
 #include "mpu/sender.h"
 
 namespace kelvane {
-namespace {
-
-constexpr std::string_view kChannelDigits = "0123456789ABCDEF";
-
-}  // namespace
 
 void ResetInterface(RunState& run, const Command&, const CommandCall&) {
   SendMessage(run, "", "");  // raw data given before the reset leaves before it
@@ -35,12 +30,11 @@ void SelectBank(RunState& run, const Command& command, const CommandCall& call) 
   std::string data;
   std::string channel_text;
   if (channel) {
-    channel_text = kChannelDigits[*channel];
+    channel_text = kHexDigits[*channel];
     data.append("B").append(channel_text).append(group_tail);
   } else {
     channel_text = "*";
-    for (char digit : kChannelDigits)
-      data.append("B").append(1, digit).append(group_tail).append(" ");
+    for (char digit : kHexDigits) data.append("B").append(1, digit).append(group_tail).append(" ");
   }
   SendMessage(run, data, "C=" + channel_text + " " + call.name + "=" + call.value2);
 }

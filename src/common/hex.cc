@@ -33,10 +33,9 @@ bool IsAllHexDigits(std::string_view text) {
 }
 
 std::string FormatHex(uint16_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   do {
-    text.insert(text.begin(), kDigits[value % 16]);
+    text.insert(text.begin(), kHexDigits[value % 16]);
     value /= 16;
   } while (value != 0);
   if (text.size() < 2) text.insert(text.begin(), '0');
@@ -76,7 +75,7 @@ std::optional<uint8_t> HexPairer::Add(char c) {
 
 std::optional<char> HexPairer::lone_digit() const {
   if (high_ < 0) return std::nullopt;
-  return "0123456789ABCDEF"[high_];
+  return kHexDigits[high_];
 }
 
 HexPairs PairHexDigits(std::string_view text) {

@@ -11,6 +11,9 @@
 
 namespace kelvane {
 
+// The digits by value: kHexDigits[0xA] is 'A'.
+inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
 // The digit's value, or -1 for a character that is not one of "0123456789ABCDEF".
 int HexDigitValue(char c);
 

@@ -1,6 +1,7 @@
 // Text helpers.
 #include "common/text.h"
 
+#include "common/hex.h"
 #include "common/path.h"
 
 namespace kelvane {
@@ -36,9 +37,8 @@ bool IsPathNotSwitch(std::string_view item) {
 namespace {
 
 void AppendHexByte(std::string& shown, unsigned char byte) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  shown.append("\\x").push_back(kDigits[byte >> 4]);
-  shown.push_back(kDigits[byte & 0xF]);
+  shown.append("\\x").push_back(kHexDigits[byte >> 4]);
+  shown.push_back(kHexDigits[byte & 0xF]);
 }
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
