@@ -343,12 +343,18 @@ def load_order(modules, wanted):
     return order
 
 
-def prepare_modules(packages):
+def prepare_modules(packages, wanted=MODULES, folders=("/kernel/sound/",)):
+    """The modules `wanted` from the kernel package's `folders`, with what they need, and the
+    order to load them in; a wanted module that the kernel has built in is left out."""
     deb = find_package(packages, "linux-image-")
-    found = deb_members(deb, lambda path: "/kernel/sound/" in path and
-                        (path.endswith(".ko") or path.endswith(".ko.xz")))
+    found = deb_members(deb, lambda path: path.endswith("/modules.builtin") or
+                        (any(folder in path for folder in folders) and
+                         (path.endswith(".ko") or path.endswith(".ko.xz"))))
+    builtin = set()
+    for path in [path for path in found if path.endswith("/modules.builtin")]:
+        builtin.update(module_name(line) for line in found.pop(path).decode().split())
     modules = {module_name(path): module_data(path, data) for path, data in found.items()}
-    order = load_order(modules, MODULES)
+    order = load_order(modules, [name for name in wanted if name not in builtin])
     return {name: modules[name] for name in order}, order
 
 

@@ -395,18 +395,22 @@ def register_files(directory, interface):
             os.path.join(directory, "command-%X.bin" % (interface.base + 1)))
 
 
-def qemu_command(qemu, vmlinux, initrd, directory, interfaces=(), memory="256M"):
+def qemu_command(qemu, vmlinux, initrd, directory, interfaces=(), memory="256M", cpu=None,
+                 kernel_options=""):
     """The emulated PC: the kernel's log and the guest's report on two serial ports, an exit
-    port for the guest's status, and each interface's two registers as files."""
+    port for the guest's status, and each interface's two registers as files. `cpu` is QEMU's
+    -cpu model (its default when None); `kernel_options` go after the usual ones."""
     command = [
         qemu, "-machine", "pc", "-accel", "tcg", "-m", memory, "-smp", "1",
         "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot",
         "-kernel", vmlinux, "-initrd", initrd,
-        "-append", "console=ttyS0 quiet panic=-1",
+        "-append", ("console=ttyS0 quiet panic=-1 " + kernel_options).strip(),
         "-serial", "file:" + os.path.join(directory, "kernel.log"),
         "-serial", "file:" + os.path.join(directory, "report.log"),
         "-device", "isa-debug-exit,iobase=0xf4,iosize=1",
     ]
+    if cpu:
+        command += ["-cpu", cpu]
     for interface in interfaces:
         data_file, command_file = register_files(directory, interface)
         for port, path, readback in [(interface.base, data_file, interface.data),
