@@ -52,8 +52,7 @@ bool IsXgMessage(std::span<const uint8_t> message, uint8_t command, uint8_t devi
          message.back() == 0xF7;
 }
 
-}  // namespace
-
+// The manufacturer's name for a SysEx ID (one byte, or three beginning with 00), or none.
 std::optional<std::string_view> ManufacturerName(std::span<const uint8_t> id) {
   for (const Manufacturer& row : kManufacturers) {
     if (row.size == id.size() && std::equal(id.begin(), id.end(), row.id.begin())) {
@@ -62,6 +61,8 @@ std::optional<std::string_view> ManufacturerName(std::span<const uint8_t> id) {
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<std::string> DescribeIdentityReply(std::span<const uint8_t> message) {
   if (message.size() < 6 || message[0] != 0xF0 || message[1] != 0x7E || message[3] != 0x06 ||

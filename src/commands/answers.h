@@ -19,9 +19,6 @@ inline constexpr std::array<uint8_t, 6> kIdentityRequest{0xF0, 0x7E, 0x7F, 0x06,
 // more); none for any other message.
 std::optional<std::string> DescribeIdentityReply(std::span<const uint8_t> message);
 
-// The manufacturer's name for a SysEx ID (one byte, or three beginning with 00), or none.
-std::optional<std::string_view> ManufacturerName(std::span<const uint8_t> id);
-
 // An XG address: high, mid and low byte.
 using XgAddress = std::array<uint8_t, 3>;
 

@@ -379,11 +379,12 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   file.Close();
 }
 
-}  // namespace
-
+// True for a name that ExplainFile reads as a Standard MIDI File.
 bool IsMidiFileName(std::string_view name) {
   return EndsWithIgnoringCase(name, ".mid") || EndsWithIgnoringCase(name, ".midi");
 }
+
+}  // namespace
 
 void ExplainFile(Console& console, const ExplainRequest& request) {
   const CommandDecoder decoder(request.device_number);

@@ -34,7 +34,4 @@ void ExplainFile(Console& console, const ExplainRequest& request);
 std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
                          std::string_view name = "bytes");
 
-// True for a name that ExplainFile reads as a Standard MIDI File.
-bool IsMidiFileName(std::string_view name);
-
 }  // namespace kelvane
