@@ -103,7 +103,7 @@ bool RealClock::PollUntil(int64_t now_ns, int64_t deadline_ns) {
   bool preempted = false;
   for (int64_t last_ns = now_ns; now_ns < deadline_ns; last_ns = now_ns) {
     now_ns = source_.now_ns();
-    preempted = preempted || now_ns - last_ns > kPreemptedNs;
+    preempted = preempted || now_ns - last_ns > kSliceLostNs;
   }
   return !preempted;
 }

@@ -56,8 +56,12 @@ struct TimeSource {
 
 class RealClock : public Clock {
  public:
-  // A poll of the clock that returns this much later than the one before was preempted.
+  // A write that returns this much later than writes usually do was held up.
   static constexpr int64_t kPreemptedNs = 30'000;
+  // A poll of the clock that returns this much later than the one before lost the processor
+  // for a time slice to another task. Shorter gaps are the virtual machine's or an interrupt's
+  // and cost little; taking them for preemption made quiet pauses sleep late.
+  static constexpr int64_t kSliceLostNs = 500'000;
   // After a preempted poll, this many pauses sleep to their deadline itself, then polling
   // is tried again; each further preempted try doubles them, up to kMostSleepsToDeadline.
   static constexpr int kFewestSleepsToDeadline = 16;

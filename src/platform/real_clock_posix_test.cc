@@ -29,9 +29,17 @@ int64_t stand_in_ns = 0;
 int64_t stand_in_look_ns = 1'000;     // what a look costs; more: a thread preempted in between
 std::vector<int64_t> stand_in_waits;  // the deadline of each wait
 bool stand_in_real_time = false;
-int64_t StandInNow() { return stand_in_ns += stand_in_look_ns; }
+// One look after a wait, the third, may be preempted: it then costs this much more.
+int64_t stand_in_preempted_ns = 0;
+int stand_in_looks_since_wait = 0;
+int64_t StandInNow() {
+  stand_in_ns += stand_in_look_ns;
+  if (++stand_in_looks_since_wait == 3) stand_in_ns += stand_in_preempted_ns;
+  return stand_in_ns;
+}
 int64_t stand_in_wake_late_ns = 0;  // how late a wait ends
 bool StandInWait(int64_t deadline_ns) {
+  stand_in_looks_since_wait = 0;
   stand_in_waits.push_back(deadline_ns);
   stand_in_ns = std::max(stand_in_ns, deadline_ns + stand_in_wake_late_ns);
   return true;
@@ -57,32 +65,41 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
 }
 
-// A preempted poll of the clock: the next 16 pauses sleep to their deadline itself (a wait
-// for exactly the deadline), then polling is tried again (a wait for the margin before it);
-// at real-time priority polling goes on.
+// A preempted poll of the clock (one that lost the processor for a time slice): the next 16
+// pauses sleep to their deadline itself (a wait for exactly the deadline), then polling is
+// tried again (a wait for the margin before it); at real-time priority polling goes on. A
+// look that returns some tens of microseconds late (a virtual machine's hiccup) is no
+// preemption: polling goes on.
 TEST(RealClock, APreemptedPollMakesThePausesSleepToTheirDeadline) {
-  for (bool real_time : {false, true}) {
-    SCOPED_TRACE(real_time ? "real-time priority" : "normal priority");
-    stand_in_ns = 0;
-    stand_in_real_time = real_time;
-    stand_in_wake_late_ns = 150'000;  // the margin grows to poll some 40 us after a wait
-    RealClock clock(kStandIn);
-    std::vector<bool> to_the_deadline;
-    for (int pause = 0; pause < 20; ++pause) {
-      stand_in_waits.clear();
-      const int64_t from_ns = StandInNow();
-      // The second pause's looks at the clock are preempted, 35 us each.
-      stand_in_look_ns = pause == 1 ? 35'000 : 1'000;
-      clock.WaitUntil(from_ns + 10'000'000);
-      stand_in_look_ns = 1'000;
-      ASSERT_FALSE(stand_in_waits.empty());
-      EXPECT_GE(stand_in_ns, from_ns + 10'000'000);
-      to_the_deadline.push_back(stand_in_waits.back() == from_ns + 10'000'000);
+  const struct {
+    int64_t late_ns;  // how much later than the one before a poll of the second pause returns
+    bool preempted;
+  } looks[] = {{600'000, true}, {35'000, false}};
+  for (const auto& look : looks) {
+    for (bool real_time : {false, true}) {
+      SCOPED_TRACE(std::to_string(look.late_ns) + " ns late, " +
+                   (real_time ? "real-time priority" : "normal priority"));
+      stand_in_ns = 0;
+      stand_in_real_time = real_time;
+      stand_in_wake_late_ns = 150'000;  // the margin grows to poll some 40 us after a wait
+      RealClock clock(kStandIn);
+      std::vector<bool> to_the_deadline;
+      for (int pause = 0; pause < 20; ++pause) {
+        stand_in_waits.clear();
+        const int64_t from_ns = StandInNow();
+        stand_in_preempted_ns = pause == 1 ? look.late_ns : 0;
+        clock.WaitUntil(from_ns + 10'000'000);
+        stand_in_preempted_ns = 0;
+        ASSERT_FALSE(stand_in_waits.empty());
+        EXPECT_GE(stand_in_ns, from_ns + 10'000'000);
+        to_the_deadline.push_back(stand_in_waits.back() == from_ns + 10'000'000);
+      }
+      stand_in_wake_late_ns = 0;
+      std::vector<bool> expected(20, false);
+      if (look.preempted && !real_time)
+        std::fill(expected.begin() + 2, expected.begin() + 18, true);
+      EXPECT_EQ(to_the_deadline, expected);
     }
-    stand_in_wake_late_ns = 0;
-    std::vector<bool> expected(20, false);
-    if (!real_time) std::fill(expected.begin() + 2, expected.begin() + 18, true);
-    EXPECT_EQ(to_the_deadline, expected);
   }
 }
 
