@@ -7,13 +7,17 @@
 
 namespace kelvane {
 
-RunStop OutputError(const char* what, const std::string& path, int error_number) {
-  return OutputError(what, path, std::strerror(error_number));
+RunStop OutputError(const char* what, const std::string& path, int error_number, FileRole role) {
+  return OutputError(what, path, std::strerror(error_number), role);
 }
 
-RunStop OutputError(const char* what, const std::string& path, const char* reason) {
-  return OutputFailure(std::string("ERROR: cannot ") + what + " output \"" + Printable(path) +
-                       "\": " + reason);
+RunStop OutputError(const char* what, const std::string& path, const char* reason, FileRole role) {
+  const bool output = role == FileRole::kOutput;
+  std::string report = std::string("ERROR: cannot ") + what +
+                       (output ? " output \"" : " receive file \"") + Printable(path) +
+                       "\": " + reason;
+  return output ? OutputFailure(std::move(report))
+                : RunStop(kExitInterfaceFailure, std::move(report));
 }
 
 }  // namespace kelvane

@@ -26,9 +26,17 @@ class ByteSink {
   virtual bool CanReceive() const { return false; }
 };
 
-// The stop for a sink that failed: "ERROR: cannot WHAT output "PATH": reason", exit status 1.
-RunStop OutputError(const char* what, const std::string& path, int error_number);
+// What a file that a sink writes is to the run: its output, or the file that receives what
+// the run hears (--receive). Failures name the file so; only the output's points the way to
+// another output.
+enum class FileRole { kOutput, kReceiveFile };
+
+// The stop for a sink that failed: "ERROR: cannot WHAT output "PATH": reason" (or "receive
+// file" for that role), exit status 1.
+RunStop OutputError(const char* what, const std::string& path, int error_number,
+                    FileRole role = FileRole::kOutput);
 // Same, with a reason of the program's own.
-RunStop OutputError(const char* what, const std::string& path, const char* reason);
+RunStop OutputError(const char* what, const std::string& path, const char* reason,
+                    FileRole role = FileRole::kOutput);
 
 }  // namespace kelvane

@@ -20,15 +20,15 @@ constexpr const char* kNotSeekable = "a MIDI file needs a seekable file";
 const std::string kEndOfTrack{'\xFF', '\x2F', '\x00'};
 const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta time 0
 
-void OpenSeekable(ReplacingFile& file, const std::string& path) {
+void OpenSeekable(ReplacingFile& file, const std::string& path, FileRole role) {
   // A named pipe or socket is refused before it is opened (a pipe would wait for a reader).
-  if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable);
+  if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable, role);
   if (const int error = file.Open(path); error != 0) {
-    ThrowFailureOrBreak(error, OutputError("open", path, error));
+    ThrowFailureOrBreak(error, OutputError("open", path, error, role));
   }
   if (::lseek(file.fd(), 0, SEEK_CUR) < 0) {
     file.Close();
-    throw OutputError("write", path, kNotSeekable);
+    throw OutputError("write", path, kNotSeekable, role);
   }
 }
 
@@ -92,9 +92,9 @@ std::string FileStart() {
   return start;
 }
 
-MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock)
-    : path_(path), clock_(clock), parser_(*this, kSysExPartBytes) {
-  OpenSeekable(file_, path);
+MidiFileCapture::MidiFileCapture(const std::string& path, const Clock& clock, FileRole role)
+    : path_(path), role_(role), clock_(clock), parser_(*this, kSysExPartBytes) {
+  OpenSeekable(file_, path, role);
   held_ = FileStart() + TempoEvent();
   event_ends_.push_back(held_.size());
   track_bytes_ = held_.size() - FileStart().size();
@@ -109,7 +109,7 @@ void MidiFileCapture::Put(uint8_t byte) {
   if (held_.size() >= kHeldBytes) {
     if (int error = Flush(); error != 0) {
       file_.Close();
-      ThrowFailureOrBreak(error, OutputError("write", path_, error));
+      ThrowFailureOrBreak(error, OutputError("write", path_, error, role_));
     }
   }
 }
@@ -117,7 +117,7 @@ void MidiFileCapture::Put(uint8_t byte) {
 void MidiFileCapture::Finish() {
   if (!file_.is_open()) return;
   if (int error = Complete(); error != 0) {
-    ThrowFailureOrBreak(error, OutputError("write", path_, error));
+    ThrowFailureOrBreak(error, OutputError("write", path_, error, role_));
   }
 }
 

@@ -46,7 +46,7 @@ class MidiFileCapture : public ByteSink, private MidiMessageSink {
  public:
   // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
   // run with an "ERROR: " line.
-  MidiFileCapture(const std::string& path, const Clock& clock);
+  MidiFileCapture(const std::string& path, const Clock& clock, FileRole role = FileRole::kOutput);
   // Completes the file if Finish was not called, as far as it can.
   ~MidiFileCapture() override;
 
@@ -65,6 +65,7 @@ class MidiFileCapture : public ByteSink, private MidiMessageSink {
   int Complete();
 
   std::string path_;
+  FileRole role_;
   const Clock& clock_;
   ReplacingFile file_;
   MidiStreamParser parser_;

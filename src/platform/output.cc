@@ -133,50 +133,14 @@ bool IsStandardOutput(const OutputSpec& chosen) {
   return IsStandardOutputFile(chosen.name);
 }
 
-namespace {
-
-// A capture of what the run hears. It is not the output: its failures name it as the
-// receive file, and no advice to choose another output follows them.
-class ReceiveFile : public ByteSink {
- public:
-  ReceiveFile(const std::string& name, Clock& clock) {
-    AsReceiveFile([&] {
-      if (ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
-        capture_ = std::make_unique<SyxCapture>(name);
-      } else {
-        capture_ = std::make_unique<MidiFileCapture>(name, clock);
-      }
-    });
-  }
-  void Put(uint8_t byte) override {
-    AsReceiveFile([&] { capture_->Put(byte); });
-  }
-  void Finish() override {
-    AsReceiveFile([&] { capture_->Finish(); });
-  }
-
- private:
-  template <typename Step>
-  static void AsReceiveFile(Step step) {
-    try {
-      step();
-    } catch (const RunStop& stop) {
-      std::string report = stop.report();
-      constexpr std::string_view kOutput = " output \"";
-      if (const size_t at = report.find(kOutput); at != std::string::npos) {
-        report.replace(at, kOutput.size(), " receive file \"");
-      }
-      throw RunStop(stop.status(), report);
-    }
-  }
-  std::unique_ptr<ByteSink> capture_;
-};
-
-}  // namespace
-
+// A capture of what the run hears. It is not the output: its failures name it as the receive
+// file, and no advice to choose another output follows them.
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
   CheckReceiveFileName(name);
-  return std::make_unique<ReceiveFile>(name, clock);
+  if (ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
+    return std::make_unique<SyxCapture>(name, FileRole::kReceiveFile);
+  }
+  return std::make_unique<MidiFileCapture>(name, clock, FileRole::kReceiveFile);
 }
 
 std::string ListOutputs(uint16_t port_base) {

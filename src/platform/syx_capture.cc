@@ -14,9 +14,9 @@ constexpr size_t kHeldBytes = 64 * 1024;
 }  // namespace
 
 // A named pipe as the capture waits here for its reader.
-SyxCapture::SyxCapture(const std::string& path) : path_(path) {
+SyxCapture::SyxCapture(const std::string& path, FileRole role) : path_(path), role_(role) {
   if (const int error = file_.Open(path); error != 0) {
-    ThrowFailureOrBreak(error, OutputError("open", path_, error));
+    ThrowFailureOrBreak(error, OutputError("open", path_, error, role_));
   }
   held_.reserve(kHeldBytes);
 }
@@ -37,14 +37,14 @@ void SyxCapture::Flush() {
   if (error != 0) {
     file_.Close();  // what reached it stays
     // A stop while the reader of a named pipe stalls: the capture ends where it is.
-    ThrowFailureOrBreak(error, OutputError("write", path_, error));
+    ThrowFailureOrBreak(error, OutputError("write", path_, error, role_));
   }
 }
 
 void SyxCapture::Finish() {
   if (!file_.is_open()) return;
   Flush();
-  if (int error = file_.Close(); error != 0) throw OutputError("write", path_, error);
+  if (int error = file_.Close(); error != 0) throw OutputError("write", path_, error, role_);
 }
 
 }  // namespace kelvane

@@ -12,7 +12,7 @@ class SyxCapture : public ByteSink {
  public:
   // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
   // run with an "ERROR: " line.
-  explicit SyxCapture(const std::string& path);
+  explicit SyxCapture(const std::string& path, FileRole role = FileRole::kOutput);
   ~SyxCapture() override;
 
   void Put(uint8_t byte) override;
@@ -22,6 +22,7 @@ class SyxCapture : public ByteSink {
   void Flush();
 
   std::string path_;
+  FileRole role_;
   ReplacingFile file_;
   std::string held_;  // bytes not yet written, at most kHeldBytes
 };
