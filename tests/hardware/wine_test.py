@@ -14,7 +14,9 @@ work folder; each boot copies it into the guest's memory. The guest has one proc
 several, Wine's threads often crashed as the program exited, after its bytes were out.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no QEMU, Wine, kelvane.exe or package), unless
-KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure.
+KELVANE_REQUIRE_HARDWARE_TEST=1, which turns a skip into a failure. A build configured without
+a kelvane.exe (KELVANE_WINDOWS_EXE empty, as every build but a chosen one) always skips: the
+test was not asked for there, so the suite of a Linux build runs whole with the variable set.
 """
 
 import argparse
@@ -29,7 +31,7 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from alsa_test import Report, parse_report, prepare_modules  # noqa: E402
-from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, prepare,  # noqa: E402
+from emulated_pc_test import (SKIP, Cpio, Skip, compare, find_package, find_qemu, prepare,  # noqa: E402
                               prepare_busybox, prepare_kernel, qemu_command, read, run_qemu,
                               unfinished)
 
@@ -294,12 +296,14 @@ def main():
     parser.add_argument("--work", required=True, help="folder for unpacked and boot files")
     options = parser.parse_args()
 
+    if not options.kelvane_exe:
+        print("SKIPPED: no kelvane.exe given (configure with -DKELVANE_WINDOWS_EXE=PATH "
+              "to the cross-built program)")
+        return SKIP
+
     def steps():
         qemu = find_qemu()
         find_wine()
-        if not options.kelvane_exe:
-            raise Skip("no kelvane.exe given (configure with -DKELVANE_WINDOWS_EXE=PATH "
-                       "to the cross-built program)")
         if not os.path.isfile(options.kelvane_exe):
             raise Skip("%s is missing (cross-build it with cmake/mingw-w64-x86_64.cmake)"
                        % options.kelvane_exe)
