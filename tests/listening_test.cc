@@ -169,7 +169,7 @@ TEST_F(Listening, ASilentSynthesizerCostsTheTimeoutAndTheRunGoesOn) {
 
 TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   const std::string saved = folder_ / "state.syx";
-  const ChildResult save = Run({"--receive=" + saved, "--timeout=200", "XG_DUMP=080000"});
+  const ChildResult save = Run({"--receive=" + saved, "--timeout=1000", "XG_DUMP=080000"});
   ASSERT_EQ(save.status, 0) << save.err;
   const Bytes dump = Bytes("\xF0\x43\x00\x4C\x00\x03\x08\x00\x00\x10\x20\x30", 12) + "\x15\xF7";
   EXPECT_EQ(ReadExistingFile(saved), dump);
@@ -233,7 +233,8 @@ TEST_F(Listening, AReceiveFileIsASyxOrAMidFileToldBeforeTheOutputOpens) {
 }
 
 // The receive file is not the output: its failure says so, with no advice to choose another
-// output.
+// output. (With a receive file the run waits for the timeout's quiet after the answer: a
+// second is long enough for the stand-in to answer on a machine busy with other tests.)
 TEST_F(Listening, AReceiveFileThatFailsIsNamedAsTheReceiveFile) {
   const std::string full = folder_ / "full.syx";
   std::filesystem::create_symlink("/dev/full", full);
@@ -246,7 +247,7 @@ TEST_F(Listening, AReceiveFileThatFailsIsNamedAsTheReceiveFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const ChildResult result = Run({"--receive=" + c.file, "--timeout=100", "--identify"});
+    const ChildResult result = Run({"--receive=" + c.file, "--timeout=1000", "--identify"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, c.error);
   }
