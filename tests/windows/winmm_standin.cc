@@ -2,6 +2,8 @@
 // one MIDI output, "Kelvane Stand-in", whose every message is appended, byte for byte, to the
 // file that KELVANE_WINMM_RECORD names. A long message is done when it is taken, as a driver
 // tells it: MHDR_DONE and the callback event.
+// This is winmm: its functions are defined here, not imported.
+#define _WINMM_
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <mmsystem.h>
