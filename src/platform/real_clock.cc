@@ -27,7 +27,7 @@ bool WaitForDeadline(int64_t deadline_ns) {
 }  // namespace
 
 void WakeMargin::Record(int64_t late_ns) {
-  if (late_ns > kMaxNs) return;
+  if (late_ns > kMostLateNs) return;
   late_ns_[recorded_++ % late_ns_.size()] = std::max<int64_t>(late_ns, 0);
   const size_t count = std::min(recorded_, late_ns_.size());
   std::array<int64_t, 16> sorted = late_ns_;
@@ -35,7 +35,8 @@ void WakeMargin::Record(int64_t late_ns) {
   // All but the latest one, with a quarter to spare: a single stray wake-up does not
   // double the polling of every pause after it.
   const int64_t covered = sorted[count >= 4 ? count - 2 : count - 1];
-  margin_ns_ = std::clamp(covered + covered / 4 + 5'000, kMinNs, kMaxNs);
+  const int64_t median = sorted[count / 2];
+  margin_ns_ = std::max(std::min(covered + covered / 4 + 5'000, median + kMostPollNs), kMinNs);
 }
 
 void WriteTime::Record(int64_t took_ns) {

@@ -11,18 +11,22 @@ namespace kelvane {
 
 // How early a sleep before a deadline ends: late enough to cost little polling, early
 // enough that nearly every wake-up comes before the deadline. It follows the lateness of
-// the last wake-ups (nanoseconds), and stays small, so that the polling after a wake-up
-// is a few tens of microseconds: a program that polls for long uses up its share of a
-// busy processor and is preempted for a whole time slice.
+// the last wake-ups (nanoseconds), however large (a virtual machine's timers may wake every
+// sleeper 150 us late), but the polling after a usual wake-up stays within kMostPollNs: a
+// program that polls for long uses up its share of a busy processor and is preempted for
+// a whole time slice.
 class WakeMargin {
  public:
   static constexpr int64_t kStartNs = 100'000;
   static constexpr int64_t kMinNs = 20'000;
-  static constexpr int64_t kMaxNs = 200'000;
+  // The margin's most beyond the median lateness.
+  static constexpr int64_t kMostPollNs = 40'000;
+  // A wake-up later than this waited for a busy processor, not for its timer.
+  static constexpr int64_t kMostLateNs = 500'000;
 
   int64_t ns() const { return margin_ns_; }
-  // A wake-up `late_ns` after the time it was asked for. One later than kMaxNs is a sleeper
-  // that waited for a busy processor, not for its timer: the margin does not follow it.
+  // A wake-up `late_ns` after the time it was asked for. One later than kMostLateNs is not
+  // followed.
   void Record(int64_t late_ns);
 
  private:

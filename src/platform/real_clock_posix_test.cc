@@ -103,7 +103,7 @@ TEST(RealClock, APreemptedPollMakesThePausesSleepToTheirDeadline) {
   }
 }
 
-TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo200Us) {
+TEST(WakeMargin, CoversTheRecentLatenessButPollsLittleBeyondTheUsualWakeUp) {
   WakeMargin margin;
   EXPECT_EQ(margin.ns(), 100'000);
   for (int i = 0; i < 16; ++i) margin.Record(40'000);
@@ -115,8 +115,13 @@ TEST(WakeMargin, StartsAt100UsAndCoversTheRecentLatenessUpTo200Us) {
   // Sleepers that waited for a busy processor: polling longer would not help.
   for (int i = 0; i < 16; ++i) margin.Record(3'000'000);
   EXPECT_EQ(margin.ns(), settled_ns);
+  // A virtual machine whose timers wake every sleeper late: the margin covers it all.
   for (int i = 0; i < 16; ++i) margin.Record(180'000);
-  EXPECT_EQ(margin.ns(), WakeMargin::kMaxNs);
+  EXPECT_GE(margin.ns(), 180'000);
+  EXPECT_LE(margin.ns(), 180'000 + WakeMargin::kMostPollNs);
+  // A few much later ones among them do not make every pause poll for as long.
+  for (int i = 0; i < 16; ++i) margin.Record(i % 5 == 0 ? 400'000 : 150'000);
+  EXPECT_EQ(margin.ns(), 150'000 + WakeMargin::kMostPollNs);
   for (int i = 0; i < 16; ++i) margin.Record(0);
   EXPECT_EQ(margin.ns(), WakeMargin::kMinNs);
 }
