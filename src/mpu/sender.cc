@@ -28,7 +28,7 @@ void SendByte(RunState& run, uint8_t byte) {
   if (!run.quiet_mode) run.Print(run.verbose_mode ? std::string(" ").append(FormatHex(byte)) : ".");
   // A break is seen at every byte: in the pause, or without one here.
   if (run.byte_pause_ms > 0) {
-    run.clock->DelayMs(run.byte_pause_ms);
+    run.clock->PauseAfterByte(run.byte_pause_ms);
   } else {
     run.clock->CheckBreak();
   }

@@ -51,7 +51,10 @@ RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline, AtRe
 
 RealClock::RealClock(TimeSource source) : source_(source), start_ns_(source.now_ns()) {}
 
+RealClock::~RealClock() { FinishPause(); }
+
 void RealClock::MarkHandOver() {
+  FinishPause();
   hand_over_ns_ = source_.now_ns();
   written_ns_ = -1;
 }
@@ -60,7 +63,10 @@ void RealClock::MarkWritten() {
   if (hand_over_ns_ >= 0) written_ns_ = source_.now_ns();
 }
 
-void RealClock::CheckBreak() { CheckUserBreak(); }
+void RealClock::CheckBreak() {
+  CheckUserBreak();
+  FinishPause();
+}
 
 // From the hand-over, so that the write falls inside the pause. A write that took much
 // longer than writes usually do was held up, before its byte left or while it did: the
@@ -81,7 +87,15 @@ int64_t RealClock::PauseStart() {
 }
 
 void RealClock::DelayMs(uint32_t ms) {
+  Pause(ms);
+  FinishPause();
+}
+
+void RealClock::PauseAfterByte(uint32_t ms) { Pause(ms); }
+
+void RealClock::Pause(uint32_t ms) {
   CheckUserBreak();
+  FinishPause();
   const int64_t deadline_ns = PauseStart() + static_cast<int64_t>(ms) * kNsPerMs;
   // With input to read at the interface, the pause is slept in short steps.
   if (HasIdlePoll()) {
@@ -92,7 +106,17 @@ void RealClock::DelayMs(uint32_t ms) {
     }
     IdlePoll();
   }
-  WaitUntil(deadline_ns);
+  WaitUntil(deadline_ns - kLeftToTheHandOverNs);
+  pause_end_ns_ = deadline_ns + kSlackBeforeTheHandOverNs;
+}
+
+// Polling only: what is left is short, and comes at once before the next byte.
+void RealClock::FinishPause() {
+  if (pause_end_ns_ < 0) return;
+  const int64_t end_ns = pause_end_ns_;
+  pause_end_ns_ = -1;
+  while (source_.now_ns() < end_ns) {
+  }
 }
 
 void RealClock::SleepUntil(int64_t deadline_ns) {
@@ -110,6 +134,7 @@ bool RealClock::PollUntil(int64_t now_ns, int64_t deadline_ns) {
 }
 
 void RealClock::WaitUntil(int64_t deadline_ns) {
+  FinishPause();
   if (sleeps_to_deadline_left_ > 0) {
     --sleeps_to_deadline_left_;
     return SleepUntil(deadline_ns);

@@ -75,10 +75,22 @@ class RealClock : public Clock {
   // 31,250 baud a byte takes 320 us.
   static constexpr int64_t kIdlePollNs = 250'000;
 
+  // How much of the pause after a byte is left to the next use of the clock. The way from
+  // the end of a pause back to the next write (the sender's loop, the ready check) runs
+  // cold after a sleep and takes a few microseconds, more on a virtual machine; left in
+  // the pause, it would lengthen every pause by as much.
+  static constexpr int64_t kLeftToTheHandOverNs = 20'000;
+  // And the pause after a byte ends this much after its deadline: the few instructions from
+  // the next hand-over's mark to its write take a varying time (a cache miss or two, a few
+  // hundred nanoseconds), which must not bring two bytes closer than the pause.
+  static constexpr int64_t kSlackBeforeTheHandOverNs = 1'000;
+
   // The system's time, with the least timer slack.
   RealClock();
   explicit RealClock(TimeSource source);
+  ~RealClock() override;
   void DelayMs(uint32_t ms) override;
+  void PauseAfterByte(uint32_t ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
   void MarkWritten() override;
@@ -89,6 +101,11 @@ class RealClock : public Clock {
 
  private:
   int64_t PauseStart();
+  // Waits out the pause after a byte up to kLeftToTheHandOverNs before its end, which is
+  // kept in pause_end_ns_.
+  void Pause(uint32_t ms);
+  // The rest of the pause after a byte, if any.
+  void FinishPause();
   void SleepUntil(int64_t deadline_ns);
   bool PollUntil(int64_t now_ns, int64_t deadline_ns);
 
@@ -96,6 +113,7 @@ class RealClock : public Clock {
   int64_t start_ns_;
   int64_t hand_over_ns_ = -1;  // the mark for the next pause; -1: none
   int64_t written_ns_ = -1;    // when the write after that mark returned; -1: not marked
+  int64_t pause_end_ns_ = -1;  // the end of a pause after a byte not yet reached; -1: none
   WakeMargin margin_;
   WriteTime write_time_;
   int sleeps_to_deadline_left_ = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/wait_and_clock.h"
@@ -20,6 +21,15 @@ TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
     clock.DelayMs(ms);
     EXPECT_GE(MonotonicNs() - start_ns, int64_t{ms} * 1'000'000);
     EXPECT_GE(clock.NowMs() - start_ms, ms == 0 ? 0 : ms - 1);  // NowMs counts whole ms
+  }
+  // Between two hand-overs with the pause after a byte between them.
+  for (uint32_t ms : {0u, 1u, 10u}) {
+    SCOPED_TRACE(ms);
+    const int64_t start_ns = MonotonicNs();
+    clock.MarkHandOver();
+    clock.PauseAfterByte(ms);
+    clock.MarkHandOver();
+    EXPECT_GE(MonotonicNs() - start_ns, int64_t{ms} * 1'000'000);
   }
 }
 
@@ -63,6 +73,41 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   clock.DelayMs(5);
   EXPECT_GE(stand_in_ns, second_ns + 5'000'000);
   EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
+}
+
+// The pause after a byte returns a little before its end and leaves the rest to the
+// clock's next use, whichever that is: none of them comes before the end.
+TEST(RealClock, ThePauseAfterAByteEndsBeforeTheClocksNextUse) {
+  const struct {
+    const char* use;
+    void (*next)(std::unique_ptr<RealClock>&);
+  } uses[] = {
+      {"the next hand-over", [](std::unique_ptr<RealClock>& clock) { clock->MarkHandOver(); }},
+      {"a check for a break", [](std::unique_ptr<RealClock>& clock) { clock->CheckBreak(); }},
+      {"a pause of 0 ms", [](std::unique_ptr<RealClock>& clock) { clock->DelayMs(0); }},
+      {"the clock's end", [](std::unique_ptr<RealClock>& clock) { clock.reset(); }},
+  };
+  for (const auto& use : uses) {
+    SCOPED_TRACE(use.use);
+    stand_in_ns = 0;
+    auto clock = std::make_unique<RealClock>(kStandIn);
+    clock->MarkHandOver();
+    const int64_t end_ns = stand_in_ns + 10'000'000;
+    clock->PauseAfterByte(10);
+    EXPECT_LT(stand_in_ns, end_ns);
+    EXPECT_GE(stand_in_ns, end_ns - RealClock::kLeftToTheHandOverNs);
+    use.next(clock);
+    EXPECT_GE(stand_in_ns, end_ns);
+    EXPECT_LT(stand_in_ns, end_ns + 100'000);
+  }
+  // A pause after it is counted from its end.
+  stand_in_ns = 0;
+  RealClock clock(kStandIn);
+  clock.MarkHandOver();
+  const int64_t end_ns = stand_in_ns + 10'000'000;
+  clock.PauseAfterByte(10);
+  clock.DelayMs(5);
+  EXPECT_GE(stand_in_ns, end_ns + 5'000'000);
 }
 
 // A preempted poll of the clock (one that lost the processor for a time slice): the next 16

@@ -36,6 +36,10 @@ void RealClock::MarkWritten() {}
 
 void RealClock::CheckBreak() { CheckUserBreak(); }
 
+RealClock::~RealClock() = default;
+
+void RealClock::PauseAfterByte(uint32_t ms) { DelayMs(ms); }
+
 void RealClock::DelayMs(uint32_t ms) {
   const auto deadline = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {
