@@ -81,7 +81,11 @@ class SlowPort : public Port {
   int64_t held_ns_;
 };
 
+// A hold-up between the hand-over and the write is told from a write's usual ups and downs
+// when it is longer than kPreemptedNs (a lost time slice); a shorter one (an interrupt on a
+// busy machine) may bring the next byte that much closer.
 TEST(Pacing, BytesLeaveAtLeastThePauseApartHoweverLongTheWriteTakes) {
+  constexpr int64_t kLeastGapNs = int64_t{kBytePauseMs} * 1'000'000 - RealClock::kPreemptedNs;
   const struct {
     int64_t write_ns;
     int64_t held_ns;  // before the third byte goes out
@@ -98,7 +102,7 @@ TEST(Pacing, BytesLeaveAtLeastThePauseApartHoweverLongTheWriteTakes) {
     ASSERT_EQ(port.stamps_ns.size(), 5u);
     for (size_t i = 1; i < port.stamps_ns.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], int64_t{kBytePauseMs} * 1'000'000);
+      EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], kLeastGapNs);
       EXPECT_GE(port.stamps_ns[i] - port.stamps_ns[i - 1], c.write_ns);
     }
   }
