@@ -107,7 +107,7 @@ void RealClock::Pause(uint32_t ms) {
     IdlePoll();
   }
   WaitUntil(deadline_ns - kLeftToTheHandOverNs);
-  pause_end_ns_ = deadline_ns + kSlackBeforeTheHandOverNs;
+  pause_end_ns_ = deadline_ns;
 }
 
 // Polling only: what is left is short, and comes at once before the next byte.

@@ -80,10 +80,6 @@ class RealClock : public Clock {
   // cold after a sleep and takes a few microseconds, more on a virtual machine; left in
   // the pause, it would lengthen every pause by as much.
   static constexpr int64_t kLeftToTheHandOverNs = 20'000;
-  // And the pause after a byte ends this much after its deadline: the few instructions from
-  // the next hand-over's mark to its write take a varying time (a cache miss or two, a few
-  // hundred nanoseconds), which must not bring two bytes closer than the pause.
-  static constexpr int64_t kSlackBeforeTheHandOverNs = 1'000;
 
   // The system's time, with the least timer slack.
   RealClock();
