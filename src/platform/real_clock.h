@@ -20,7 +20,7 @@ class WakeMargin {
   static constexpr int64_t kStartNs = 100'000;
   static constexpr int64_t kMinNs = 20'000;
   // The margin's most beyond the median lateness.
-  static constexpr int64_t kMostPollNs = 40'000;
+  static constexpr int64_t kMostPollNs = 60'000;
   // A wake-up later than this waited for a busy processor, not for its timer.
   static constexpr int64_t kMostLateNs = 500'000;
 
