@@ -198,6 +198,22 @@ CASES += [
 
 LIST_COMMAND = "/bin/kelvane /L"
 
+
+def report_functions(run_timeout_s):
+    """The guest's side of the report that parse_report reads, as shell functions: `report
+    NAME FILE` sends a file, `run COMMAND...` runs one and sends its status, its standard
+    output and its standard error."""
+    return r"""report() {  # name file
+  echo "$1 $(base64 -w 0 $2)" >&3
+}
+run() {
+  timeout %d "$@" </dev/null >/tmp/out 2>/tmp/err
+  echo "run $?" >&3
+  report out /tmp/out
+  report err /tmp/err
+}""" % run_timeout_s
+
+
 INIT = r"""#!/bin/busybox sh
 # The emulated PC's init: loads the sound modules, finds the sequencer clients by name, runs
 # the cases and reports each on the second serial port, then ends the machine.
@@ -210,15 +226,7 @@ for module in $(cat /modules.order); do
   insmod /modules/$module.ko $(cat /modules/$module.parameters 2>/dev/null) ||
     { echo "insmod $module failed" >&3; dmesg | tail -3 >&3; }
 done
-report() {  # name file
-  echo "$1 $(base64 -w 0 $2)" >&3
-}
-run() {
-  timeout %(timeout)d "$@" </dev/null >/tmp/out 2>/tmp/err
-  echo "run $?" >&3
-  report out /tmp/out
-  report err /tmp/err
-}
+%(report_functions)s
 client() {  # the number of the sequencer client of that name
   aconnect -l | sed -n "s/^client \([0-9]*\): '$1' .*/\1/p"
 }
@@ -254,8 +262,8 @@ echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 MIDI_THROUGH=$MI
 echo done >&3
 printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
 poweroff -f
-""" % {"timeout": RUN_TIMEOUT_S, "read_timeout": READ_TIMEOUT_S, "done": GUEST_DONE,
-       "exit_port": 0xF4}
+""" % {"report_functions": report_functions(RUN_TIMEOUT_S), "read_timeout": READ_TIMEOUT_S,
+       "done": GUEST_DONE, "exit_port": 0xF4}
 
 
 def shell_output(case):

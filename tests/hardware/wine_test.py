@@ -30,7 +30,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from alsa_test import Report, parse_report, prepare_modules  # noqa: E402
+from alsa_test import Report, parse_report, prepare_modules, report_functions  # noqa: E402
 from emulated_pc_test import (SKIP, Cpio, Skip, compare, find_package, find_qemu, prepare,  # noqa: E402
                               prepare_busybox, prepare_kernel, qemu_command, read, run_qemu,
                               unfinished)
@@ -156,15 +156,7 @@ poweroff -f
 # Runs in the host's root, with the host's shell and tools.
 RUNS = r"""export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp USER=root
 export WINEPREFIX=/tmp/prefix WINEDEBUG=-all
-report() {  # name file
-  echo "$1 $(base64 -w 0 $2)" >&3
-}
-run() {
-  timeout %(timeout)d "$@" </dev/null >/tmp/out 2>/tmp/err
-  echo "run $?" >&3
-  report out /tmp/out
-  report err /tmp/err
-}
+%(report_functions)s
 # The reader must sleep in its read before anything is sent; what the sequencer carries is
 # in the device by the time the run has ended.
 start_reader() {  # device
@@ -319,8 +311,8 @@ def main():
     directory = os.path.join(options.work, "wine")
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
-    runs = RUNS % {"timeout": RUN_TIMEOUT_S, "wine": WINE, "wineserver": WINESERVER,
-                   "runs": STEPS}
+    runs = RUNS % {"report_functions": report_functions(RUN_TIMEOUT_S), "wine": WINE,
+                   "wineserver": WINESERVER, "runs": STEPS}
     init = INIT % {"done": GUEST_DONE, "exit_port": 0xF4,
                    "exe": shlex.quote(os.path.realpath(options.kelvane_exe)),
                    "prefix": shlex.quote(os.path.realpath(prefix))}
