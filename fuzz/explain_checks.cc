@@ -6,11 +6,11 @@
 
 #include <cstdlib>
 
-#include "commands/decoder.h"
-#include "commands/explain.h"
 #include "commands/interpreter.h"
+#include "explain/decoder.h"
+#include "explain/explain.h"
 #include "mpu/sender.h"
-#include "platform/fd_io.h"
+#include "system/fd_io.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_console.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "system/script_files.h"
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/midi_file_reader.h"

@@ -7,7 +7,6 @@
 
 #include "app/switches.h"
 #include "app/usage.h"
-#include "commands/explain.h"
 #include "commands/interpreter.h"
 #include "commands/listening.h"
 #include "commands/scripts.h"
@@ -15,10 +14,11 @@
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/explain.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
-#include "platform/output_spec.h"
-#include "platform/realtime.h"
+#include "outputs/output_spec.h"
+#include "system/realtime_priority.h"
 
 namespace kelvane {
 namespace {

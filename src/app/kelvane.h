@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/console.h"
-#include "platform/output.h"
+#include "outputs/output.h"
 
 namespace kelvane {
 

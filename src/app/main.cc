@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/kelvane.h"
-#include "platform/console.h"
-#include "platform/fd_io.h"
-#include "platform/wait_and_clock.h"
+#include "system/fd_console.h"
+#include "system/fd_io.h"
+#include "system/wait.h"
 
 namespace {
 

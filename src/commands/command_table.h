@@ -10,9 +10,9 @@
 
 #include "commands/command.h"
 #include "commands/effects.h"
+#include "commands/general.h"
 #include "commands/listening.h"
 #include "commands/parameters.h"
-#include "commands/system.h"
 
 namespace kelvane {
 namespace command_rows {

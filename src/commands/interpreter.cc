@@ -9,7 +9,7 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "platform/files.h"
+#include "system/script_files.h"
 
 namespace kelvane {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "commands/command.h"
-#include "commands/decoder.h"
+#include "explain/decoder.h"
 
 namespace kelvane {
 

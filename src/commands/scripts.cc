@@ -7,7 +7,7 @@
 #include "commands/interpreter.h"
 #include "common/path.h"
 #include "common/stop.h"
-#include "platform/files.h"
+#include "system/script_files.h"
 
 namespace kelvane {
 namespace {

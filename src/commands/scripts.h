@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/run_state.h"
-#include "platform/files.h"
+#include "system/script_files.h"
 
 namespace kelvane {
 

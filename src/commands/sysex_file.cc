@@ -8,7 +8,7 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "platform/byte_file.h"
+#include "system/byte_file.h"
 
 namespace kelvane {
 namespace {

@@ -8,9 +8,9 @@
 #include "common/run_state.h"
 #include "mpu/registers.h"
 #include "mpu/sender.h"
-#include "platform/real_clock.h"
-#include "platform/virtual_clock.h"
-#include "platform/wait_and_clock.h"
+#include "system/real_clock.h"
+#include "system/virtual_clock.h"
+#include "system/wait.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {

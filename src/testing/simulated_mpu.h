@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "common/port.h"
-#include "platform/virtual_clock.h"
+#include "system/virtual_clock.h"
 
 namespace kelvane::testing {
 

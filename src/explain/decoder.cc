@@ -1,0 +1,544 @@
+// The reverse index of the command table, and messages described in words.
+#include "explain/decoder.h"
+
+#include <algorithm>
+
+#include "commands/command_table.h"
+#include "commands/interpreter.h"
+#include "common/hex.h"
+#include "common/midi_stream.h"
+#include "common/stop.h"
+#include "mpu/registers.h"
+#include "mpu/sender.h"
+
+namespace kelvane {
+namespace {
+
+// An interface that is always ready and records the data bytes written to it.
+class ProbePort : public Port {
+ public:
+  explicit ProbePort(uint16_t base) : base_(base) {}
+  uint8_t Read(uint16_t address) override {
+    // Ready for a byte, with the reset's acknowledge waiting.
+    return address == base_ ? mpu401::kAcknowledge : 0;
+  }
+  void Write(uint16_t address, uint8_t value) override {
+    if (address == base_) {
+      bytes.push_back(static_cast<char>(value));
+    } else {
+      commanded = true;  // a command to the interface itself, such as the reset
+    }
+  }
+  std::string bytes;
+  bool commanded = false;
+
+ private:
+  uint16_t base_;
+};
+
+class ProbeClock : public Clock {
+ public:
+  void DelayMs(uint32_t ms) override { now_ms_ += ms; }
+  uint64_t NowMs() const override { return now_ms_; }
+
+ private:
+  uint64_t now_ms_ = 0;
+};
+
+class ProbeConsole : public Console {
+ public:
+  void Out(std::string_view text) override { out.append(text); }
+  void Err(std::string_view text) override { err.append(text); }
+  std::string out;
+  std::string err;
+};
+
+// Collects the messages a command's bytes make; anything that is no whole message spoils it.
+class MessageList : public MidiMessageSink {
+ public:
+  void ShortMessage(std::string_view bytes, uint64_t) override { messages.emplace_back(bytes); }
+  void SysEx(std::string_view bytes, SysExPart part, uint64_t) override {
+    messages.emplace_back(bytes);
+    whole = whole && part == SysExPart::kWhole;
+  }
+  void Escape(std::string_view, uint64_t) override { whole = false; }
+  std::vector<std::string> messages;
+  bool whole = true;
+};
+
+// The announcements in a console text: each "Sending " line's text, without its dots.
+std::vector<std::string> Announcements(std::string_view out) {
+  std::vector<std::string> found;
+  constexpr std::string_view kSending = "Sending ";
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find('\n', start);
+    if (end == std::string_view::npos) end = out.size();
+    std::string_view line = out.substr(start, end - start);
+    if (line.starts_with(kSending)) {
+      line.remove_prefix(kSending.size());
+      while (line.ends_with('.')) line.remove_suffix(1);
+      found.emplace_back(line);
+    }
+    start = end + 1;
+  }
+  return found;
+}
+
+// Counts the messages a command sends apart.
+class SendCounter : public MessageObserver {
+ public:
+  void MessageBegins(const RunState&, std::string_view) override {}
+  void MessageBytes(std::span<const uint8_t> bytes) override { sends += bytes.empty() ? 0 : 1; }
+  void MessageEnds(const RunState&, bool) override {}
+  size_t sends = 0;
+};
+
+// Whether a probe keeps the command's announcements (slower: the console text is made).
+enum class Announced { kNo, kYes };
+
+// Runs one command item on the recording interface: what it sent, or nothing when it sent
+// no message, warned, stopped, or commanded the interface.
+std::optional<DecodedCommand> Probe(const Command& command, const std::string& text,
+                                    uint8_t device_number, Announced announced = Announced::kNo) {
+  const std::optional<CommandCall> call = ParseItem(text);
+  if (!call) return std::nullopt;
+  ProbeConsole console;
+  RunState run(console);
+  ProbePort port(run.port_base);
+  ProbeClock clock;
+  SendCounter counter;
+  run.port = &port;
+  run.clock = &clock;
+  run.observer = &counter;
+  run.quiet_mode = announced == Announced::kNo;
+  run.byte_pause_ms = 0;
+  run.message_pause_ms = 0;
+  run.device_number = device_number;
+  try {
+    command.run(run, command, *call);
+  } catch (const RunStop&) {
+    return std::nullopt;
+  }
+  if (port.commanded || port.bytes.empty() || !console.err.empty()) return std::nullopt;
+  MessageList list;
+  MidiStreamParser parser(list, 0, MidiStreamParser::RunningStatus::kAsSent);
+  for (char byte : port.bytes) parser.Put(static_cast<uint8_t>(byte), 0);
+  parser.Finish();
+  if (!list.whole) return std::nullopt;
+  DecodedCommand decoded;
+  decoded.text = text;
+  decoded.messages = std::move(list.messages);
+  if (announced == Announced::kYes) decoded.descriptions = Announcements(console.out);
+  decoded.sends = counter.sends;
+  decoded.own_pause_ms = static_cast<uint32_t>(clock.NowMs());
+  return decoded;
+}
+
+// A value as the program writes it: upper-case hex digits, at least `digits` of them (and
+// at least two).
+std::string ValueText(uint32_t value, unsigned digits) {
+  std::string text(std::max(digits, 2u), '0');
+  for (size_t at = text.size(); value != 0; value >>= 4) {
+    const char digit = kHexDigits[value & 0x0F];
+    if (at > 0) {
+      text[--at] = digit;
+    } else {
+      text.insert(text.begin(), digit);
+    }
+  }
+  return text;
+}
+
+// A parameter whose rule takes more numbers than this is read from the message instead of
+// being run with each (see RuleItem): 16384 values of a 14-bit parameter would take a
+// second to run through.
+constexpr unsigned kValuesRunLimit = 256;
+
+bool ReadFromMessage(const Command& command) {
+  return command.takes == Takes::kValue &&
+         (command.framing == Framing::kXg || command.framing == Framing::kGs) &&
+         command.rule.digits > 0 &&
+         unsigned{command.rule.high} - command.rule.low >= kValuesRunLimit;
+}
+
+// Every value a row takes: its names, then the numbers of its value rule (a row without one
+// takes one data byte, 00 to 7F), unless they are read from the message.
+std::vector<std::string> ValuesOf(const Command& command) {
+  std::vector<std::string> values;
+  for (const NamedMessage& named : command.names) values.emplace_back(named.name);
+  if (command.takes == Takes::kName || ReadFromMessage(command)) return values;
+  const ValueRule rule = command.framing == Framing::kNone ? ValueRule{} : command.rule;
+  if (rule.digits == 0) return values;
+  for (unsigned value = rule.low; value <= rule.high; ++value) {
+    values.push_back(ValueText(value, rule.digits));
+  }
+  return values;
+}
+
+// Every item a row takes, as the program writes it: values as ValueText, a channel or part
+// as one digit, "*" for all sixteen. A row that takes any address (XG_PARAM) is read from
+// the message instead (see GenericItem).
+std::vector<std::string> ItemsOf(const Command& command) {
+  const std::string name(command.name);
+  std::vector<std::string> items;
+  switch (command.takes) {
+    case Takes::kNothing:
+      items.push_back(name);
+      break;
+    case Takes::kName:
+    case Takes::kValue:
+      for (const std::string& value : ValuesOf(command)) items.push_back(name + "=" + value);
+      break;
+    case Takes::kChannelAndValue:
+    case Takes::kPartAndValue:
+      for (const std::string& value : ValuesOf(command)) {
+        for (char which : std::string(kHexDigits) + "*") {
+          items.push_back(name + "=" + std::string(1, which) + "=" + value);
+        }
+      }
+      break;
+    case Takes::kAddressAndData:
+      break;
+  }
+  return items;
+}
+
+// A parameter change's address and data, read by its framing: XG F0 43 1n 4C a a a data F7,
+// GS F0 41 dev 42 12 a a a data checksum F7. Nothing for a message of another frame.
+struct ParameterFrame {
+  uint32_t address = 0;
+  std::string_view data;
+};
+std::optional<ParameterFrame> ReadFrame(Framing framing, std::string_view message) {
+  size_t address_at = 0;
+  size_t trailer = 1;  // F7
+  if (framing == Framing::kXg && message.size() >= 9 && message.substr(0, 2) == "\xF0\x43" &&
+      message[3] == '\x4C') {
+    address_at = 4;
+  } else if (framing == Framing::kGs && message.size() >= 11 &&
+             message.substr(0, 2) == "\xF0\x41" && message.substr(3, 2) == "\x42\x12") {
+    address_at = 5;
+    trailer = 2;  // the checksum and F7
+  } else {
+    return std::nullopt;
+  }
+  const size_t data_at = address_at + 3;
+  if (message.size() < data_at + 1 + trailer) return std::nullopt;
+  ParameterFrame frame;
+  for (char byte : message.substr(address_at, 3))
+    frame.address = frame.address << 8 | static_cast<uint8_t>(byte);
+  frame.data = message.substr(data_at, message.size() - data_at - trailer);
+  return frame;
+}
+
+// The item of a row that takes any address (NAME=aaaaaa=dd..) that would send `message`.
+std::optional<std::string> AnyAddressItem(const Command& command, std::string_view message) {
+  const std::optional<ParameterFrame> frame = ReadFrame(command.framing, message);
+  if (!frame) return std::nullopt;
+  std::string data;
+  for (char byte : frame->data) data += FormatHex(static_cast<uint8_t>(byte));
+  return std::string(command.name) + "=" + ValueText(frame->address, 6) + "=" + data;
+}
+
+// The item of a parameter row whose value is read from the message, by its value rule's
+// encoding, when the message is that parameter's.
+std::optional<std::string> RuleItem(const Command& command, std::string_view message) {
+  const std::optional<ParameterFrame> frame = ReadFrame(command.framing, message);
+  const ValueRule& rule = command.rule;
+  if (!frame || frame->address != command.parameter || frame->data.size() != rule.bytes) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  for (char data : frame->data) {
+    const uint8_t byte = static_cast<uint8_t>(data);
+    switch (rule.encoding) {
+      case Encoding::kByte:
+        value = byte;
+        break;
+      case Encoding::kSevenBitPair:
+        value = value << 7 | byte;
+        break;
+      case Encoding::kNibbles:
+        if (byte > 0x0F) return std::nullopt;
+        value = value << 4 | byte;
+        break;
+    }
+  }
+  return std::string(command.name) + "=" + ValueText(value, rule.digits);
+}
+
+uint8_t At(std::string_view bytes, size_t index) {
+  return index < bytes.size() ? static_cast<uint8_t>(bytes[index]) : 0;
+}
+
+// The system common and real-time messages by status byte (F0 and F7 apart).
+constexpr struct {
+  uint8_t status;
+  std::string_view words;
+} kSystemMessages[] = {
+    {0xF1, "MIDI time code quarter frame"},
+    {0xF2, "song position"},
+    {0xF3, "song select"},
+    {0xF6, "tune request"},
+    {0xF8, "timing clock"},
+    {0xFA, "start"},
+    {0xFB, "continue"},
+    {0xFC, "stop"},
+    {0xFE, "active sensing"},
+    {0xFF, "system reset"},
+};
+
+constexpr std::string_view kChannelMessages[] = {
+    "note off",       "note on",          "key pressure", "control change",
+    "program change", "channel pressure", "pitch bend",
+};
+
+std::string ForOtherDevice(uint8_t device, uint8_t decoded) {
+  return device == decoded ? "" : " for device " + std::string(1, kHexDigits[device & 0x0F]);
+}
+
+// Yamaha (43): XG's parameter change, dumps and requests by the byte after the manufacturer.
+std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
+  const uint8_t kind = At(sysex, 2) >> 4;
+  const uint8_t device = At(sysex, 2) & 0x0F;
+  const uint8_t model = At(sysex, 3);
+  const std::string who = ForOtherDevice(device, decoded);
+  if (model != 0x4C) return "Yamaha system exclusive, model " + FormatHex(model) + who;
+  const std::string address = sysex.size() >= 8 ? FormatHexBytes(sysex.substr(4, 3)) : "";
+  switch (kind) {
+    case 0x1:
+      if (sysex.size() < 9) break;
+      return "XG parameter change" + who + " " + address + " = " +
+             FormatHexBytes(sysex.substr(7, sysex.size() - 8));
+    case 0x0:
+      return "XG bulk dump" + who;
+    case 0x2:
+      return "XG dump request" + who + " " + address;
+    case 0x3:
+      return "XG parameter request" + who + " " + address;
+  }
+  return "XG system exclusive" + who;
+}
+
+// Roland (41): GS's data set (DT1), with its checksum checked.
+std::string DescribeRoland(std::string_view sysex, uint8_t decoded) {
+  if (At(sysex, 3) != 0x42 || At(sysex, 4) != 0x12 || sysex.size() < 11) {
+    return "Roland system exclusive";
+  }
+  unsigned sum = 0;
+  for (size_t i = 5; i + 1 < sysex.size(); ++i) sum += At(sysex, i);
+  const std::string who = ForOtherDevice(static_cast<uint8_t>(At(sysex, 2) - 0x10), decoded);
+  return "GS data set" + who + " " + FormatHexBytes(sysex.substr(5, 3)) + " = " +
+         FormatHexBytes(sysex.substr(8, sysex.size() - 10)) +
+         (sum % 128 == 0 ? "" : " (checksum wrong)");
+}
+
+std::string DescribeUniversal(std::string_view sysex) {
+  const uint8_t sub1 = At(sysex, 3);
+  const uint8_t sub2 = At(sysex, 4);
+  if (At(sysex, 1) == 0x7F) {
+    if (sub1 == 0x04 && sub2 == 0x01 && sysex.size() == 8) {
+      return "master volume " + FormatHexBytes(sysex.substr(5, 2));
+    }
+    return "universal real-time system exclusive";
+  }
+  if (sub1 == 0x09 && sub2 == 0x01) return "GM system on";
+  if (sub1 == 0x09 && sub2 == 0x02) return "GM system off";
+  if (sub1 == 0x09 && sub2 == 0x03) return "GM2 system on";
+  if (sub1 == 0x06 && sub2 == 0x01) return "identity request";
+  if (sub1 == 0x06 && sub2 == 0x02) return "identity reply";
+  return "universal non-real-time system exclusive";
+}
+
+std::string DescribeSysEx(std::string_view sysex, uint8_t decoded) {
+  if (sysex.size() < 2 || sysex.back() != static_cast<char>(0xF7)) {
+    return "system exclusive, not ended here";
+  }
+  switch (At(sysex, 1)) {
+    case 0x43:
+      return DescribeYamaha(sysex, decoded);
+    case 0x41:
+      return DescribeRoland(sysex, decoded);
+    case 0x7E:
+    case 0x7F:
+      return DescribeUniversal(sysex);
+  }
+  return "system exclusive, manufacturer " + FormatHex(At(sysex, 1));
+}
+
+}  // namespace
+
+std::string DescribeMessage(std::string_view message, uint8_t device_number,
+                            uint8_t running_status) {
+  if (message.empty()) return "";
+  const uint8_t status = At(message, 0);
+  if (status < 0x80) {
+    if (running_status < 0x80 || running_status >= 0xF0) return "";
+    const std::string_view words = kChannelMessages[(running_status >> 4) - 8];
+    return std::string(words) + ", channel " + kHexDigits[running_status & 0x0F] +
+           ", running status: " + FormatHexBytes(message);
+  }
+  if (status < 0xF0) {
+    return std::string(kChannelMessages[(status >> 4) - 8]) + ", channel " +
+           kHexDigits[status & 0x0F] +
+           (message.size() > 1 ? ": " + FormatHexBytes(message.substr(1)) : "");
+  }
+  if (status == 0xF0) return DescribeSysEx(message, device_number);
+  for (const auto& system : kSystemMessages) {
+    if (system.status == status) {
+      return std::string(system.words) +
+             (message.size() > 1 ? ": " + FormatHexBytes(message.substr(1)) : "");
+    }
+  }
+  return "";
+}
+
+size_t DecodedCommand::bytes() const {
+  size_t total = 0;
+  for (const std::string& message : messages) total += message.size();
+  return total;
+}
+
+CommandDecoder::CommandDecoder(uint8_t device_number) : device_number_(device_number) {
+  // About as many commands as the table makes today, so that the tables grow little.
+  constexpr size_t kExpectedMessages = 64 * 1024;
+  by_first_message_.reserve(kExpectedMessages);
+  sent_apart_.reserve(kExpectedMessages);
+  for (const Command& command : kCommands) {
+    if (command.takes == Takes::kAddressAndData) any_address_.push_back(&command);
+    if (ReadFromMessage(command)) read_from_message_.push_back(&command);
+    for (const std::string& item : ItemsOf(command)) {
+      if (std::optional<DecodedCommand> decoded = Probe(command, item, device_number)) {
+        Add(command, std::move(*decoded));
+      }
+    }
+  }
+  // Most messages first; a stable sort keeps the table's order among equals.
+  for (auto& [first, indices] : by_first_message_) {
+    std::stable_sort(indices.begin(), indices.end(), [this](size_t a, size_t b) {
+      return commands_[a].messages.size() > commands_[b].messages.size();
+    });
+  }
+}
+
+void CommandDecoder::Add(const Command& row, DecodedCommand command) {
+  const size_t index = commands_.size();
+  by_first_message_[command.messages.front()].push_back(index);
+  most_messages_ = std::max(most_messages_, command.messages.size());
+  for (const std::string& message : command.messages) {
+    longest_message_ = std::max(longest_message_, message.size());
+  }
+  // A message sent apart has its own announcement.
+  if (command.sends == command.messages.size()) {
+    for (size_t i = 0; i < command.sends; ++i) {
+      sent_apart_.try_emplace(command.messages[i], SentApart{index, i});
+    }
+  }
+  rows_.push_back(&row);
+  commands_.push_back(std::move(command));
+}
+
+const DecodedCommand* CommandDecoder::CommandFor(std::string_view message) const {
+  const auto found = by_first_message_.find(std::string(message));
+  if (found != by_first_message_.end()) {
+    for (size_t index : found->second) {
+      if (commands_[index].messages.size() == 1) return &commands_[index];
+    }
+  }
+  return CommandReadFrom(message);
+}
+
+// A row whose value or address is read from the message sends it if the item so read, run,
+// sends exactly the message. The rows of one parameter come before those of any address.
+const DecodedCommand* CommandDecoder::CommandReadFrom(std::string_view message) const {
+  using ItemReader = std::optional<std::string> (*)(const Command&, std::string_view);
+  const std::pair<const std::vector<const Command*>*, ItemReader> kReaders[] = {
+      {&read_from_message_, RuleItem}, {&any_address_, AnyAddressItem}};
+  for (const auto& [rows, read] : kReaders) {
+    for (const Command* command : *rows) {
+      const std::optional<std::string> item = read(*command, message);
+      if (!item) continue;
+      std::optional<DecodedCommand> decoded =
+          Probe(*command, *item, device_number_, Announced::kYes);
+      if (decoded && decoded->messages.size() == 1 && decoded->messages[0] == message) {
+        read_ = std::move(*decoded);
+        return &*read_;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<const DecodedCommand*> CommandDecoder::CommandsBeginningWith(
+    std::string_view message) const {
+  std::vector<const DecodedCommand*> found;
+  bool alone = false;  // a command sends the message alone
+  if (const auto it = by_first_message_.find(std::string(message)); it != by_first_message_.end()) {
+    for (size_t index : it->second) {
+      found.push_back(&commands_[index]);
+      alone = alone || commands_[index].messages.size() == 1;
+    }
+  }
+  if (!alone) {
+    if (const DecodedCommand* read = CommandReadFrom(message)) found.push_back(read);
+  }
+  return found;
+}
+
+// The index keeps no announcements (making them would slow every probe): the command that
+// sent the message is run again, announced.
+std::string CommandDecoder::Announcement(std::string_view message) const {
+  if (const auto it = sent_apart_.find(std::string(message)); it != sent_apart_.end()) {
+    const DecodedCommand& command = commands_[it->second.command];
+    const std::optional<DecodedCommand> announced =
+        Probe(*rows_[it->second.command], command.text, device_number_, Announced::kYes);
+    if (announced && announced->descriptions.size() == announced->sends) {
+      return announced->descriptions[it->second.message];
+    }
+  }
+  if (const DecodedCommand* read = CommandReadFrom(message)) {
+    if (!read->descriptions.empty()) return read->descriptions.front();
+  }
+  return DescribeMessage(message, device_number_);
+}
+
+CommandMatcher::CommandMatcher(const CommandDecoder& decoder, Decided decided, Joins joins)
+    : decoder_(decoder), decided_(std::move(decided)), joins_(std::move(joins)) {}
+
+void CommandMatcher::Add(Held message) {
+  held_.push_back(std::move(message));
+  Resolve(false);
+}
+
+void CommandMatcher::Finish() { Resolve(true); }
+
+// The longest command that the held messages begin with wins; while a longer one may still
+// come true, the messages wait (unless this is the end).
+void CommandMatcher::Resolve(bool final) {
+  while (!held_.empty()) {
+    const DecodedCommand* chosen = nullptr;
+    if (held_.front().whole) {
+      for (const DecodedCommand* candidate : decoder_.CommandsBeginningWith(held_.front().bytes)) {
+        const size_t wanted = candidate->messages.size();
+        const size_t have = std::min(wanted, held_.size());
+        bool agrees = true;
+        for (size_t i = 1; i < have && agrees; ++i) {
+          agrees = held_[i].whole && held_[i].bytes == candidate->messages[i] &&
+                   (!joins_ || joins_(held_[i - 1], held_[i]));
+        }
+        if (!agrees) continue;
+        if (have < wanted) {
+          if (!final) return;  // a longer command may be coming
+          continue;
+        }
+        chosen = candidate;
+        break;
+      }
+    }
+    const size_t taken = chosen ? chosen->messages.size() : 1;
+    decided_(chosen, std::span<const Held>(held_).first(taken));
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken));
+  }
+}
+
+}  // namespace kelvane

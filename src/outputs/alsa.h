@@ -1,0 +1,39 @@
+// ALSA outputs: raw MIDI devices and sequencer ports through libasound, and the list of
+// those that can be written. A build without ALSA has a stand-in that says so.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/byte_sink.h"
+
+namespace kelvane {
+
+// Whether this build has the ALSA outputs.
+bool AlsaOutputsBuiltIn();
+
+// Opens the raw MIDI device `name` ("hw:1,0", "hw:CARD=UM1,DEV=0") so that each write
+// returns once the byte before it has left the driver's buffer, and never waits outside the
+// one wait (a device another program holds: "Device or resource busy" at once). A failure
+// ends the run with
+// "ERROR: cannot open output "NAME": reason" (exit status 1).
+std::unique_ptr<ByteSink> OpenAlsaRawMidi(const std::string& name);
+
+// Makes the sequencer client "Kelvane" with one output port connected to `address`
+// ("128:0", "20", a client name or its beginning); each complete MIDI message sent goes out
+// as one event at once. A failure ends the run as for the raw MIDI devices; the error names
+// the output as "seq:" + address.
+std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address);
+
+// One output that can be written, as the list of outputs shows it.
+struct ListedOutput {
+  std::string name;         // as KELVANE_OUTPUT takes it; empty for a line of its own
+  std::string description;  // or that line's text
+};
+
+// The raw MIDI devices and sequencer ports that can be written, or a line saying that there
+// are none.
+std::vector<ListedOutput> ListAlsaOutputs();
+
+}  // namespace kelvane

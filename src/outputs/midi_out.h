@@ -1,0 +1,28 @@
+// A system's MIDI output devices (WinMM's on Windows), by number or by name: each complete
+// message goes to the device as one message. A build without them has a stand-in.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/byte_sink.h"
+#include "outputs/alsa.h"
+
+namespace kelvane {
+
+// The prefix of their output names: "midi:1", "midi:VirMIDI0-0".
+inline constexpr std::string_view kMidiOutPrefix = "midi:";
+
+// Whether this build has them.
+bool MidiOutBuiltIn();
+
+// Opens the device that `device` names (the text after "midi:"): its number, or its name
+// compared ignoring case and spaces, or the beginning of that name. A failure ends the run
+// with "ERROR: cannot open output "midi:DEVICE": reason" (exit status 1).
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device);
+
+// "midi:N" and each device's name, or a line saying that there are none.
+std::vector<ListedOutput> ListMidiOuts();
+
+}  // namespace kelvane

@@ -1,0 +1,206 @@
+// WinMM MIDI output: each complete message of the stream parser as midiOutShortMsg (packed
+// low byte first) or, for a system exclusive message and any bytes outside a message, as
+// midiOutLongMsg with a prepared header, whose MHDR_DONE is waited for in the one wait, where
+// a break ends the wait. midiOutReset is never called: it would send All Notes Off and
+// Sustain Off on every channel.
+#include "outputs/midi_out_windows.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/midi_stream.h"
+#include "common/stop.h"
+#include "system/wait.h"
+#include "system/windows/wait_handles.h"
+#include "system/windows/windows_text.h"
+
+namespace kelvane {
+namespace {
+
+// How long the end of the run waits for a long message still with the driver (ms): after a
+// break it is not cut short again, but it is not waited for forever either.
+constexpr DWORD kFinishWaitMs = 2000;
+
+std::string Squeezed(std::string_view name) {
+  std::string squeezed;
+  for (char c : name) {
+    if (c == ' ') continue;
+    squeezed.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return squeezed;
+}
+
+std::vector<std::string> DeviceNames(const MidiOutCalls& calls) {
+  std::vector<std::string> names;
+  const UINT count = calls.get_num_devs();
+  for (UINT id = 0; id < count; ++id) {
+    MIDIOUTCAPSW caps{};
+    names.push_back(calls.get_dev_caps(id, &caps, sizeof caps) == MMSYSERR_NOERROR
+                        ? Narrow(caps.szPname)
+                        : std::string());
+  }
+  return names;
+}
+
+std::string ErrorText(const MidiOutCalls& calls, MMRESULT result) {
+  wchar_t text[MAXERRORLENGTH] = {};
+  if (calls.get_error_text(result, text, MAXERRORLENGTH) == MMSYSERR_NOERROR && text[0] != 0) {
+    return Narrow(text);
+  }
+  char number[48];
+  std::snprintf(number, sizeof number, "MIDI error %u", static_cast<unsigned>(result));
+  return number;
+}
+
+class MidiOut : public ByteSink, private MidiMessageSink {
+ public:
+  MidiOut(const MidiOutCalls& calls, std::string name, UINT id) : calls_(calls), name_(name) {
+    done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const MMRESULT opened =
+        calls_.open(&handle_, id, reinterpret_cast<DWORD_PTR>(done_), 0, CALLBACK_EVENT);
+    if (opened != MMSYSERR_NOERROR) {
+      handle_ = nullptr;
+      CloseHandle(done_);
+      throw OutputError("open", name_, ErrorText(calls_, opened).c_str());
+    }
+  }
+  ~MidiOut() override { Close(); }
+
+  void Put(uint8_t byte) override { parser_.Put(byte, 0); }
+
+  void Finish() override {
+    if (handle_ == nullptr) return;
+    if (!sending_) parser_.Finish();
+    if (const MMRESULT result = Close(); result != MMSYSERR_NOERROR) Fail(result);
+  }
+
+ private:
+  void ShortMessage(std::string_view bytes, uint64_t) override {
+    DWORD packed = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      packed |= static_cast<DWORD>(static_cast<uint8_t>(bytes[i])) << (8 * i);
+    }
+    if (const MMRESULT result = calls_.short_msg(handle_, packed); result != MMSYSERR_NOERROR) {
+      Fail(result);
+    }
+  }
+  void SysEx(std::string_view bytes, SysExPart, uint64_t) override { LongMessage(bytes); }
+  void Escape(std::string_view bytes, uint64_t) override { LongMessage(bytes); }
+
+  // Returns once the driver is done with the bytes; a break ends the wait (the header stays
+  // with the driver until the end of the run, which waits for it a while).
+  void LongMessage(std::string_view bytes) {
+    buffer_.assign(bytes);
+    header_ = MIDIHDR{};
+    header_.lpData = buffer_.data();
+    header_.dwBufferLength = header_.dwBytesRecorded = static_cast<DWORD>(buffer_.size());
+    MMRESULT result = calls_.prepare_header(handle_, &header_, sizeof header_);
+    if (result == MMSYSERR_NOERROR) {
+      prepared_ = true;
+      ResetEvent(done_);
+      result = calls_.long_msg(handle_, &header_, sizeof header_);
+    }
+    if (result != MMSYSERR_NOERROR) Fail(result);
+    sending_ = true;
+    while ((header_.dwFlags & MHDR_DONE) == 0) {
+      if (WaitForHandle(done_, -1) == WaitResult::kStopped) CheckUserBreak();
+    }
+    sending_ = false;
+    Unprepare();
+  }
+
+  MMRESULT Unprepare() {
+    if (!prepared_) return MMSYSERR_NOERROR;
+    prepared_ = false;
+    return calls_.unprepare_header(handle_, &header_, sizeof header_);
+  }
+
+  // Waits a while for a long message still out, then lets the device go.
+  MMRESULT Close() {
+    if (handle_ == nullptr) return MMSYSERR_NOERROR;
+    for (DWORD waited = 0;
+         prepared_ && (header_.dwFlags & MHDR_DONE) == 0 && waited < kFinishWaitMs; waited += 10) {
+      WaitForSingleObject(done_, 10);
+    }
+    MMRESULT result =
+        (header_.dwFlags & MHDR_DONE) != 0 || !prepared_ ? Unprepare() : MIDIERR_STILLPLAYING;
+    const MMRESULT closed = calls_.close(handle_);
+    if (result == MMSYSERR_NOERROR) result = closed;
+    handle_ = nullptr;
+    CloseHandle(done_);
+    return result;
+  }
+
+  [[noreturn]] void Fail(MMRESULT result) {
+    const std::string reason = ErrorText(calls_, result);
+    throw OutputError("write", name_, reason.c_str());
+  }
+
+  const MidiOutCalls& calls_;
+  std::string name_;  // "midi:" and the device as given
+  HMIDIOUT handle_ = nullptr;
+  HANDLE done_ = nullptr;  // signalled by the driver: open, each MHDR_DONE, close
+  MidiStreamParser parser_{*this};
+  std::string buffer_;  // the long message the driver holds
+  MIDIHDR header_{};
+  bool prepared_ = false;
+  bool sending_ = false;  // a long message was out when the run stopped
+};
+
+}  // namespace
+
+const MidiOutCalls kWinmmCalls = {
+    .get_num_devs = midiOutGetNumDevs,
+    .get_dev_caps = midiOutGetDevCapsW,
+    .get_error_text = midiOutGetErrorTextW,
+    .open = midiOutOpen,
+    .short_msg = midiOutShortMsg,
+    .prepare_header = midiOutPrepareHeader,
+    .long_msg = midiOutLongMsg,
+    .unprepare_header = midiOutUnprepareHeader,
+    .close = midiOutClose,
+};
+
+int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names) {
+  if (!device.empty() && device.find_first_not_of("0123456789") == std::string::npos) {
+    if (device.size() > 4) return -1;
+    const int id = std::stoi(device);
+    return id < static_cast<int>(names.size()) ? id : -1;
+  }
+  const std::string wanted = Squeezed(device);
+  if (wanted.empty()) return -1;
+  for (size_t id = 0; id < names.size(); ++id) {
+    if (Squeezed(names[id]) == wanted) return static_cast<int>(id);
+  }
+  for (size_t id = 0; id < names.size(); ++id) {
+    if (Squeezed(names[id]).starts_with(wanted)) return static_cast<int>(id);
+  }
+  return -1;
+}
+
+std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device) {
+  const std::string name = std::string(kMidiOutPrefix) + device;
+  const int id = FindMidiOutDevice(device, DeviceNames(calls));
+  if (id < 0) throw OutputError("open", name, "no such MIDI output (see --list)");
+  return std::make_unique<MidiOut>(calls, name, static_cast<UINT>(id));
+}
+
+std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls) {
+  std::vector<ListedOutput> outputs;
+  const std::vector<std::string> names = DeviceNames(calls);
+  for (size_t id = 0; id < names.size(); ++id) {
+    outputs.push_back({std::string(kMidiOutPrefix) + std::to_string(id), names[id]});
+  }
+  if (outputs.empty()) outputs.push_back({"", "No MIDI output devices."});
+  return outputs;
+}
+
+bool MidiOutBuiltIn() { return true; }
+
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device) {
+  return OpenMidiOutWith(kWinmmCalls, device);
+}
+
+std::vector<ListedOutput> ListMidiOuts() { return ListMidiOutsWith(kWinmmCalls); }
+
+}  // namespace kelvane

@@ -1,0 +1,40 @@
+// The WinMM MIDI output behind a small table of the midiOut* calls it makes, so that tests
+// can stand in for the system's devices and drivers.
+#pragma once
+
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outputs/midi_out.h"
+
+namespace kelvane {
+
+struct MidiOutCalls {
+  decltype(&midiOutGetNumDevs) get_num_devs;
+  decltype(&midiOutGetDevCapsW) get_dev_caps;
+  decltype(&midiOutGetErrorTextW) get_error_text;
+  decltype(&midiOutOpen) open;
+  decltype(&midiOutShortMsg) short_msg;
+  decltype(&midiOutPrepareHeader) prepare_header;
+  decltype(&midiOutLongMsg) long_msg;
+  decltype(&midiOutUnprepareHeader) unprepare_header;
+  decltype(&midiOutClose) close;
+};
+
+// The system's own.
+extern const MidiOutCalls kWinmmCalls;
+
+// The device number `device` stands for among `names` (by number, or by name ignoring case
+// and spaces: the whole name first, else the first that begins so); -1 for none.
+int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names);
+
+// OpenMidiOut and ListMidiOuts through `calls`.
+std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device);
+std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls);
+
+}  // namespace kelvane

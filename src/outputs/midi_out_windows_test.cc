@@ -1,0 +1,235 @@
+// The WinMM output through a stand-in call table that records each call: how the stream of
+// bytes becomes short and long messages, and how a long message's MHDR_DONE is waited for.
+#include "outputs/midi_out_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/stop.h"
+#include "system/windows/wait_handles.h"
+#include "testing/hex_bytes.h"
+
+namespace kelvane {
+namespace {
+
+using testing::HexByteString;
+using testing::HexText;
+
+// What the stand-in devices do and were asked; one test at a time.
+struct Devices {
+  std::vector<std::wstring> names{L"Microsoft GS Wavetable Synth", L"VirMIDI 0-0", L"VirMIDI 0-1"};
+  MMRESULT open_result = MMSYSERR_NOERROR;
+  bool done_at_once = true;  // a long message is MHDR_DONE when midiOutLongMsg returns
+  HANDLE event = nullptr;
+  UINT opened_id = 99;
+  std::vector<std::string> calls;      // "short 90 3C 7F", "long F0 ... F7", "prepare", ...
+  std::atomic<MIDIHDR*> out{nullptr};  // the header still with the driver
+};
+Devices* devices = nullptr;
+
+UINT WINAPI FakeNumDevs() { return static_cast<UINT>(devices->names.size()); }
+
+MMRESULT WINAPI FakeDevCaps(UINT_PTR id, LPMIDIOUTCAPSW caps, UINT) {
+  if (id >= devices->names.size()) return MMSYSERR_BADDEVICEID;
+  wcsncpy(caps->szPname, devices->names[id].c_str(), MAXPNAMELEN - 1);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeErrorText(MMRESULT result, LPWSTR text, UINT size) {
+  const std::wstring said = L"fault " + std::to_wstring(result);
+  wcsncpy(text, said.c_str(), size - 1);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeOpen(LPHMIDIOUT handle, UINT id, DWORD_PTR event, DWORD_PTR, DWORD flags) {
+  devices->calls.push_back(flags == CALLBACK_EVENT ? "open" : "open without event");
+  if (devices->open_result != MMSYSERR_NOERROR) return devices->open_result;
+  devices->opened_id = id;
+  devices->event = reinterpret_cast<HANDLE>(event);
+  *handle = reinterpret_cast<HMIDIOUT>(0x1234);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeShort(HMIDIOUT, DWORD message) {
+  char packed[16];
+  std::snprintf(packed, sizeof packed, "%06lX", static_cast<unsigned long>(message));
+  devices->calls.push_back(std::string("short ") + packed);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakePrepare(HMIDIOUT, LPMIDIHDR header, UINT) {
+  header->dwFlags |= MHDR_PREPARED;
+  devices->calls.push_back("prepare");
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeLong(HMIDIOUT, LPMIDIHDR header, UINT) {
+  if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
+  devices->calls.push_back("long " +
+                           HexText(std::string_view(header->lpData, header->dwBytesRecorded)));
+  devices->out = header;
+  if (devices->done_at_once) header->dwFlags |= MHDR_DONE;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeUnprepare(HMIDIOUT, LPMIDIHDR header, UINT) {
+  if ((header->dwFlags & MHDR_DONE) == 0) return MIDIERR_STILLPLAYING;
+  devices->calls.push_back("unprepare");
+  devices->out = nullptr;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeClose(HMIDIOUT) {
+  devices->calls.push_back("close");
+  return MMSYSERR_NOERROR;
+}
+
+constexpr MidiOutCalls kFakeCalls = {
+    .get_num_devs = FakeNumDevs,
+    .get_dev_caps = FakeDevCaps,
+    .get_error_text = FakeErrorText,
+    .open = FakeOpen,
+    .short_msg = FakeShort,
+    .prepare_header = FakePrepare,
+    .long_msg = FakeLong,
+    .unprepare_header = FakeUnprepare,
+    .close = FakeClose,
+};
+
+class MidiOutTest : public ::testing::Test {
+ protected:
+  MidiOutTest() { devices = &devices_; }
+  ~MidiOutTest() override {
+    ClearBreakForTesting();
+    devices = nullptr;
+  }
+
+  std::vector<std::string> Sent(const std::string& hex) {
+    std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "1");
+    for (char byte : HexByteString(hex)) out->Put(static_cast<uint8_t>(byte));
+    out->Finish();
+    return devices_.calls;
+  }
+
+  Devices devices_;
+};
+
+TEST_F(MidiOutTest, MessagesBecomeShortAndLongMessagesInOrder) {
+  const struct {
+    const char* sent;
+    std::vector<std::string> calls;
+  } cases[] = {
+      // Packed low byte first; running status written out in full.
+      {"90 3C 7F 3E 40 C0 05", {"open", "short 7F3C90", "short 403E90", "short 0005C0", "close"}},
+      {"F0 7E 7F 09 01 F7", {"open", "prepare", "long F0 7E 7F 09 01 F7", "unprepare", "close"}},
+      // A real-time byte inside a SysEx goes at once, the SysEx's bytes around it as they are.
+      {"F0 43 F8 10 F7",
+       {"open", "prepare", "long F0 43", "unprepare", "short 0000F8", "prepare", "long 10 F7",
+        "unprepare", "close"}},
+      // What is left incomplete at the end goes out as it is.
+      {"B0 07", {"open", "prepare", "long B0 07", "unprepare", "close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    devices_.calls.clear();
+    EXPECT_EQ(Sent(c.sent), c.calls);
+  }
+}
+
+TEST_F(MidiOutTest, DeviceByNumberOrNameIgnoringCaseAndSpacesOrItsBeginning) {
+  const std::vector<std::string> names{"Microsoft GS Wavetable Synth", "VirMIDI 0-0",
+                                       "VirMIDI 0-1"};
+  const struct {
+    const char* device;
+    int id;
+  } cases[] = {{"0", 0},           {"2", 2},       {"3", -1},
+               {"virmidi0-1", 2},  {"VIRMIDI", 1}, {"Microsoft", 0},
+               {"microsoftgs", 0}, {"Roland", -1}, {"99999999999", -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    EXPECT_EQ(FindMidiOutDevice(c.device, names), c.id);
+  }
+  OpenMidiOutWith(kFakeCalls, "VirMIDI0-1")->Finish();
+  EXPECT_EQ(devices_.opened_id, 2u);
+}
+
+TEST_F(MidiOutTest, ListShowsEachDeviceByNumberAndName) {
+  const std::vector<ListedOutput> listed = ListMidiOutsWith(kFakeCalls);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[1].name, "midi:1");
+  EXPECT_EQ(listed[1].description, "VirMIDI 0-0");
+  devices_.names.clear();
+  const std::vector<ListedOutput> none = ListMidiOutsWith(kFakeCalls);
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0].description, "No MIDI output devices.");
+}
+
+TEST_F(MidiOutTest, OpenFailuresAreErrorLines) {
+  devices_.open_result = MMSYSERR_ALLOCATED;
+  try {
+    OpenMidiOutWith(kFakeCalls, "1");
+    FAIL() << "opened";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(), "ERROR: cannot open output \"midi:1\": fault 4");
+  }
+  try {
+    OpenMidiOutWith(kFakeCalls, "Roland");
+    FAIL() << "opened";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(),
+              "ERROR: cannot open output \"midi:Roland\": no such MIDI output (see --list)");
+  }
+}
+
+// The driver says MHDR_DONE a while after midiOutLongMsg; the header is let go only then.
+TEST_F(MidiOutTest, LongMessageWaitsForItsDone) {
+  devices_.done_at_once = false;
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "1");
+  std::atomic<bool> done_set{false};
+  std::thread driver([&] {
+    while (devices->out == nullptr) Sleep(1);
+    Sleep(30);
+    done_set = true;
+    devices->out.load()->dwFlags |= MHDR_DONE;
+    SetEvent(devices->event);
+  });
+  for (char byte : HexByteString("F0 7E 7F 09 01 F7")) out->Put(static_cast<uint8_t>(byte));
+  EXPECT_TRUE(done_set);
+  driver.join();
+  out->Finish();
+  EXPECT_EQ(devices_.calls, (std::vector<std::string>{"open", "prepare", "long F0 7E 7F 09 01 F7",
+                                                      "unprepare", "close"}));
+}
+
+// A break ends the wait at once with status 255; the driver still has the header, which the
+// end of the run waits for before it lets the device go.
+TEST_F(MidiOutTest, BreakDuringTheWaitForDoneStopsTheRun) {
+  devices_.done_at_once = false;
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "1");
+  std::thread user([&] {
+    while (devices->out == nullptr) Sleep(1);
+    OnConsoleControl(CTRL_C_EVENT);
+  });
+  try {
+    for (char byte : HexByteString("F0 7E 7F 09 01 F7")) out->Put(static_cast<uint8_t>(byte));
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), kExitUserBreak);
+  }
+  user.join();
+  ASSERT_NE(devices_.out, nullptr);
+  devices_.out.load()->dwFlags |= MHDR_DONE;  // the driver ends it later
+  out->Finish();
+  EXPECT_EQ(devices_.calls.back(), "close");
+  EXPECT_EQ(devices_.calls[devices_.calls.size() - 2], "unprepare");
+}
+
+}  // namespace
+}  // namespace kelvane

@@ -1,0 +1,47 @@
+// SCHED_FIFO through sched_setscheduler, which the kernel grants up to RLIMIT_RTPRIO, or to
+// a holder of CAP_SYS_NICE.
+#include "system/realtime_priority.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "system/privileges.h"
+
+namespace kelvane {
+namespace {
+
+// Lowers RLIMIT_RTTIME to the program's own limits; one already lower stays.
+bool LimitRealTimeRun() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_RTTIME, &limit) != 0) return false;
+  limit.rlim_max = std::min<rlim_t>(limit.rlim_max, kRealTimeHardLimitUs);
+  limit.rlim_cur = std::min<rlim_t>({limit.rlim_cur, kRealTimeSoftLimitUs, limit.rlim_max});
+  return setrlimit(RLIMIT_RTTIME, &limit) == 0;
+}
+
+bool SetFifo(int priority) {
+  const sched_param parameters{.sched_priority = priority};
+  // A child would not inherit it; the program starts none, but a grant stays its own.
+  return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters) == 0;
+}
+
+}  // namespace
+
+int RequestRealTimePriority() {
+  // Privilege an install lends is never a grant, whoever calls this too early.
+  if (HoldsExtraPrivilege(CurrentCredentials())) return 0;
+  // Without the net, no real-time priority at all.
+  if (!LimitRealTimeRun()) return 0;
+  if (SetFifo(kRealTimePriority)) return kRealTimePriority;
+  // A grant below the priority asked for (rtprio 20 in limits.conf) is still a grant.
+  rlimit allowed{};
+  if (getrlimit(RLIMIT_RTPRIO, &allowed) != 0 || allowed.rlim_cur < 1) return 0;
+  const int priority = static_cast<int>(std::min<rlim_t>(allowed.rlim_cur, kRealTimePriority));
+  return priority < kRealTimePriority && SetFifo(priority) ? priority : 0;
+}
+
+bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
+
+}  // namespace kelvane

@@ -1,0 +1,18 @@
+// Script lookup where the system's own is not written yet: a name is found only as it is
+// written.
+#include "system/script_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelvane {
+
+std::optional<std::string> FindFile(const std::string& name, LookupFailure) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(name, error)) return name;
+  return std::nullopt;
+}
+
+bool MayRead(const std::string&) { return true; }
+
+}  // namespace kelvane

@@ -1,0 +1,79 @@
+// Script lookup and captures on Windows: names in any case and with either separator find
+// the file by its name on disk, non-ASCII names are UTF-8, and captures keep every byte.
+#include "system/script_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "outputs/syx_capture.h"
+#include "testing/files.h"
+
+namespace kelvane {
+namespace {
+
+TEST(WindowsFiles, NamesInAnyCaseFindTheNameOnDisk) {
+  const testing::TempFolder folder(testing::TempFolder::kAsWorkingDirectory);
+  folder.Write("Examples/SETUP.CFG", "XG\r\n");
+  folder.Write("Examples/Sub/Hall.cfg", "HALL\r\n");
+  const struct {
+    std::string name;
+    std::optional<std::string> found;
+  } cases[] = {
+      {"examples\\setup.cfg", "Examples\\SETUP.CFG"},
+      {"EXAMPLES/Setup.Cfg", "Examples/SETUP.CFG"},
+      {"examples\\\\sub/HALL.CFG", "Examples\\\\Sub/Hall.cfg"},  // separators as typed
+      {".\\examples\\..\\Examples\\setup.cfg", ".\\Examples\\..\\Examples\\SETUP.CFG"},
+      {"examples\\sub", std::nullopt},  // a folder is no script
+      {"examples\\setup.cfg\\", std::nullopt},
+      {"examples\\*.cfg", std::nullopt},  // no pattern
+      {"examples\\missing.cfg", std::nullopt},
+      {"missing\\setup.cfg", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindFile(c.name), c.found);
+  }
+  // From a rooted path the lead (drive and root) stays as given.
+  const std::string rooted = folder.path() + "\\EXAMPLES\\setup.CFG";
+  EXPECT_EQ(FindFile(rooted), folder.path() + "\\Examples\\SETUP.CFG");
+}
+
+TEST(WindowsFiles, NonAsciiNamesAreUtf8) {
+  const testing::TempFolder folder(testing::TempFolder::kAsWorkingDirectory);
+  const std::string name = "K\xC3\xA4lte.CFG";  // "Kälte", UTF-8
+  {
+    std::ofstream out(std::filesystem::u8path(folder.path() + "/" + name), std::ios::binary);
+    out << "MODE=XG\n";
+  }
+  ASSERT_EQ(FindFile(name), name);
+  LineReader reader(name);
+  std::string line;
+  ASSERT_TRUE(reader.Next(line));
+  EXPECT_EQ(line, "MODE=XG");
+  reader.Close();
+}
+
+// Text mode would turn 0A into 0D 0A and stop a read at 1A.
+TEST(WindowsFiles, CapturesAndScriptsAreBinary) {
+  const testing::TempFolder folder;
+  const std::string path = folder / "out.syx";
+  SyxCapture capture(path);
+  for (uint8_t byte : {0x0A, 0x0D, 0x1A, 0x0A, 0xFF}) capture.Put(byte);
+  capture.Finish();
+  EXPECT_EQ(testing::ReadExistingFile(path), std::string("\x0A\x0D\x1A\x0A\xFF", 5));
+
+  folder.Write("LF.CFG",
+               "A\nB\r\nC\x1A"
+               "D");
+  LineReader reader(folder / "LF.CFG");
+  std::string line;
+  std::string lines;
+  while (reader.Next(line)) lines += line + "|";
+  EXPECT_EQ(lines, "A|B|C|");
+}
+
+}  // namespace
+}  // namespace kelvane
