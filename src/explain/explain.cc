@@ -353,9 +353,9 @@ void Header(const std::string& shown_name, std::optional<uint64_t> size,
   };
   std::string line = "// kelvane";
   if (request.device_given || facts.name_device) {
-    line += " --device=" + FormatHex(request.device_number).substr(1);
+    line.append(" --device=").append(FormatHex(request.device_number).substr(1));
   }
-  if (facts.pacing) line += " " + switches(*facts.pacing);
+  if (facts.pacing) line.append(" ").append(switches(*facts.pacing));
   writer.Line(line + " NAME");
   if (facts.slower) {
     writer.Line("// each message leaves within 1 ms of its time; a receiver that needs " +
