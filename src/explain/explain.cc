@@ -195,12 +195,8 @@ class Explainer : public MidiMessageSink {
     if (comment.empty() && !held.part) {
       comment = DescribeMessage(held.bytes, decoder_.device_number(), held.running_status);
     }
-    const std::string_view bytes = held.bytes;
-    for (size_t at = 0; at < bytes.size(); at += kRawBytesPerLine) {
-      writer_.Line(RawLine(bytes.substr(at, kRawBytesPerLine)) +
-                   (at == 0 ? Comment(std::move(comment)) : ""));
-    }
-    if (pacing_) now_ms_ += bytes.size() * pacing_->byte_pause_ms;
+    for (const std::string& line : RawLines(held.bytes, std::move(comment))) writer_.Line(line);
+    if (pacing_) now_ms_ += held.bytes.size() * pacing_->byte_pause_ms;
     raw_waiting_ = true;
   }
 
@@ -385,6 +381,15 @@ bool IsMidiFileName(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string> RawLines(std::string_view bytes, std::string comment) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size(); at += kRawBytesPerLine) {
+    lines.push_back(RawLine(bytes.substr(at, kRawBytesPerLine)) +
+                    (at == 0 ? Comment(std::move(comment)) : ""));
+  }
+  return lines;
+}
 
 void ExplainFile(Console& console, const ExplainRequest& request) {
   const CommandDecoder decoder(request.device_number);
