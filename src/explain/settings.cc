@@ -12,7 +12,6 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "explain/explain.h"
-#include "explain/midi_file.h"
 #include "mpu/registers.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"

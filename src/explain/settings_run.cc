@@ -3,12 +3,12 @@
 
 #include "commands/command_table.h"
 #include "commands/interpreter.h"
+#include "commands/midi_file.h"
 #include "commands/scripts.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "explain/midi_file.h"
 #include "explain/settings.h"
 #include "mpu/registers.h"
 #include "mpu/sender.h"
@@ -103,8 +103,8 @@ class SettingsReader {
     const uint64_t size = sized.size();
     sized.Close();
     const std::string shown = *path + ": " + std::to_string(size) + " bytes";
-    if (EndsWithIgnoringCase(*path, ".mid") || EndsWithIgnoringCase(*path, ".midi")) {
-      ReadMidiFile(*path);
+    if (IsMidiFileName(*path)) {
+      ReadMidi(*path);
       return shown;
     }
     ByteFile file = ByteFile::Stream(*path);
@@ -137,14 +137,15 @@ class SettingsReader {
     port_.bytes.clear();
   }
 
-  void ReadMidiFile(const std::string& path) {
+  void ReadMidi(const std::string& path) {
     try {
-      MidiFileReader events(path);
+      const std::string file = ReadMidiFile(path);
+      MidiFileReader events(file);
       while (std::optional<MidiFileEvent> event = events.Next()) {
         Feed(std::span(reinterpret_cast<const uint8_t*>(event->bytes.data()), event->bytes.size()));
       }
-    } catch (const NotAMidiFile&) {
-      throw RunStop(kExitInterfaceFailure, "ERROR: Not a MIDI file: " + path);
+    } catch (const MidiFileFault& fault) {
+      throw RunStop(kExitInterfaceFailure, "ERROR: " + Printable(fault.Message(path)));
     }
   }
 
