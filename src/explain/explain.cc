@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/checksum.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
@@ -265,12 +266,53 @@ size_t SysExPartBytes(const CommandDecoder& decoder) {
   return std::max<size_t>(decoder.longest_message(), 1024);
 }
 
+// Whether bytes sent in this order hold a message whose checksum the run would refuse: its
+// script then runs with --checksums=off, so that it still sends exactly these bytes.
+class WrongChecksums {
+ public:
+  void Put(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) {
+      const std::optional<ChecksumCheck> check = follower_.Put(byte);
+      found_ = found_ || (check && !check->right());
+    }
+  }
+  bool found() const { return found_; }
+
+ private:
+  ChecksumFollower follower_;
+  bool found_ = false;
+};
+
+bool RegularFileHoldsWrongChecksums(const std::string& path) {
+  WrongChecksums wrong;
+  ByteFile file = ByteFile::Stream(path);
+  for (std::span<const uint8_t> piece = file.Next(); !piece.empty(); piece = file.Next()) {
+    wrong.Put(piece);
+  }
+  file.Close();
+  return wrong.found();
+}
+
+bool MidiFileHoldsWrongChecksums(const std::string& path) {
+  WrongChecksums wrong;
+  MidiFileReader events(path);
+  while (std::optional<MidiFileEvent> event = events.Next()) {
+    wrong.Put(
+        std::span(reinterpret_cast<const uint8_t*>(event->bytes.data()), event->bytes.size()));
+  }
+  return wrong.found();
+}
+
+constexpr std::string_view kChecksumsOff = " --checksums=off";
+
 void Header(const std::string& shown_name, std::optional<uint64_t> size,
-            const ExplainRequest& request, std::optional<Pacing> pacing, ScriptWriter& writer) {
+            const ExplainRequest& request, std::optional<Pacing> pacing, ScriptWriter& writer,
+            bool checksums_off = false) {
   writer.Line("// " + shown_name + (size ? ": " + std::to_string(*size) + " bytes" : "") +
               ", read back as a script by kelvane --explain");
   std::string switches;
   if (request.device_given) switches += " --device=" + FormatHex(request.device_number).substr(1);
+  if (checksums_off) switches += kChecksumsOff;
   if (pacing) {
     switches += " --byte-pause=" + std::to_string(pacing->byte_pause_ms) +
                 " --message-pause=" + std::to_string(pacing->message_pause_ms);
@@ -345,7 +387,7 @@ void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& reques
   ByteFile sized(request.name);
   const uint64_t size = sized.size();
   sized.Close();
-  Header(request.name, size, request, pacing, writer);
+  Header(request.name, size, request, pacing, writer, MidiFileHoldsWrongChecksums(request.name));
   Explainer explainer(decoder, writer, pacing, request.start_ms);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);
@@ -361,21 +403,26 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   const bool standard_input = request.name == "-";
   ByteFile file =
       standard_input ? ByteFile::StandardInput("standard input") : ByteFile::Stream(request.name);
-  // A pipe's size is known at its end.
+  // A pipe's size, and whether it holds a wrong checksum, are known at its end.
   Header(standard_input ? "standard input" : request.name,
          file.regular() ? std::optional<uint64_t>(file.size()) : std::nullopt, request,
-         std::nullopt, writer);
+         std::nullopt, writer, file.regular() && RegularFileHoldsWrongChecksums(request.name));
+  WrongChecksums wrong;
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);
   uint64_t total = 0;
   for (std::span<const uint8_t> piece = file.Next(); !piece.empty(); piece = file.Next()) {
     for (uint8_t byte : piece) parser.Put(byte, 0);
+    if (!file.regular()) wrong.Put(piece);
     total += piece.size();
   }
   parser.Finish();
   explainer.Finish();
   if (!file.regular()) writer.Line("// " + std::to_string(total) + " bytes");
+  if (wrong.found()) {
+    writer.Line("// holds a wrong checksum: run it with" + std::string(kChecksumsOff));
+  }
   file.Close();
 }
 
@@ -406,7 +453,9 @@ std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
   std::string script;
   ScriptWriter writer([&script](std::string_view text) { script.append(text); });
   ExplainRequest request{.name = std::string(name), .device_number = decoder.device_number()};
-  Header(request.name, bytes.size(), request, std::nullopt, writer);
+  WrongChecksums wrong;
+  wrong.Put(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  Header(request.name, bytes.size(), request, std::nullopt, writer, wrong.found());
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);
