@@ -126,10 +126,13 @@ TEST_F(SetupsTest, AnExplanationOfAWrongChecksumRunsWithChecksumsOff) {
     std::getline(lines, line);
     std::getline(lines, line);
     const bool wrong = name == "dump.syx";
-    EXPECT_EQ(line, wrong ? "// kelvane --checksums=off NAME" : "// kelvane NAME");
+    EXPECT_EQ(line.find(" --checksums=off ") != std::string::npos, wrong) << line;
+    // Run with the switches of that line, as its user would.
+    std::istringstream words(line.substr(std::string("// kelvane").size()));
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word && word != "NAME";) arguments.push_back(word);
+    arguments.push_back("again");
     dir.Write("again.CFG", explained.out);
-    std::vector<std::string> arguments = {"again"};
-    if (wrong) arguments.insert(arguments.begin(), "--checksums=off");
     const ChildResult result = Run(arguments);
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(ReadWholeFile(dir / "out.syx"), ReadWholeFile(dir / name));
