@@ -179,6 +179,19 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
 }
 
+// A receive file that must be written in place (a name too long for its temporary file) and
+// that is also an item: the item is sent as the file was, and the file then holds the answer.
+TEST_F(Listening, AReceiveFileWrittenInPlaceIsSentAsItWasWhenItIsAlsoAnItem) {
+  const std::string saved = folder_ / (std::string(240, 's') + ".syx");
+  const Bytes old = "\xF0\x7E\x7F\x09\x01\xF7";
+  folder_.Write(saved.substr(folder_.path().size() + 1), old);
+  const ChildResult run = Run({"--receive=" + saved, "--timeout=1000", saved, "XG_DUMP=080000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(synthesizer_.heard().find(old), std::string::npos) << "the old file was not sent";
+  const Bytes dump = Bytes("\xF0\x43\x00\x4C\x00\x03\x08\x00\x00\x10\x20\x30", 12) + "\x15\xF7";
+  EXPECT_EQ(ReadExistingFile(saved), dump);
+}
+
 TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {
   synthesizer_.silent = true;
   const std::string saved = folder_ / "heard.syx";

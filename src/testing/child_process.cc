@@ -88,8 +88,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
   }
   if (options.user) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
-        ::setuid(*options.user) != 0) {
+    if (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
+        ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0) {
       ::_exit(126);
     }
   }
