@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "commands/frames.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
@@ -206,11 +207,8 @@ class Explainer : public MidiMessageSink {
 
   // An XG or GS message left as data for another device than the one decoded.
   void NoteDevice(std::string_view bytes) {
-    if (bytes.size() < 4 || bytes[0] != '\xF0') return;
-    const uint8_t id = static_cast<uint8_t>(bytes[2]);
-    const bool xg = bytes[1] == '\x43' && bytes[3] == '\x4C' && id < 0x40;
-    const bool gs = bytes[1] == '\x41' && bytes[3] == '\x42' && (id & 0xF0) == 0x10;
-    if ((xg || gs) && (id & 0x0F) != decoder_.device_number()) other_devices_ |= 1u << (id & 0x0F);
+    const std::optional<uint8_t> device = frames::DeviceOf(frames::BytesOf(bytes));
+    if (device && *device != decoder_.device_number()) other_devices_ |= 1u << *device;
   }
 
   // Raw data waits for the next command, which sends it first, with the message pause after
