@@ -156,6 +156,20 @@ TEST_F(Listening, ARequestShowsTheSettingTook) {
   EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << result.out;
 }
 
+// Naming the first answer builds the decoder's table, a long piece of work for the processor:
+// not at real-time priority, where a user's limit of 100 ms (ulimit -R 100000) would see
+// the run killed.
+TEST_F(Listening, NamingAnAnswerStaysWithinTheUsersRealTimeLimit) {
+  const ChildResult result = RunChild(
+      {.arguments = {"/O=" + synthesizer_.path(), "/V", "R_TYPE=HALL2", "XG_REQUEST=020100"},
+       .max_realtime_us = 100'000});
+  if (result.out.find("Pacing: real-time priority") == std::string::npos) {
+    GTEST_SKIP() << "no real-time priority granted here";
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << result.out;
+}
+
 TEST_F(Listening, ASilentSynthesizerCostsTheTimeoutAndTheRunGoesOn) {
   synthesizer_.silent = true;
   const ChildResult request = Run({"--timeout=100", "XG_REQUEST=020100", "MODE=GM"});

@@ -81,7 +81,8 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
       {RLIMIT_NOFILE, options.max_open_files},
       {RLIMIT_FSIZE, options.max_file_bytes},
       {RLIMIT_AS, options.max_memory_bytes},
-      {RLIMIT_RTPRIO, options.max_realtime_priority}};
+      {RLIMIT_RTPRIO, options.max_realtime_priority},
+      {RLIMIT_RTTIME, options.max_realtime_us}};
   for (const auto& [resource, value] : limits) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};

@@ -35,6 +35,7 @@ struct ChildOptions {
                                 // (the built program then from a copy any user may run)
   std::vector<gid_t> groups{};  // with `user`: the supplementary groups it is in
   std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
+  std::optional<long> max_realtime_us{};        // RLIMIT_RTTIME (ulimit -R)
   std::string program{};  // a copy of the built program to run; empty: the built one
 };
 
