@@ -98,6 +98,10 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             its times, - for standard input), and sends nothing:\n"
       "             " +
       name + " --explain dump.syx > dump.cfg\n" +
+      "  Settings: --settings FILE... writes one script that sets what the\n"
+      "             files (dumps, captures, .mid, scripts) set, parameter by\n"
+      "             parameter, and sends nothing; --changes leaves out what\n"
+      "             equals its default after XG System On (or GS reset).\n"
       "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"
