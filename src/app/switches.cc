@@ -116,6 +116,8 @@ void ApplyOutput(SwitchPass& pass) {
 void ApplyList(SwitchPass& pass) { pass.list = true; }
 void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
+void ApplySettings(SwitchPass& pass) { pass.settings = true; }
+void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
 
 void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
@@ -136,6 +138,16 @@ void ApplyWait(SwitchPass& pass) {
   std::optional<uint32_t> wait_s = ParseOutputWait(pass.value);
   if (!wait_s) throw RunStop(kExitBadUsage, "ERROR: Invalid wait: " + pass.AsGiven());
   pass.output_wait_s = *wait_s;
+}
+
+void ApplyChecksums(SwitchPass& pass) {
+  std::optional<ChecksumMode> mode = ParseChecksumMode(pass.value);
+  if (!mode) {
+    throw RunStop(kExitBadUsage,
+                  "ERROR: Invalid checksum mode: " + pass.AsGiven() + " (check, fix or off)");
+  }
+  pass.run.checksums = *mode;
+  pass.checksums_given = true;
 }
 
 void ApplyNoRealTime(SwitchPass& pass) {
@@ -222,6 +234,13 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
 
 std::optional<uint32_t> ParseOutputWait(std::string_view text) {
   return ParsePause(text, kMostOutputWaitS);
+}
+
+std::optional<ChecksumMode> ParseChecksumMode(std::string_view text) {
+  if (EqualsIgnoringCase(text, "check")) return ChecksumMode::kCheck;
+  if (EqualsIgnoringCase(text, "fix")) return ChecksumMode::kFix;
+  if (EqualsIgnoringCase(text, "off")) return ChecksumMode::kOff;
+  return std::nullopt;
 }
 
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms) {
