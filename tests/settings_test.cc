@@ -9,6 +9,7 @@
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/program_text.h"
+#include "testing/sample_scripts.h"
 
 namespace kelvane::testing {
 namespace {
@@ -46,7 +47,7 @@ void ExpectRoundTrip(const std::string& item, const std::string& directory) {
 TEST(Settings, EverySampleScriptComesBackTheSame) {
   int checked = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kExamples)) {
-    if (entry.path().extension() != ".CFG") continue;
+    if (entry.path().extension() != ".CFG" || WaitsForAnswers(entry.path())) continue;
     ExpectRoundTrip(entry.path().stem().string(), kExamples.string());
     ++checked;
   }
