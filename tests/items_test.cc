@@ -237,23 +237,25 @@ TEST_F(ItemsTest, SysExFiles) {
        "Sending SYSEX MESSAGE 3 OF 3...........\n\n",
        "C0 05 F0 43 10 4C 00 00 7E 00 F7 F0 43 10 4C 02 01 00 01 00 F7 F0 7F 7F 04 01 00 64 F7",
        0},
+      // Any MIDI stream, sent as it stands: a SysEx that a status byte cuts short, a note on
+      // cut short by an end of SysEx, which stands alone.
       {{"status_inside.syx"},
-       "Reading file status_inside.syx.\n"
-       "WARNING: Invalid SysEx file status_inside.syx: byte 7 is 90\n\n",
-       "",
-       3},
+       "Reading file status_inside.syx.\nSending SYSEX MESSAGE 1 OF 3..........\n"
+       "Sending MESSAGE 2 OF 3....\nSending MESSAGE 3 OF 3....\n\n",
+       "F0 43 10 4C 02 01 00 90 F7",
+       0},
       {{"data_between.syx"},
        "Reading file data_between.syx.\n"
        "WARNING: Invalid SysEx file data_between.syx: byte 6 is 40\n\n",
        "",
        3},
       {{"no_start.syx"},
-       "Reading file no_start.syx.\nWARNING: Invalid SysEx file no_start.syx: byte 0 is 90\n\n",
-       "",
-       3},
+       "Reading file no_start.syx.\nSending MESSAGE 1 OF 1......\n\n",
+       "90 3C 40",
+       0},
       {{"no_end.syx"},
        "Reading file no_end.syx.\n"
-       "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n\n",
+       "WARNING: no_end.syx ends inside a message: its last 5 bytes not sent\n\n",
        "",
        3},
       {{"empty.syx"},
@@ -266,9 +268,10 @@ TEST_F(ItemsTest, SysExFiles) {
 
 TEST_F(ItemsTest, SysExFilesInQuietMode) {
   const ChildResult result = Run({"/Q", "F0", "gm_on.syx", "no_end.syx", "F7"});
-  EXPECT_EQ(result.out, kBanner +
-                            ".\nReading file gm_on.syx..\nReading file no_end.syx."
-                            "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n..\n");
+  EXPECT_EQ(result.out,
+            kBanner +
+                ".\nReading file gm_on.syx..\nReading file no_end.syx."
+                "WARNING: no_end.syx ends inside a message: its last 5 bytes not sent\n..\n");
   EXPECT_EQ(Captured(), "F0 F0 7E 7F 09 01 F7 F7");
   EXPECT_EQ(result.status, 3);
 }
