@@ -23,6 +23,7 @@ struct Environment {
   std::optional<std::string> message_pause;
   std::optional<std::string> real_time;  // KELVANE_REALTIME: "0" turns real-time priority off
   std::optional<std::string> device;  // KELVANE_DEVICE: the device number, when no switch sets it
+  std::optional<std::string> whole_mid;  // KELVANE_WHOLE_MID: "1" sends .mid items whole
 };
 
 using OutputOpener = std::function<Output(const OutputSpec& chosen, uint16_t port_base)>;

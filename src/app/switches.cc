@@ -116,6 +116,8 @@ void ApplyList(SwitchPass& pass) { pass.list = true; }
 void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
 
+void ApplyWholeMid(SwitchPass& pass) { pass.run.whole_mid = true; }
+
 void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
     throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());

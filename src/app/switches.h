@@ -71,6 +71,7 @@ void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
 void ApplyTimeout(SwitchPass& pass);
+void ApplyWholeMid(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -98,6 +99,7 @@ inline constexpr std::array kSwitches{
     Switch{
         .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
+    Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
 };
 
 // Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second

@@ -42,7 +42,7 @@ std::span<const uint8_t> ByteStreamMessages::Next() {
   if (IsUndefined(first)) return fail(0, first);
   size_t length = 1;
   if (!IsRealTime(first)) {
-    if (first < 0x80 && running_ == 0) return fail(0, first);
+    if ((first < 0x80 && running_ == 0) || first == kSysExEnd) return fail(0, first);
     const uint8_t status = first < 0x80 ? running_ : first;
     if (first >= 0x80) running_ = status < 0xF0 ? status : 0;
     const bool sysex = status == kSysExStart;
@@ -56,11 +56,11 @@ std::span<const uint8_t> ByteStreamMessages::Next() {
         ++length;
         continue;
       }
-      if (byte >= 0x80 && !(sysex && byte == kSysExEnd)) break;  // cut short by the next
+      if (byte >= 0x80 && !(sysex && byte == kSysExEnd)) return fail(length, byte);  // cut
       ++length;
       ended = sysex ? byte == kSysExEnd : --wanted == 0;
     }
-    if (!ended && length == rest_.size()) {
+    if (!ended) {  // the end of the file cut it short
       tail_ = length;
       rest_ = {};
       return {};

@@ -20,16 +20,16 @@ bool IsSysExFileName(const std::string& path);
 
 // A byte file's messages, one at a time, exactly as they stand: a message is a status byte
 // with its data bytes (or, under running status, the data bytes alone), a SysEx from F0 to
-// F7, or a real-time byte between messages; a real-time byte inside a message is part of it,
-// and a message that the next status byte cuts short is one as it stands.
+// F7, or a real-time byte between messages; a real-time byte inside a message is part of it.
 class ByteStreamMessages {
  public:
   explicit ByteStreamMessages(std::span<const uint8_t> bytes) : rest_(bytes) {}
   // The next message; empty at the end, or where the stream holds no MIDI (see fault()), or
   // where the last message breaks off (see tail()).
   std::span<const uint8_t> Next();
-  // What makes the bytes no MIDI stream: "byte 12 is 3C" (a data byte with no status byte
-  // before it in force), "byte 7 is F4" (F4, F5, F9, FD: undefined).
+  // What makes the bytes no well-formed MIDI stream: "byte 12 is 3C" (a data byte with no
+  // status byte before it in force), "byte 7 is F4" (F4, F5, F9, FD: undefined), "byte 3 is
+  // 90" (a status byte that cuts a message short), "byte 0 is F7" (an end without a start).
   const std::optional<std::string>& fault() const { return fault_; }
   // The bytes of a last message that the end of the file cut short (none: 0).
   size_t tail() const { return tail_; }

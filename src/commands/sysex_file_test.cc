@@ -36,10 +36,8 @@ TEST(ByteStreamMessages, SplitsAnyMidiStreamAsItStands) {
        std::nullopt,
        0},
       {"C0 01 02 03", {"C0 01", "02", "03"}, std::nullopt, 0},  // program changes, running
-      // A real-time byte inside a message is part of it; a status byte cuts one short.
+      // A real-time byte inside a message is part of it.
       {"F0 43 F8 10 F7 90 3C F8 40", {"F0 43 F8 10 F7", "90 3C F8 40"}, std::nullopt, 0},
-      {"F0 43 10 90 3C 40", {"F0 43 10", "90 3C 40"}, std::nullopt, 0},
-      {"F7 F0 F7", {"F7", "F0 F7"}, std::nullopt, 0},
       // The end cuts the last message: its bytes are the tail.
       {"C0 01 F0 43 10 4C", {"C0 01"}, std::nullopt, 4},
       {"F0 43 10 F8", {}, std::nullopt, 4},
@@ -52,6 +50,10 @@ TEST(ByteStreamMessages, SplitsAnyMidiStreamAsItStands) {
       {"F5", {}, "byte 0 is F5", 0},
       {"F0 43 F9 F7", {}, "byte 2 is F9", 0},
       {"90 3C FD 40", {}, "byte 2 is FD", 0},
+      // Nor is a message that a status byte cuts short, or an end with no start.
+      {"F0 43 10 90 3C 40", {}, "byte 3 is 90", 0},
+      {"C0 01 B0 07 C0 01", {"C0 01"}, "byte 4 is C0", 0},
+      {"F0 F7 F7", {"F0 F7"}, "byte 2 is F7", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hex);
