@@ -257,7 +257,9 @@ TEST_F(ItemsTest, AMidiItemComesBackInTimeFromAMidiCapture) {
     const MidiFileContents back = ReadMidiFile(ReadExistingFile(dir / "back.mid"));
     ASSERT_EQ(sent.error, "");
     ASSERT_EQ(back.error, "");
-    if (test.events > 0) EXPECT_EQ(sent.events.size(), test.events);
+    if (test.events > 0) {
+      EXPECT_EQ(sent.events.size(), test.events);
+    }
     EXPECT_EQ(back.replayed, sent.replayed);
     ASSERT_EQ(back.events.size(), sent.events.size());
     for (size_t i = 0; i < sent.events.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "explain/explain.h"
+#include "explain/settings.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
 #include "outputs/output_spec.h"
@@ -80,6 +81,15 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
                         run.message_pause_ms);
     }
     if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
+    if (!pass.checksums_given && environment.checksums) {
+      std::optional<ChecksumMode> mode = ParseChecksumMode(*environment.checksums);
+      if (!mode) {
+        throw RunStop(kExitBadUsage, "ERROR: Invalid checksum mode: KELVANE_CHECKSUMS=" +
+                                         Printable(*environment.checksums) +
+                                         " (check, fix or off)");
+      }
+      run.checksums = *mode;
+    }
     if (environment.whole_mid == "1") run.whole_mid = true;
     if (!pass.device_given && environment.device) {
       std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
@@ -120,6 +130,18 @@ void Explain(RunState& run, Console& script, const SwitchPass& pass) {
                                      .device_number = run.device_number,
                                      .device_given = run.device_number != 0,
                                      .start_ms = kStartPauseMs});
+}
+
+// Writes the script of the settings the items make, and sends nothing.
+void Settings(RunState& run, Console& script, const SwitchPass& pass) {
+  if (pass.explain) {
+    throw RunStop(kExitBadUsage, "ERROR: --settings and --explain cannot be used together");
+  }
+  if (pass.items.empty()) throw RunStop(kExitBadUsage, "ERROR: --settings needs files to read");
+  WriteSettings(
+      run, script,
+      SettingsRequest{.items = std::vector<std::string>(pass.items.begin(), pass.items.end()),
+                      .changes_only = pass.changes});
 }
 
 // Real pauses at real-time priority where the user may have it; a run with no pause after
@@ -208,6 +230,16 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
   }
+  if (pass.changes && !pass.settings) {
+    PrintBanner(run.console);
+    throw RunStop(kExitBadUsage, "ERROR: --changes needs --settings");
+  }
+  if (pass.settings) {
+    // Standard output is the script's, as for --explain.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Settings(run, console.streams(), pass);
+  }
   if (pass.explain) {
     // Standard output is the script's; the console's text goes to standard error.
     console.TextToStandardError();
@@ -265,6 +297,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();
+  if (run.verbose_mode && !run.quiet_mode) {
+    for (const ByteSink* file : {output->sink.get(), output->receive_file.get()}) {
+      if (file && !file->InPlaceNote().empty()) run.PrintLine(file->InPlaceNote());
+    }
+  }
   run.PrintLine();
 }
 

@@ -28,6 +28,7 @@ struct SwitchPass {
   bool message_pause_given = false;
   bool real_time_given = false;
   bool device_given = false;
+  bool checksums_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                      // the unknown switch, as given
   std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
@@ -36,6 +37,8 @@ struct SwitchPass {
   std::optional<std::string> receive_file = {};  // where what the run hears is written
   bool receive_all = false;                      // ... active sensing and clock included
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
+  bool settings = false;  // the items are read as settings, and a script written of them
+  bool changes = false;   // ... only what differs from the defaults
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
   // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
@@ -71,6 +74,9 @@ void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
 void ApplyTimeout(SwitchPass& pass);
+void ApplyChecksums(SwitchPass& pass);
+void ApplySettings(SwitchPass& pass);
+void ApplyChanges(SwitchPass& pass);
 void ApplyWholeMid(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
@@ -99,6 +105,9 @@ inline constexpr std::array kSwitches{
     Switch{
         .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
+    Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
+    Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
+    Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
     Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
 };
 
@@ -127,6 +136,9 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text);
 
 // A device number: one hex digit, 0 to F, in either case.
 std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
+
+// What becomes of a wrong checksum: "check", "fix" or "off", in any case.
+std::optional<ChecksumMode> ParseChecksumMode(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);

@@ -108,7 +108,8 @@ void RunSysExFile(RunState& run, const std::string& path) {
     const std::span<const uint8_t> message = messages.Next();
     SendBytes(run, message,
               std::string(message[0] == kSysExStart ? "SYSEX " : "") + "MESSAGE " +
-                  std::to_string(n) + " OF " + count);
+                  std::to_string(n) + " OF " + count,
+              "message " + std::to_string(n) + " of " + path);
   }
   if (check.tail > 0) {
     run.Warn(path + " ends inside a message: its last " + std::to_string(check.tail) +
