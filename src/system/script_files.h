@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_keeper.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
@@ -51,8 +52,12 @@ class LineReader {
   // A regular file, which may be read again from its start (not a pipe or a terminal).
   bool regular() const { return regular_; }
 
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end, or the next piece of a line of raw data that has
+  // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
+  // the end of the file.
   bool Next(std::string& line);
+  // Whether the line that Next gave goes on in the next one.
+  bool continues() const { return continues_; }
   void Close();
 
  private:
@@ -65,6 +70,8 @@ class LineReader {
   bool ended_ = false;
   bool after_carriage_return_ = false;
   bool regular_ = false;
+  bool continues_ = false;  // the line given last goes on
+  LineKeeper keeper_;       // of the line being read
 };
 
 }  // namespace kelvane
