@@ -1,14 +1,12 @@
 // The error report shared by every sink that writes to a file or device.
 #include "common/byte_sink.h"
 
-#include <cstring>
-
 #include "common/text.h"
 
 namespace kelvane {
 
 RunStop OutputError(const char* what, const std::string& path, int error_number, FileRole role) {
-  return OutputError(what, path, std::strerror(error_number), role);
+  return OutputError(what, path, ErrorReason(error_number).c_str(), role);
 }
 
 RunStop OutputError(const char* what, const std::string& path, const char* reason, FileRole role) {

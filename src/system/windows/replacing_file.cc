@@ -1,6 +1,7 @@
 // Files replaced on Windows: the temporary file is closed, then moved over the name with
-// MoveFileExW (Windows renames no open file). A read-only file, a device (NUL, COM1) or a
-// folder that takes no new file is written in place, where its own refusal is the answer.
+// MoveFileExW (Windows renames no open file). A read-only file, a device (NUL, COM1, also
+// named with an extension: "NUL.syx") or a folder that takes no new file is written in
+// place, where its own refusal is the answer: "NUL.syx" is a discard.
 #include "system/replacing_file.h"
 
 #include <fcntl.h>
@@ -21,8 +22,10 @@ namespace {
 constexpr int kNameAttempts = 100;
 
 // Whether `path` is a file the temporary file may take the place of: a writable regular file,
-// or no file at all yet.
+// or no file at all yet. A device's reserved name ("NUL.syx") is known by the name itself:
+// Wine gives it no FILE_ATTRIBUTE_DEVICE.
 bool MayReplace(const std::string& path) {
+  if (!DeviceName(path.substr(NameStart(path))).empty()) return false;
   const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
   constexpr DWORD kNotPlain =
