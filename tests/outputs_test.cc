@@ -199,6 +199,12 @@ TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
     const size_t reason_end = finished.err.size() - kWayOut.size() - 1;
     EXPECT_GT(reason_end, start.size());
     EXPECT_EQ(finished.err.find('\n'), reason_end) << "one line, then the way out";
+    // Without a sequencer, the reason says what is missing, as the list does.
+    if (output.starts_with("seq:") && !std::filesystem::exists("/dev/snd/seq")) {
+      EXPECT_NE(finished.err.find(": No such file or directory (is snd-seq loaded?)\n"),
+                std::string::npos)
+          << finished.err;
+    }
   }
 }
 

@@ -125,6 +125,12 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
       {{"--output", "/V"}, 0x330, 10, 0, "/V", {}},
       {{"-O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
       {{"/O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
+      // /O takes the output's name attached, as /P330 takes its address; a name that begins
+      // with "/" makes the whole an absolute path, an item. (-OUT is a mistyped --out.)
+      {{"/Oout.syx", "F7"}, 0x330, 10, 0, "out.syx", {"F7"}},
+      {{"/Ohw:1,0"}, 0x330, 10, 0, "hw:1,0", {}},
+      {{"/O/dev/midi1"}, 0x330, 10, 0, std::nullopt, {"/O/dev/midi1"}},
+      {{"/O=/dev/midi1"}, 0x330, 10, 0, "/dev/midi1", {}},
       {{"-V", "F7", "/Q", "MODE=GM"}, 0x330, 10, 0, std::nullopt, {"F7", "MODE=GM"}},
   };
   for (const auto& c : cases) {

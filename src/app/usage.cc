@@ -45,7 +45,9 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             a list of available commands.\n"
       " midi data : Raw midi data. If the argument is neither a file nor\n"
       "             a command, it is sent as midi data. Any non-hex\n"
-      "             characters are ignored.\n"
+      "             characters are ignored, but a letter other than A-F\n"
+      "             (H after a digit aside) makes it no data: 0xF0 is\n"
+      "             refused as an unknown command; write F0.\n"
       "             For example: \"" +
       name + " F0 7E 7F 09 01 F7\"\n" +
       "             will send a \"General Midi On\" SysEx message.\n"

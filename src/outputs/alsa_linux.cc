@@ -228,8 +228,13 @@ snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const 
 
 AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
   snd_seq_t* sequencer = nullptr;
-  // Non-blocking: a client that takes no more is waited for in the one wait.
-  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK), name_);
+  // Non-blocking: a client that takes no more is waited for in the one wait. Where there is
+  // no sequencer at all, the reason gets the hint the list gives.
+  const int opened = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+  if (opened < 0) {
+    throw OutputError("open", name_,
+                      (std::string(snd_strerror(opened)) + " (is snd-seq loaded?)").c_str());
+  }
   sequencer_.reset(sequencer);
   Check(snd_seq_set_client_name(sequencer, kClientName), name_);
   port_ = snd_seq_create_simple_port(
