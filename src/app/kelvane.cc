@@ -15,6 +15,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "explain/explain.h"
+#include "explain/settings.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
 #include "outputs/output_spec.h"
@@ -124,6 +125,18 @@ void Explain(RunState& run, Console& script, const SwitchPass& pass) {
                                      .start_ms = kStartPauseMs});
 }
 
+// Writes the script of the settings the items make, and sends nothing.
+void Settings(RunState& run, Console& script, const SwitchPass& pass) {
+  if (pass.explain) {
+    throw RunStop(kExitBadUsage, "ERROR: --settings and --explain cannot be used together");
+  }
+  if (pass.items.empty()) throw RunStop(kExitBadUsage, "ERROR: --settings needs files to read");
+  WriteSettings(
+      run, script,
+      SettingsRequest{.items = std::vector<std::string>(pass.items.begin(), pass.items.end()),
+                      .changes_only = pass.changes});
+}
+
 // Real pauses at real-time priority where the user may have it; a run with no pause after
 // its bytes has nothing to pace so closely, and would hold a processor at that priority.
 void ChoosePacingPriority(RunState& run) {
@@ -209,6 +222,16 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (pass.list) {
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
+  }
+  if (pass.changes && !pass.settings) {
+    PrintBanner(run.console);
+    throw RunStop(kExitBadUsage, "ERROR: --changes needs --settings");
+  }
+  if (pass.settings) {
+    // Standard output is the script's, as for --explain.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Settings(run, console.streams(), pass);
   }
   if (pass.explain) {
     // Standard output is the script's; the console's text goes to standard error.

@@ -115,6 +115,8 @@ void ApplyOutput(SwitchPass& pass) {
 void ApplyList(SwitchPass& pass) { pass.list = true; }
 void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
+void ApplySettings(SwitchPass& pass) { pass.settings = true; }
+void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
 
 void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {

@@ -112,6 +112,28 @@ CASES = [
          setup="aconnect $VIRMIDI_0_0:0 $VIRMIDI_0_1:0"),
     Case("raw MIDI hw:0,0,0", ["/Q", hex_text(GM_ON)], "hw:0,0,0",
          out=BANNER + ".\n", reader="/dev/snd/midiC0D1", received=GM_ON),
+    # midi:NAME by the list's names: the four virmidi devices share one ("Virtual Raw MIDI",
+    # "... #2" on), and the ports of their clients, which have no raw device, have their own.
+    Case("midi: a whole name, a raw MIDI device", ["/Q", hex_text(GM_ON)],
+         "midi:virtual raw midi", out=BANNER + ".\n", reader="/dev/snd/midiC0D1", received=GM_ON),
+    Case("midi: by number", ["/Q", hex_text(XG_ON)], "midi:0", out=BANNER + ".\n",
+         reader="/dev/snd/midiC0D1", received=XG_ON),
+    Case("midi: a part only one name holds, a sequencer port", ["/Q", hex_text(GM_ON)],
+         "midi:RawMIDI0-0", out=BANNER + ".\n", reader="/dev/snd/midiC0D0", received=GM_ON),
+    Case("midi: a part that several names hold", ["/Q", hex_text(GM_ON)], "midi:RawMIDI0",
+         status=2,
+         err='ERROR: midi:RawMIDI0 names 4 outputs: "Virtual Raw MIDI 0-0" (seq:{VIRMIDI_0_0}:0), '
+             '"Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}:0), "Virtual Raw MIDI 0-2" '
+             '(seq:{VIRMIDI_0_2}:0), "Virtual Raw MIDI 0-3" (seq:{VIRMIDI_0_3}:0); '
+             'give more of the name or the hw: or seq: name\n'),
+    Case("seq: a beginning that several clients share", ["/Q", hex_text(GM_ON)],
+         "seq:Virtual Raw MIDI:0", status=2,
+         err='ERROR: seq:Virtual Raw MIDI:0 names 4 outputs: "Virtual Raw MIDI 0-0" '
+             '(seq:{VIRMIDI_0_0}), "Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}), '
+             '"Virtual Raw MIDI 0-2" (seq:{VIRMIDI_0_2}), "Virtual Raw MIDI 0-3" '
+             '(seq:{VIRMIDI_0_3}); give more of the name or the seq: number\n'),
+    Case("seq: a beginning only one client has", ["/Q", hex_text(GM_ON)], "seq:Midi Thr",
+         out=BANNER + ".\n"),
     Case("sequencer by number", ["/Q", "MODE=XG", hex_text(LONG_SYSEX), "BANK_MSB=*=7F"],
          "seq:{VIRMIDI_0_0}:0", out=BANNER + "...\n", reader="/dev/snd/midiC0D0",
          received=XG_ON + LONG_SYSEX + BANK_ALL),
@@ -255,9 +277,12 @@ finish_reader() {
 }
 VIRMIDI_0_0=$(client 'Virtual Raw MIDI 0-0')
 VIRMIDI_0_1=$(client 'Virtual Raw MIDI 0-1')
+VIRMIDI_0_2=$(client 'Virtual Raw MIDI 0-2')
+VIRMIDI_0_3=$(client 'Virtual Raw MIDI 0-3')
 MIDI_THROUGH=$(client 'Midi Through')
-export VIRMIDI_0_0 VIRMIDI_0_1 MIDI_THROUGH
-echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 MIDI_THROUGH=$MIDI_THROUGH" >&3
+export VIRMIDI_0_0 VIRMIDI_0_1 VIRMIDI_0_2 VIRMIDI_0_3 MIDI_THROUGH
+echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 VIRMIDI_0_2=$VIRMIDI_0_2" \
+  "VIRMIDI_0_3=$VIRMIDI_0_3 MIDI_THROUGH=$MIDI_THROUGH" >&3
 . /runs.sh
 echo done >&3
 printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
@@ -493,26 +518,61 @@ class Report:
             self.take("err").decode(errors="replace")
 
 
+def squeezed(name):
+    return name.replace(" ", "").replace("\t", "").upper()
+
+
 def expected_list(aconnect, amidi, clients):
-    """The list of outputs as amidi -l and aconnect -l show them, in kelvane's form."""
+    """The list of outputs as amidi -l and aconnect -l show them, in kelvane's form: the raw
+    MIDI devices as midi:0 on, each with the sequencer port of its card that has its name,
+    then the ports that have no raw device; repeated names numbered."""
     entries = [("port", "MPU-401 at 0x330 through the I/O ports")]
-    raw = []
+    outputs, notes = [], []  # [name, [addresses], card]
     for line in amidi.splitlines()[1:]:
-        match = re.match(r"^(\S+)\s+(hw:\S+)\s+(.*)$", line)
+        match = re.match(r"^(\S+)\s+(hw:(\d+)\S*)\s+(.*)$", line)
         if match and "O" in match.group(1):
-            raw.append((match.group(2), match.group(3).strip()))
-    entries += raw or [("", "No raw MIDI devices.")]
-    sequencer, client = [], None
+            name = re.sub(r" \(\d+ subdevices\)$", "", match.group(4).strip())
+            outputs.append([name, [match.group(2)], int(match.group(3))])
+    if not outputs:
+        notes.append("No raw MIDI devices.")
+    client, alone, ports = None, [], 0
+
+    def end_client():
+        if len(alone) == 1:
+            alone[0][0] = client[1]
+        outputs.extend(alone)
+        alone.clear()
+
     for line in aconnect.splitlines():
-        match = re.match(r"^client (\d+): '(.*)' \[", line)
+        match = re.match(r"^client (\d+): '(.*)' \[(.*)\]", line)
         if match:
-            client = (int(match.group(1)), match.group(2))
+            if client:
+                end_client()
+            card = re.search(r"card=(\d+)", match.group(3))
+            client = (int(match.group(1)), match.group(2).rstrip(),
+                      int(card.group(1)) if card else -1)
             continue
         match = re.match(r"^    (\d+) '(.*)'$", line)
         if match and client and client[0] != 0:
-            sequencer.append(("seq:%d:%s" % (client[0], match.group(1)),
-                              "%s / %s" % (client[1].rstrip(), match.group(2).rstrip())))
-    entries += sequencer or [("", "No sequencer ports.")]
+            ports += 1
+            port_name, address = match.group(2).rstrip(), "seq:%d:%s" % (client[0], match.group(1))
+            pair = next((output for output in outputs if client[2] >= 0 and output[2] == client[2]
+                         and len(output[1]) == 1 and output[1][0].startswith("hw:")
+                         and squeezed(output[0]) == squeezed(port_name)), None)
+            if pair:
+                pair[1].append(address)
+            else:
+                alone.append(["%s / %s" % (client[1], port_name), [address], -1])
+    if client:
+        end_client()
+    if not ports:
+        notes.append("No sequencer ports.")
+    seen = {}
+    for number, (name, addresses, _) in enumerate(outputs):
+        seen[squeezed(name)] = seen.get(squeezed(name), 0) + 1
+        shown = name + (" #%d" % seen[squeezed(name)] if seen[squeezed(name)] > 1 else "")
+        entries.append(("midi:%d" % number, "%s  (%s)" % (shown, ", ".join(addresses))))
+    entries += [("", note) for note in notes]
     width = max(len(name) for name, _ in entries)
     lines = ["  " + (name.ljust(width + 2) if name else "") + text for name, text in entries]
     return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines) + CAPTURE_FORMS
@@ -521,7 +581,7 @@ def expected_list(aconnect, amidi, clients):
 def check(entries, failures):
     report = Report(entries)
     clients = report.take("clients")
-    for name in ("VIRMIDI_0_0", "VIRMIDI_0_1", "MIDI_THROUGH"):
+    for name in ("VIRMIDI_0_0", "VIRMIDI_0_1", "VIRMIDI_0_2", "VIRMIDI_0_3", "MIDI_THROUGH"):
         if not clients.get(name):
             failures.append("no sequencer client %s in the guest: %r" % (name, clients))
             return
@@ -537,7 +597,7 @@ def check(entries, failures):
         for text in case.out_has:
             if text not in out:
                 failures.append(what + "standard output lacks %r:\n%s" % (text, out))
-        compare(failures, what + "standard error", case.err, err)
+        compare(failures, what + "standard error", case.err.format(**clients), err)
         if case.reader:
             reader_status = report.take("reader")
             received = report.take("bytes")
