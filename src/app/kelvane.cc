@@ -290,6 +290,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();
+  if (run.verbose_mode && !run.quiet_mode) {
+    for (const ByteSink* file : {output->sink.get(), output->receive_file.get()}) {
+      if (file && !file->InPlaceNote().empty()) run.PrintLine(file->InPlaceNote());
+    }
+  }
   run.PrintLine();
 }
 

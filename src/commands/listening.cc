@@ -10,6 +10,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
+#include "system/realtime_priority.h"
 
 namespace kelvane {
 namespace {
@@ -51,6 +52,8 @@ void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
 
 std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> message) {
   if (!decoder_ || decoder_->device_number() != run.device_number) {
+    // Building the table is long work for the processor: never at real-time priority.
+    const NormalPriorityScope normal_priority;
     decoder_.emplace(run.device_number);
   }
   const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());

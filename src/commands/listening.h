@@ -17,7 +17,8 @@ inline constexpr std::string_view kXgAddressRange = "000000 to 7F7F7F";
 
 // Names what arrives as the program would have sent it ("REVERB TYPE=HALL2"), where the
 // command table knows the message; otherwise its bytes in hex. The table is read backwards
-// once, at the first answer (it takes a good part of a second), for the run's device number.
+// once, at the first answer (it takes a good part of a second), for the run's device number,
+// at normal priority (NormalPriorityScope).
 class AnswerNames {
  public:
   std::string Name(const RunState& run, std::span<const uint8_t> message);

@@ -11,6 +11,7 @@
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/settings.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"
 
@@ -245,6 +246,7 @@ class Explainer : public MidiMessageSink {
       comment = DescribeMessage(held.bytes, decoder_.device_number(), held.running_status);
     }
     for (const std::string& line : RawLines(held.bytes, std::move(comment))) writer_.Line(line);
+    if (held.whole) WriteDumpParameters(held.bytes);
     if (pacing_) {
       Leaves(held.time_ms);
       now_ms_ += held.bytes.size() * pacing_->byte_pause_ms;
@@ -261,6 +263,17 @@ class Explainer : public MidiMessageSink {
     if (slower_leaves_ms > time_ms) {
       slower_.late_ms = std::max(slower_.late_ms, slower_leaves_ms - time_ms);
     }
+  }
+
+  // What an XG bulk dump of a known block holds, as the commands that would set it, in
+  // comments below its data ("//   P_VOLUME=0=64").
+  void WriteDumpParameters(std::string_view bytes) {
+    if (bytes.size() < 11 || bytes.substr(0, 2) != "\xF0\x43" || bytes[3] != '\x4C' ||
+        (static_cast<uint8_t>(bytes[2]) & 0xF0) != 0) {
+      return;
+    }
+    if (!settings_) settings_.emplace(decoder_);
+    for (const std::string& line : settings_->BulkDumpLines(bytes)) writer_.Line("//   " + line);
   }
 
   // An XG or GS message left as data for another device than the one decoded.
@@ -306,6 +319,7 @@ class Explainer : public MidiMessageSink {
   }
 
   const CommandDecoder& decoder_;
+  std::optional<SettingsWriter> settings_;  // made at the first bulk dump
   ScriptWriter& writer_;
   std::optional<Pacing> pacing_;  // none for bytes without times
   uint64_t now_ms_;               // when the replay sends its next byte (milliseconds)

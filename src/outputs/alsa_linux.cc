@@ -330,7 +330,12 @@ void AlsaSequencerOutput::TakeInput() {
     snd_seq_event_t* event = nullptr;
     // -ENOSPC: the kernel's queue overflowed and dropped events; what follows still counts.
     if (snd_seq_event_input(sequencer, &event) < 0 || event == nullptr) continue;
-    if (event->dest.port != input_port_) continue;
+    // Only the target's own events: any other local client may send to the input port,
+    // and what it sends is no answer and no byte the synthesizer sent.
+    if (event->dest.port != input_port_ || event->source.client != target_.client ||
+        event->source.port != target_.port) {
+      continue;
+    }
     std::array<unsigned char, 256> bytes;
     const size_t length = event->type == SND_SEQ_EVENT_SYSEX ? event->data.ext.len : 0;
     if (length > 0) {

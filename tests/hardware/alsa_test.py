@@ -77,6 +77,11 @@ def hex_text(data):
     return data.hex().upper()
 
 
+def octal(data):
+    """The bytes as the guest's printf writes them."""
+    return "".join("\\%03o" % byte for byte in data)
+
+
 @dataclasses.dataclass
 class Case:
     """One run of kelvane in the guest, with the bytes a reader must receive meanwhile."""
@@ -94,6 +99,8 @@ class Case:
     break_after_us: int = 300000  # ... this long after it is ready
     out_has: tuple = ()  # texts standard output must hold
     teardown: str = ""  # shell lines after the run
+    file: str = None  # a file in the guest that must hold `file_bytes` after the run
+    file_bytes: bytes = b""
 
 
 def sending(description, count):
@@ -191,6 +198,8 @@ ANSWER_TIME = "--timeout=3000"
 LISTEN = "aconnect $VIRMIDI_0_1:0 $VIRMIDI_0_0:0\nstart_responder"
 IDENTITY = "Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, version 01 00 00 7F\n"
 DUMP = "F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7"  # the block at 08 00 00, four bytes
+INJECTED = h("F0 43 10 4C 02 01 00 01 00 F7 90 3C 40")  # from a client that is not the target
+FROM_TARGET = h("C0 05")
 CASES += [
     Case("listening: identity through hw:", [ANSWER_TIME, "--identify"], "hw:0,0",
          setup=LISTEN, out_has=(IDENTITY,)),
@@ -211,6 +220,16 @@ CASES += [
     Case("listening: the saved dump restores it",
          [ANSWER_TIME, "/tmp/state.syx", "XG_REQUEST=080000"], "hw:0,0",
          out_has=("Received XG PARAMETER 080000=1020\n",), teardown="stop_responder"),
+    # Another client (0-2) sends to Kelvane's input port while it receives from 0-1: only
+    # what the target sends reaches the receive file.
+    Case("listening: only the target's events are received",
+         [ANSWER_TIME, "--receive=/tmp/injected.syx", "MODE=XG"], "seq:{VIRMIDI_0_1}:0",
+         setup="(while ! aconnect -l | grep -q \"'Kelvane'\"; do usleep 10000; done\n"
+               " usleep 200000\n aconnect $VIRMIDI_0_2:0 $(client Kelvane):1\n"
+               " printf '%s' >/dev/snd/midiC0D2\n usleep 100000\n"
+               " printf '%s' >/dev/snd/midiC0D1) &\ninjector=$!"
+               % (octal(INJECTED), octal(FROM_TARGET)),
+         teardown="wait $injector", file="/tmp/injected.syx", file_bytes=FROM_TARGET),
     Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
          status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
     Case("listening: a break while an answer is waited for",
@@ -317,6 +336,8 @@ def case_script(case):
         lines.append("finish_reader")
     if case.teardown:
         lines.append(case.teardown)
+    if case.file:
+        lines.append("report file " + case.file)
     return "\n".join(lines) + "\n"
 
 
@@ -487,7 +508,7 @@ def parse_report(text):
         kind, _, rest = line.partition(" ")
         if kind == "done":
             done = True
-        elif kind in ("out", "err", "bytes", "reader_err"):
+        elif kind in ("out", "err", "bytes", "reader_err", "file"):
             entries.append((kind, base64.b64decode(rest)))
         elif kind in ("run", "reader"):
             entries.append((kind, int(rest)))
@@ -612,6 +633,9 @@ def check(entries, failures):
             else:
                 compare(failures, what + "bytes out of " + case.reader, case.received.hex(" "),
                         received.hex(" "))
+        if case.file:
+            compare(failures, what + "bytes in " + case.file, case.file_bytes.hex(" "),
+                    report.take("file").hex(" "))
     listed = report.run()
     aconnect = report.run()
     amidi = report.run()
