@@ -13,7 +13,7 @@ std::string RenameFailedNote(const std::string& path, int error_number, FileRole
   return std::string(role == FileRole::kOutput ? "Output \"" : "Receive file \"") +
          Printable(path) +
          "\" written in place: its temporary file could not be renamed over it (" +
-         std::strerror(error_number) + ").";
+         ErrorReason(error_number) + ").";
 }
 
 RunStop OutputError(const char* what, const std::string& path, const char* reason, FileRole role) {
