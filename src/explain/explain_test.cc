@@ -38,9 +38,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
 class ExplainTest : public testing::RunFixture {
  protected:
   // Runs a script's lines as items, then the final flush, and returns the bytes sent.
+  // Runs a script as its run line (its second line) says: with --checksums=off there.
   std::string RunScript(std::string_view script) {
     mpu.writes.clear();
-    for (const std::string& line : SplitLines(script)) ProcessItem(run, line);
+    const std::vector<std::string> lines = SplitLines(script);
+    const bool checksums_off =
+        lines.size() > 1 && lines[1].find(" --checksums=off ") != std::string::npos;
+    run.checksums = checksums_off ? ChecksumMode::kOff : ChecksumMode::kCheck;
+    for (const std::string& line : lines) ProcessItem(run, line);
     SendMessage(run, "", "");
     const std::vector<uint8_t> sent = mpu.DataBytes();
     return std::string(sent.begin(), sent.end());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/line_keeper.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
@@ -45,8 +46,12 @@ class LineReader {
   // script. Called before the first Next.
   std::optional<std::string> NotAScript();
 
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end, or the next piece of a line of raw data that has
+  // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
+  // the end of the file.
   bool Next(std::string& line);
+  // Whether the line that Next gave goes on in the next one.
+  bool continues() const { return continues_; }
   void Close();
 
  private:
@@ -58,6 +63,8 @@ class LineReader {
   size_t position_ = 0;
   bool ended_ = false;
   bool after_carriage_return_ = false;
+  bool continues_ = false;  // the line given last goes on
+  LineKeeper keeper_;       // of the line being read
 };
 
 }  // namespace kelvane
