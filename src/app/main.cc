@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
                                      .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
                                      .real_time = Variable("KELVANE_REALTIME"),
                                      .device = Variable("KELVANE_DEVICE"),
-                                     .checksums = Variable("KELVANE_CHECKSUMS")};
+                                     .checksums = Variable("KELVANE_CHECKSUMS"),
+                                     .whole_mid = Variable("KELVANE_WHOLE_MID")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
   } catch (const std::bad_alloc&) {
     return kelvane::ReportOutOfMemory(console);
