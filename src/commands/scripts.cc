@@ -5,6 +5,7 @@
 
 #include "commands/command.h"
 #include "commands/interpreter.h"
+#include "commands/pauses.h"
 #include "common/path.h"
 #include "common/stop.h"
 #include "system/script_files.h"
@@ -62,9 +63,11 @@ void RunScriptFile(RunState& run, const std::string& path) {
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
   }
+  PauseScope pauses(run);
   std::string line;
   while (reader.Next(line)) ProcessItem(run, line);
   reader.Close();
+  pauses.End();
 }
 
 void RunStandardInput(RunState& run) {
