@@ -73,17 +73,12 @@ TEST_F(PauseCommandTest, EachHoldsToTheEndOfItsScriptThroughTwoLevels) {
   ProcessItem(run, "04");
   SendMessage(run, "", "");
   EXPECT_EQ(run.pauses, (Pauses{.byte_us = 2000}));
-  // MODE=GM is 6 bytes, then 500 ms; each gap is the pause after the byte before it.
-  const std::vector<uint64_t> gm5 = {5, 5, 5, 5, 5};
-  std::vector<uint64_t> expected = {5};  // 01, then GM at 5 ms a byte
-  expected.insert(expected.end(), gm5.begin(), gm5.end());
-  expected.push_back(5 + 500);            // GM's last byte and MODE's own pause; then 03
-  expected.push_back(0 + 7);              // 03 at INNER's 0 ms, then its message pause
-  expected.insert(expected.end(), 5, 0);  // GM at 0 ms a byte
-  expected.push_back(0 + 7 + 500);        // then 02: OUTER's pauses again
-  expected.push_back(5);
-  expected.insert(expected.end(), gm5.begin(), gm5.end());
-  expected.push_back(5 + 500);  // then 04, at the command line's 2 ms
+  // Each gap is the pause after the byte before it; MODE=GM is 6 bytes, then 500 ms.
+  const std::vector<uint64_t> outer = {5, 5, 5, 5, 5, 5, 505};  // 01 and GM at 5 ms a byte
+  const std::vector<uint64_t> inner = {7, 0, 0, 0, 0, 0, 507};  // 03 and GM, 7 ms a message
+  std::vector<uint64_t> expected = outer;  // OUTER, then INNER, then OUTER's pauses again
+  expected.insert(expected.end(), inner.begin(), inner.end());
+  expected.insert(expected.end(), outer.begin(), outer.end());  // then 04
   EXPECT_EQ(Gaps(), expected);
   EXPECT_EQ(mpu.DataBytes().size(), 4u + 3 * 6u);
 }
