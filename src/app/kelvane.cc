@@ -43,9 +43,6 @@ class RunConsole : public Console {
   bool text_to_error_ = false;
 };
 
-// Pause before the ready check (milliseconds).
-constexpr uint32_t kStartPauseMs = 10;
-
 // A pause or chunk variable, read when no switch set it: as the switch takes it, else the
 // run stops with `error` ("ERROR: Invalid pause: "), the name and the value.
 void ReadVariable(const std::optional<std::string>& value, std::string_view name,
@@ -116,6 +113,7 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
       }
       run.checksums = *mode;
     }
+    if (environment.whole_mid == "1") run.whole_mid = true;
     if (!pass.device_given && environment.device) {
       std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
       if (!device) {

@@ -59,6 +59,7 @@ struct RunState {
   ChecksumMode checksums = ChecksumMode::kCheck;
 
   Pauses pauses;
+  bool whole_mid = false;        // a .mid item sends all its events, not only its setup
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;

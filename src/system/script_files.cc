@@ -1,9 +1,10 @@
 // Reading script files a line at a time, the same on every system.
 #include "system/script_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
-#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "system/wait.h"
 
@@ -23,6 +24,8 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   const bool by_path = path.find('/') != std::string::npos;
   fd_ = UniqueFd(by_path ? OpenForReading(path) : OpenRegularFile(path));
   if (!fd_.valid()) throw SystemError(errno, path_);
+  struct stat info;
+  regular_ = ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> LineReader::NotAScript() {
@@ -31,7 +34,7 @@ std::optional<std::string> LineReader::NotAScript() {
     return std::nullopt;
   }
   const std::string_view head = std::string_view(buffer_).substr(0, kScriptCheckBytes);
-  if (head.starts_with("MThd")) return "a MIDI file";
+  if (head.starts_with("MThd")) return std::string(kMidiFileKind);
   if (head.starts_with("\x7F"
                        "ELF") ||
       head.find('\0') != std::string_view::npos) {
@@ -58,11 +61,17 @@ bool LineReader::Fill() {
 bool LineReader::Next(std::string& line) {
   CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
-  bool any = false;  // the line holds at least one character
-  LineKeeper keeper;
+  // A piece given goes on: the line has characters already.
+  bool any = continues_;  // the line holds at least one character
+  if (!continues_) keeper_ = LineKeeper();
+  continues_ = false;
   while (!ended_) {
+    if (line.size() >= kLinePieceBytes && keeper_.MayHandOn()) {
+      continues_ = true;
+      return true;
+    }
     if (position_ == buffer_.size()) {
-      if (line.size() >= kLineHeadBytes) CheckUserBreak();
+      if (any) CheckUserBreak();  // a long line is no longer than its reads
       if (!Fill()) {
         ended_ = true;
         break;
@@ -82,7 +91,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     any = true;
-    keeper.Add(c, line);
+    keeper_.Add(c, line);
   }
   return any;
 }
