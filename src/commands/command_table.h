@@ -130,7 +130,7 @@ constexpr Command AnyParameter(std::string_view name, Framing framing,
 
 }  // namespace command_rows
 
-inline constexpr std::array kCommands{
+inline constexpr auto kCommands = std::to_array<Command>({
     command_rows::Plain("MPU_RESET", ResetInterface),
     command_rows::Named("MODE", SetMode, kModes, "Unknown operating mode: "),
     command_rows::Bank("BANK_MSB", 0x00),
@@ -609,7 +609,7 @@ inline constexpr std::array kCommands{
         command_rows::Xg("I1_AC1DEPTH", 0x030010, "INSERTION AC1 CONTROL DEPTH="), 0x40),
     command_rows::MuSeries(
         command_rows::Xg("I1_AC2DEPTH", 0x030011, "INSERTION AC2 CONTROL DEPTH="), 0x40),
-};
+});
 
 // The command named `name`, or null.
 inline const Command* FindCommand(std::string_view name) {
