@@ -69,6 +69,22 @@ TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
             kBanner + ".WARNING: Unknown reverb type: HALL3 (did you mean HALL1?)\n...\n");
 }
 
+// A command of ours never guesses what was left out: the part forgotten or a part that is
+// none sends nothing and ends with status 3; the first command set's empty value is 00.
+TEST_F(ProgramTest, AValueLeftOutOrAPartThatIsNoneSendsNothing) {
+  ChildResult result = Run({"P_VOLUME=64", "P_VOLUME=10=64", "GS_PARAM=400130", "/Q"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "WARNING: P_VOLUME needs a part and a value: P_VOLUME=part=value (part 0 to F or *)\n"
+            "WARNING: Invalid part for P_VOLUME: 10 (0 to F, the first part is 0; * for all)\n"
+            "WARNING: GS_PARAM needs an address and data: GS_PARAM=address=data (three address "
+            "bytes, then one to sixteen data bytes, each 00 to 7F)\n");
+  EXPECT_TRUE(Captured().empty());
+  result = Run({"XG_MASTERVOL", "/Q"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Captured(), (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}));
+}
+
 TEST_F(ProgramTest, OnlySwitches) {
   const ChildResult result = Run({"/Q"});
   EXPECT_EQ(result.status, 0);

@@ -34,6 +34,12 @@ CommandCall Split(std::string text) {
   CommandCall call;
   if (size_t equals = text.find('='); equals != std::string::npos) {
     call.value1 = text.substr(equals + 1);
+    if (size_t second = call.value1.find('='); second != std::string::npos) {
+      call.has_value2 = second + 1 < call.value1.size();
+      call.has_value1 = second > 0;
+    } else {
+      call.has_value1 = !call.value1.empty();
+    }
     text.erase(equals);
     if (size_t second = call.value1.find('='); second != std::string::npos) {
       call.value2 = call.value1.substr(second + 1);
@@ -82,7 +88,7 @@ bool NamesAFile(const std::string& name) {
 bool TakeCommand(RunState& run, Item& item) {
   const Command* command = FindCommand(item.call().name);
   if (command == nullptr) return false;
-  command->run(run, *command, item.call());
+  RunCommand(run, *command, item.call());
   return true;
 }
 
