@@ -1,5 +1,6 @@
 // Black-box tests of setup files as users keep them: checksums checked before a message given
-// to the run is sent. Console text as one terminal shows it, the bytes sent, the exit status.
+// to the run is sent, and the pauses a script sets for itself. Console text as one terminal
+// shows it, the bytes sent and their times, the exit status.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
+#include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
 
 namespace kelvane::testing {
@@ -137,6 +139,32 @@ TEST_F(SetupsTest, AnExplanationOfAWrongChecksumRunsWithChecksumsOff) {
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(ReadWholeFile(dir / "out.syx"), ReadWholeFile(dir / name));
   }
+}
+
+// A script's pauses end with it; verbose mode says what is in force as it changes, and the
+// MIDI file capture shows the times.
+TEST_F(SetupsTest, AScriptsPausesEndWithItAndVerboseModeShowsThem) {
+  dir.Write("FAST.CFG", "BYTE_PAUSE=0\r\nMODE=GM\r\n");
+  ChildOptions options{.arguments = {"/V", "FAST", "XG_MASTERVOL=7F"},
+                       .output = "out.mid",
+                       .directory = dir.path(),
+                       .one_terminal = true};
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 0);
+  const std::string pauses = "Pauses: 10 ms after each byte, 0 ms after each message.\n";
+  EXPECT_EQ(result.out, kBanner + "Using output out.mid.\n" + pauses +
+                            "Device number: 0 (XG and GS messages carry 10).\n"
+                            "MPU-401 ready.\n"
+                            "Reading file FAST.CFG.\n"
+                            "Pauses: 0 ms after each byte, 0 ms after each message.\n"
+                            "Sending GM SYSTEM ON... F0 7E 7F 09 01 F7\n" +
+                            pauses + "Sending MASTER VOLUME=7F... F0 7F 7F 04 01 00 7F F7\n\n");
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir / "out.mid"));
+  ASSERT_EQ(contents.error, "");
+  ASSERT_EQ(contents.events.size(), 2u);
+  EXPECT_EQ(contents.events[0].time_ms, 10);        // after the start's 10 ms
+  EXPECT_EQ(contents.events[1].time_ms, 10 + 500);  // GM's bytes at no pause, MODE's 500 ms
+  EXPECT_EQ(contents.end_ms, 510 + 8 * 10);         // the volume at the run's 10 ms again
 }
 
 }  // namespace
