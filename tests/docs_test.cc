@@ -19,6 +19,7 @@
 #include "testing/expected_messages.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
+#include "testing/sample_scripts.h"
 
 namespace kelvane {
 namespace {
@@ -355,6 +356,7 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
 TEST(Examples, ExpectedFilesHoldWhatTheOracleSays) {
   for (const auto& script : ExampleScripts()) {
     SCOPED_TRACE(script.filename().string());
+    if (testing::WaitsForAnswers(script)) continue;  // no capture: the listening tests run it
     const std::filesystem::path expected =
         kSourceDir / "examples/expected" / (script.stem().string() + ".syx");
     EXPECT_EQ(ReadExistingFile(expected), OracleBytes(script));

@@ -58,6 +58,7 @@ class Synthesizer {
     return heard_;
   }
   bool silent = false;  // answers nothing
+  Bytes after_answer;   // sent after each parameter answer, as a keyboard played then would
   // Answers a dump request with the whole block of basic XG that starts there, in its size,
   // except the block at `unanswered` (ah am al), which never comes.
   bool whole_blocks = false;
@@ -104,7 +105,7 @@ class Synthesizer {
       case 0x30:  // a parameter request
         if (memory_.count(address))
           Write(Bytes("\xF0\x43") + char(0x10 | device) + m.substr(3, 4) + memory_[address] +
-                "\xF7");
+                "\xF7" + after_answer);
         return;
       case 0x20:  // a dump request: a block of three bytes, 10 20 30
         if (whole_blocks) return AnswerBlock(device, address);
@@ -220,6 +221,25 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
 }
 
+// What a receive file holds beside the answer (a program change, a control change and a
+// clock byte kept by --receive-all) is MIDI as well: the file is sent back as it came.
+TEST_F(Listening, AReceiveFileWithOtherMessagesIsSentBackByteForByte) {
+  synthesizer_.after_answer = Bytes("\xC0\x05\xB0\x07\x64\xF8", 6);
+  const std::string saved = folder_ / "mixed.syx";
+  const ChildResult save =
+      Run({"--receive=" + saved, "--receive-all", "--timeout=1000", "XG_REQUEST=020100"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  const Bytes received =
+      Bytes("\xF0\x43\x10\x4C\x02\x01\x00\x01\x00\xF7", 10) + synthesizer_.after_answer;
+  ASSERT_EQ(ReadExistingFile(saved), received);
+  synthesizer_.after_answer.clear();
+  const Bytes before = synthesizer_.heard();
+  const ChildResult restore = Run({saved});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(restore.err, "");
+  EXPECT_EQ(synthesizer_.heard().substr(before.size()), received);
+}
+
 // The dump requests XG_DUMP=ALL sends, in order: the system block, the six effect blocks,
 // both halves of each part, then drum setups 1 and 2 note by note.
 Bytes AllDumpRequests() {
@@ -258,6 +278,29 @@ TEST_F(Listening, DumpAllAsksForEveryBlockOfBasicXg) {
   ASSERT_EQ(settings.status, 0) << settings.err;
   EXPECT_EQ(settings.out.find("H  // "), std::string::npos) << "data left over";
   EXPECT_NE(settings.out.find("\nP_VOLUME=F=4B\n"), std::string::npos) << settings.out;
+}
+
+// The sample that saves the state, as the README runs it, and the save sent back.
+TEST_F(Listening, TheSaveSampleSavesAndTheSaveRestores) {
+  synthesizer_.whole_blocks = true;
+  const std::string saved = folder_ / "state.syx";
+  const ChildResult save =
+      RunChild({.arguments = {"/O=" + synthesizer_.path(), "--receive=" + saved, "--timeout=200",
+                              "--byte-pause=0", "SAVE"},
+                .directory = KELVANE_EXAMPLES});
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_NE(save.out.find("\nReceived 197 of 197 blocks.\n"), std::string::npos) << save.out;
+  const Bytes state = ReadExistingFile(saved);
+  EXPECT_EQ(state.size(), 197u * 11 + 7 + 14 + 6 + 15 + 6 + 33 + 6 + 16 * (41 + 63) + 158 * 16);
+  const size_t heard = synthesizer_.heard().size();
+  const ChildResult restore = Run({"--byte-pause=0", saved});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  // The stand-in reads what the run wrote in its own time.
+  for (int i = 0; i < 200 && synthesizer_.heard().size() < heard + state.size(); ++i) {
+    usleep(10 * 1000);
+  }
+  const Bytes restored = synthesizer_.heard().substr(heard);
+  EXPECT_TRUE(restored == state) << restored.size() << " bytes sent of " << state.size();
 }
 
 // A board that cannot answer costs three timeouts, not 197.

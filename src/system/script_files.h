@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/line_keeper.h"
 #include "system/fd_io.h"
@@ -36,6 +37,9 @@ inline constexpr size_t kScriptCheckBytes = 4096;
 // ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
 // LineKeeper keeps. A failure to open, read or close ends the run
 // with the run-time error report for the system's error number.
+// What NotAScript says of a file that starts with MThd.
+inline constexpr std::string_view kMidiFileKind = "a MIDI file";
+
 class LineReader {
  public:
   explicit LineReader(const std::string& path);
@@ -45,6 +49,8 @@ class LineReader {
   // data" (an ELF program, or a NUL byte among its first kScriptCheckBytes); nothing for a
   // script. Called before the first Next.
   std::optional<std::string> NotAScript();
+  // A regular file, which may be read again from its start (not a pipe or a terminal).
+  bool regular() const { return regular_; }
 
   // The next line without its line end, or the next piece of a line of raw data that has
   // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
@@ -63,6 +69,7 @@ class LineReader {
   size_t position_ = 0;
   bool ended_ = false;
   bool after_carriage_return_ = false;
+  bool regular_ = false;
   bool continues_ = false;  // the line given last goes on
   LineKeeper keeper_;       // of the line being read
 };
