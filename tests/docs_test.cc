@@ -340,7 +340,8 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
       for (char c : std::string_view("0123456789ABCDEF")) {
         if (!one || c == channel[0]) add(std::string("B").append(1, c) + controller + call->value2);
       }
-    } else if (name == "DELAY" || name == "MPU_RESET") {
+    } else if (std::ranges::find(testing::kCommandsWithoutMessage, name) !=
+               std::end(testing::kCommandsWithoutMessage)) {
     } else if (const auto named =
                    script.parent_path() / (name.ends_with(".CFG") ? name : name + ".CFG");
                std::filesystem::exists(named)) {

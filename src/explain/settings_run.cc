@@ -85,8 +85,7 @@ class SettingsReader {
         port_(capture_.port_base) {
     capture_.port = &port_;
     capture_.clock = &clock_;
-    capture_.byte_pause_ms = 0;
-    capture_.message_pause_ms = 0;
+    capture_.pauses = Pauses{.byte_us = 0};
     capture_.device_number = run.device_number;
     capture_.checksums = run.checksums;
     capture_.output_name = "--settings";
