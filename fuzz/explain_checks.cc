@@ -11,6 +11,7 @@
 #include "explain/explain.h"
 #include "mpu/sender.h"
 #include "system/fd_io.h"
+#include "system/system_files.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_console.h"
@@ -51,6 +52,7 @@ std::string ExplainAndCheck(std::span<const uint8_t> capture) {
   RunState run(console);
   run.port = &mpu;
   run.clock = &clock;
+  run.files = &SystemFiles();
   run.byte_pause_ms = 0;
   run.quiet_mode = true;
   for (size_t start = 0; start < script.size();) {

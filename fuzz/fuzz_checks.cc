@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "mpu/sender.h"
 #include "system/fd_io.h"
+#include "system/system_files.h"
 #include "system/virtual_clock.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
@@ -471,6 +472,7 @@ Outcome RunOnce(const FuzzCase& fuzz_case) {
   run.verbose_mode = fuzz_case.flags & kVerbose;
   run.port = &port;
   run.clock = &clock;
+  run.files = &SystemFiles();
 
   run.observer = &checker;
   Run(run, checker, fuzz_case);

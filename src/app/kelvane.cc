@@ -14,11 +14,13 @@
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/answer_names.h"
 #include "explain/explain.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
 #include "outputs/output_spec.h"
 #include "system/realtime_priority.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -325,6 +327,7 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
   RunState run(run_console);
+  run.files = &SystemFiles();
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

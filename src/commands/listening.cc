@@ -1,4 +1,4 @@
-// Requests and their answers.
+// Requests and their answers; what arrives is named through the run's AnswerNamer.
 #include "commands/listening.h"
 
 #include <string>
@@ -48,16 +48,6 @@ void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
 }
 
 }  // namespace
-
-std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> message) {
-  if (!decoder_ || decoder_->device_number() != run.device_number) {
-    decoder_.emplace(run.device_number);
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
-  std::string name = decoder_->Announcement(bytes);
-  // What no command sends is shown as it came.
-  return name == DescribeMessage(bytes, run.device_number) ? FormatHexBytes(message) : name;
-}
 
 bool NeedsAnswer(std::string_view item) {
   const std::optional<CommandCall> call = ParseItem(item);

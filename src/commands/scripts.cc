@@ -7,7 +7,6 @@
 #include "commands/interpreter.h"
 #include "common/path.h"
 #include "common/stop.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 namespace {
@@ -34,16 +33,19 @@ class ScriptGuard {
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
-  return FindFile(name, on_failure);
+std::optional<std::string> FindScript(const RunState& run, const std::string& name,
+                                      LookupFailure on_failure) {
+  if (std::optional<std::string> path = run.files->FindFile(name + ".CFG", on_failure)) {
+    return path;
+  }
+  return run.files->FindFile(name, on_failure);
 }
 
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
+  if (std::optional<std::string> path = FindScript(run, name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
-  return FindScript(PathInFolder(run.script_folder, name), on_failure);
+  return FindScript(run, PathInFolder(run.script_folder, name), on_failure);
 }
 
 std::string FolderOf(const std::string& path) { return FolderPart(path); }
@@ -55,16 +57,16 @@ void RunScriptFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   ScriptGuard guard(run, FolderOf(path));
-  LineReader reader(path);
+  const std::unique_ptr<LineSource> reader = run.files->OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
-  if (const std::optional<std::string> kind = reader.NotAScript()) {
-    reader.Close();
+  if (const std::optional<std::string> kind = reader->NotAScript()) {
+    reader->Close();
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
   }
   std::string line;
-  while (reader.Next(line)) ProcessItem(run, line);
-  reader.Close();
+  while (reader->Next(line)) ProcessItem(run, line);
+  reader->Close();
 }
 
 void RunStandardInput(RunState& run) {

@@ -4,15 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "common/file_seam.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
-
-// What a lookup that fails for another reason than "no such file" means.
-enum class LookupFailure {
-  kEndsTheRun,   // the run-time error report: a name that might name a file is no raw data
-  kMeansNoFile,  // nothing found (a comment line that is looked up in case it names a file)
-};
 
 // The path of the regular file (or link to one) that `name` names: the name itself when it
 // exists as given, otherwise the first match in byte order when every path component
@@ -35,7 +30,7 @@ inline constexpr size_t kScriptCheckBytes = 4096;
 // ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
 // LineKeeper keeps. A failure to open, read or close ends the run
 // with the run-time error report for the system's error number.
-class LineReader {
+class LineReader final : public LineSource {
  public:
   explicit LineReader(const std::string& path);
 
@@ -43,11 +38,11 @@ class LineReader {
   // a script still streams in bounded memory: "a MIDI file" (it starts with MThd), "binary
   // data" (an ELF program, or a NUL byte among its first kScriptCheckBytes); nothing for a
   // script. Called before the first Next.
-  std::optional<std::string> NotAScript();
+  std::optional<std::string> NotAScript() override;
 
   // The next line without its line end; false at the end of the file.
-  bool Next(std::string& line);
-  void Close();
+  bool Next(std::string& line) override;
+  void Close() override;
 
  private:
   bool Fill();  // false at the physical end of the file

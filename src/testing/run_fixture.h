@@ -5,6 +5,7 @@
 
 #include "commands/interpreter.h"
 #include "common/run_state.h"
+#include "system/system_files.h"
 #include "testing/memory_console.h"
 #include "testing/simulated_mpu.h"
 
@@ -15,6 +16,7 @@ class RunFixture : public ::testing::Test {
   RunFixture() : mpu(0x330, clock), run(console) {
     run.port = &mpu;
     run.clock = &clock;
+    run.files = &SystemFiles();
   }
 
   // The console text as one terminal shows it: standard output and error in order.
