@@ -69,8 +69,19 @@ TEST_F(ListeningTest, WhatCannotBeAskedSendsNothing) {
        "WARNING: Invalid value for XG_REQUEST: 0201 (000000 to 7F7F7F, hexadecimal)\n"},
       {"XG_DUMP=08000G", true,
        "WARNING: Invalid value for XG_DUMP: 08000G (000000 to 7F7F7F, hexadecimal)\n"},
+      // Each address byte is a data byte: 80 or more in any of them sends nothing.
       {"XG_REQUEST=800000", true,
        "WARNING: Invalid value for XG_REQUEST: 800000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_REQUEST=028000", true,
+       "WARNING: Invalid value for XG_REQUEST: 028000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_REQUEST=020180", true,
+       "WARNING: Invalid value for XG_REQUEST: 020180 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=FF0000", true,
+       "WARNING: Invalid value for XG_DUMP: FF0000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=088000", true,
+       "WARNING: Invalid value for XG_DUMP: 088000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=7F7F80", true,
+       "WARNING: Invalid value for XG_DUMP: 7F7F80 (000000 to 7F7F7F, hexadecimal)\n"},
       {"XG_REQUEST=020100", false, "WARNING: hw:1,0 cannot receive: XG_REQUEST=020100\n"},
   };
   for (const auto& c : cases) {
