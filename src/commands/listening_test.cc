@@ -42,6 +42,11 @@ TEST_F(ListeningTest, RequestsUseTheDeviceNumber) {
 }
 
 TEST_F(ListeningTest, ADumpIsCheckedByItsChecksum) {
+  // A block of 128 bytes or more: the high count byte (bh = 01) is in the sum too.
+  std::string zeros;
+  for (int i = 0; i < 128; ++i) zeros += " 00";
+  const std::string long_dump = "F0 43 00 4C 01 00 08 00 00" + zeros + " 77 F7";
+  const std::string long_dump_without_bh = "F0 43 00 4C 01 00 08 00 00" + zeros + " 78 F7";
   const struct {
     std::string_view dump;
     std::string_view warning;
@@ -49,6 +54,8 @@ TEST_F(ListeningTest, ADumpIsCheckedByItsChecksum) {
       {"F0 43 00 4C 00 02 08 00 00 10 20 46 F7", ""},
       {"F0 43 00 4C 00 02 08 00 00 10 20 47 F7",
        "WARNING: Bad checksum in the answer to XG_DUMP=080000\n"},
+      {long_dump, ""},
+      {long_dump_without_bh, "WARNING: Bad checksum in the answer to XG_DUMP=080000\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dump);
