@@ -247,6 +247,32 @@ TEST(ExplainFile, AMessageSentUnderRunningStatusIsToldByTheTimeOfTheNext) {
             }));
 }
 
+// A command of sixteen messages, each as far from the one before as its three bytes took to
+// send (30 ms at the byte pause of 10), is one command again; a gap in the middle that the
+// pauses do not explain splits it.
+TEST(ExplainFile, ACommandsMessagesAreJoinedByTheirTimes) {
+  TrackEvents paced;
+  for (char channel : std::string_view("0123456789ABCDEF")) {
+    paced.push_back({paced.empty() ? 0 : 30, std::string("B") + channel + " 00 7F"});
+  }
+  TrackEvents split = paced;
+  split[8].first = 500;
+  testing::TempFolder folder;
+  folder.Write("paced.mid", MidiFile({paced}));
+  folder.Write("split.mid", MidiFile({split}));
+  MemoryConsole console;
+  ExplainFile(console, ExplainRequest{.name = folder / "paced.mid"});
+  std::vector<std::string> lines = SplitLines(console.out());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            std::vector<std::string>{"BANK_MSB=*=7F"});
+
+  MemoryConsole split_console;
+  ExplainFile(split_console, ExplainRequest{.name = folder / "split.mid"});
+  lines = SplitLines(split_console.out());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "BANK_MSB=*=7F"), 0) << split_console.out();
+}
+
 TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
   testing::TempFolder folder;
   folder.Write("song.mid", "RIFF");
