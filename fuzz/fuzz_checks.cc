@@ -148,7 +148,7 @@ void WriteFileSpec(const FileSpec& file) {
       ::mkdir(file.name.c_str(), 0755);
       break;
     case FileSpec::Kind::kSymlink:
-      ::symlink(file.contents.c_str(), file.name.c_str());
+      if (::symlink(file.contents.c_str(), file.name.c_str()) != 0) break;  // the case runs without
       break;
   }
 }

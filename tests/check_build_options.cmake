@@ -59,7 +59,7 @@ foreach(target kelvane_testing kelvane_fuzz_checks pacing_bench kelvane_no_alsa 
 endforeach()
 
 # A tool the tests need that is not installed: the test is there, and skipped with the reason.
-configure(no_tools -DGROFF=${WORK}/no/groff -DDPKG_DEB=${WORK}/no/dpkg-deb)
+configure(no_tools -DKELVANE_GROFF=${WORK}/no/groff -DKELVANE_DPKG_DEB=${WORK}/no/dpkg-deb)
 if(NOT status STREQUAL "0" OR NOT out MATCHES "Tests: built")
   message(FATAL_ERROR "configure with tests: ${status}\n${out}")
 endif()
@@ -72,3 +72,15 @@ foreach(expected "SKIP: groff is not installed" "SKIP: dpkg-deb is not installed
     message(FATAL_ERROR "expected ${expected} in the summary:\n${out}${err}")
   endif()
 endforeach()
+
+# A tool installed after the build was configured is used by the next run of the test, with
+# no configure in between (a stand-in groff that formats without a message).
+file(MAKE_DIRECTORY ${WORK}/no)
+file(WRITE ${WORK}/no/groff "#!/bin/sh\nexit 0\n")
+file(CHMOD ${WORK}/no/groff PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/no_tools
+                        -R "^docs[.]man_page_formats_clean$"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL "0" OR out MATCHES "Skipped" OR NOT out MATCHES "1 tests passed|100% tests passed")
+  message(FATAL_ERROR "the groff installed after configuring is not used:\n${out}${err}")
+endif()

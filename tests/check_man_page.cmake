@@ -1,11 +1,12 @@
 # Formats the manual page with every groff warning on; any message at all fails the test.
 # Called by ctest: cmake -DGROFF=groff -DPAGE=kelvane.1 -P this
-if(NOT GROFF OR NOT EXISTS "${GROFF}")
+find_program(groff NAMES ${GROFF} NO_CACHE)
+if(NOT groff)
   message("SKIP: groff is not installed (Debian: groff-base)")
   return()
 endif()
 execute_process(
-  COMMAND ${GROFF} -t -man -ww -z ${PAGE}
+  COMMAND ${groff} -t -man -ww -z ${PAGE}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)

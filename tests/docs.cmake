@@ -12,10 +12,16 @@ foreach(script ${example_scripts})
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
 endforeach()
 
+# The optional tools of the tests are looked up when a test runs, not when the build is
+# configured, so that a tool installed later is used without configuring again: each is a
+# name (or a path) here.
+set(KELVANE_GROFF groff CACHE STRING "The groff of the manual page test (a name or a path)")
+set(KELVANE_DPKG_DEB dpkg-deb CACHE STRING "The dpkg-deb of the package test (a name or a path)")
+set(KELVANE_LINTIAN lintian CACHE STRING "The lintian of the package test (a name or a path)")
+
 # The manual page formats without a warning (skipped, with the reason, without groff).
-find_program(GROFF groff)
 add_test(NAME docs.man_page_formats_clean
-         COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/kelvane.1
+         COMMAND ${CMAKE_COMMAND} -DGROFF=${KELVANE_GROFF} -DPAGE=${PROJECT_BINARY_DIR}/doc/kelvane.1
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/check_man_page.cmake)
 set_tests_properties(docs.man_page_formats_clean PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")
 
@@ -33,11 +39,9 @@ add_test(NAME docs.install
          COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install -P
                  ${CMAKE_CURRENT_SOURCE_DIR}/check_install.cmake)
-find_program(DPKG_DEB dpkg-deb)
-find_program(LINTIAN lintian)
 add_test(NAME docs.debian_package
-         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
-                 -DLINTIAN=${LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${KELVANE_DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
+                 -DLINTIAN=${KELVANE_LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
                  -DSTATIC_RUNTIME=${KELVANE_STATIC_RUNTIME}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
                  ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)

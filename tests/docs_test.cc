@@ -311,10 +311,7 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
           call->value1.size() == 2 && call->value1[0] == '0' && HexDigitValue(call->value1[1]) >= 0;
       for (char c : std::string_view("0123456789ABCDEF")) {
         if (one && c != call->value1[1]) continue;
-        std::string text(part->bytes);
-        text.replace(text.find("pp"), 2, std::string("0") + c);
-        if (size_t at = text.find("vv"); at != std::string::npos) text.replace(at, 2, call->value2);
-        add(text);
+        add(testing::Filled(part->bytes, std::string(1, c), call->value2));
       }
     } else if (name == "BANK_MSB" || name == "BANK_LSB") {
       const std::string controller = name == "BANK_MSB" ? " 00 " : " 20 ";

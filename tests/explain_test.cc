@@ -13,6 +13,7 @@
 
 #include "testing/child_process.h"
 #include "testing/files.h"
+#include "testing/midi_file_maker.h"
 #include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
 
@@ -73,13 +74,16 @@ class ExplainProgramTest : public ::testing::Test {
     return result.out;
   }
 
-  // Runs a script with the switches of its run line, to `output`.
+  // Runs a script with the switches of its run line, to `output`, with another device number
+  // in the environment, which the run line's --device must overrule.
   void RunScript(const std::string& script, const std::string& output) {
     dir.Write("again.CFG", script);
     std::vector<std::string> arguments = HeaderSwitches(script);
     arguments.push_back("--output=" + output);
     arguments.push_back("again");
-    const ChildResult result = Run(arguments, dir.path());
+    ChildOptions options{
+        .arguments = arguments, .environment = {{"KELVANE_DEVICE", "5"}}, .directory = dir.path()};
+    const ChildResult result = RunChild(options);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
   }
@@ -155,7 +159,8 @@ TEST_F(ExplainProgramTest, TheSwitchFormsAndStandardInput) {
     EXPECT_EQ(result.err, kBanner);
   }
 
-  // From a pipe, as "-" and by its path: its size is told at its end.
+  // From a pipe, as "-" and by its path: its size is told at its end, and since it is read
+  // once, as it comes, the run line names the device number its messages might hold.
   for (const std::string& name : {std::string("-"), std::string("/dev/stdin")}) {
     SCOPED_TRACE(name);
     int ends[2];
@@ -169,7 +174,7 @@ TEST_F(ExplainProgramTest, TheSwitchFormsAndStandardInput) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "// " + (name == "-" ? std::string("standard input") : name) +
                               ", read back as a script by kelvane --explain\n"
-                              "// kelvane NAME\n"
+                              "// kelvane --device=0 NAME\n"
                               "MODE=GM\n"
                               "// 6 bytes\n");
   }
@@ -183,7 +188,9 @@ TEST_F(ExplainProgramTest, WhatCannotBeExplainedEndsTheRun) {
     int status;
     std::string err;
   } kCases[] = {
-      {{"--explain", "song.mid"}, 1, kBanner + "ERROR: Not a MIDI file: song.mid\n"},
+      {{"--explain", "song.mid"},
+       1,
+       kBanner + "ERROR: Not a MIDI file: song.mid (no MThd header)\n"},
       {{"--explain", "none.syx"},
        2,
        kBanner + "Runtime error 002 at none.syx: No such file or directory.\n"},
@@ -223,6 +230,32 @@ long ExplainedInMemory(const TempFolder& dir, const std::string& name) {
   EXPECT_TRUE(exit.exited);
   EXPECT_EQ(exit.status, 0);
   return exit.max_rss_kib;
+}
+
+// A .mid is held once, whole: 1,100 tracks at the usual limit of 1,024 descriptors are
+// explained, and 20,000 tracks (240 KB) take little more memory than one.
+TEST_F(ExplainProgramTest, ManyTracksNeedNoDescriptorsAndLittleMemory) {
+  const auto tracks = [](size_t count) {
+    std::string file = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) +
+                       BigEndian(static_cast<uint32_t>(count), 2) + BigEndian(500, 2);
+    for (size_t i = 0; i < count; ++i) {
+      file += "MTrk" + BigEndian(8, 4) + std::string("\x00\xC0\x01\x00\xFF\x2F\x00\x00", 8);
+    }
+    return file;
+  };
+  dir.Write("many.mid", tracks(1100));
+  ChildOptions options{.arguments = {"--explain", "many.mid"}, .directory = dir.path()};
+  options.max_open_files = 1024;
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  // The header's three lines (all at one time: no pauses, and how late a slower replay is).
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3 + 1100);
+
+  dir.Write("one.mid", tracks(1));
+  dir.Write("more.mid", tracks(20000));
+  const long one_kib = ExplainedInMemory(dir, "one.mid");
+  const long more_kib = ExplainedInMemory(dir, "more.mid");
+  EXPECT_LT(more_kib, one_kib + 8 * 1024) << "maximum resident sets in KiB";
 }
 
 // A SysEx of 8 MiB streams through: neither it nor its 32 MB script is held, beside what

@@ -4,17 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "commands/frames.h"
 #include "common/hex.h"
 
 namespace kelvane {
 namespace {
-
-constexpr uint8_t kYamaha = 0x43;
-constexpr uint8_t kXgModel = 0x4C;
-constexpr uint8_t kBulkDump = 0x00;
-constexpr uint8_t kParameterChange = 0x10;
-constexpr uint8_t kDumpRequest = 0x20;
-constexpr uint8_t kParameterRequest = 0x30;
 
 struct Manufacturer {
   std::array<uint8_t, 3> id;  // one byte: the rest 0
@@ -38,19 +32,6 @@ constexpr std::array kManufacturers{
     Manufacturer{{0x47}, 1, "Akai"},
     Manufacturer{{0x00, 0x00, 0x0E}, 3, "Alesis"},
 };
-
-std::vector<uint8_t> XgRequest(uint8_t command, uint8_t device, const XgAddress& address) {
-  return {0xF0,       kYamaha,    static_cast<uint8_t>(command | (device & 0x0F)),
-          kXgModel,   address[0], address[1],
-          address[2], 0xF7};
-}
-
-// F0 43 cn 4C with the command nibble and device given.
-bool IsXgMessage(std::span<const uint8_t> message, uint8_t command, uint8_t device) {
-  return message.size() >= 5 && message[0] == 0xF0 && message[1] == kYamaha &&
-         message[2] == (command | (device & 0x0F)) && message[3] == kXgModel &&
-         message.back() == 0xF7;
-}
 
 // The manufacturer's name for a SysEx ID (one byte, or three beginning with 00), or none.
 std::optional<std::string_view> ManufacturerName(std::span<const uint8_t> id) {
@@ -84,38 +65,33 @@ std::optional<std::string> DescribeIdentityReply(std::span<const uint8_t> messag
 }
 
 std::vector<uint8_t> XgParameterRequest(uint8_t device, const XgAddress& address) {
-  return XgRequest(kParameterRequest, device, address);
+  return frames::XgRequest(frames::XgCommand::kParameterRequest, device, address);
 }
 
 std::vector<uint8_t> XgDumpRequest(uint8_t device, const XgAddress& address) {
-  return XgRequest(kDumpRequest, device, address);
+  return frames::XgRequest(frames::XgCommand::kDumpRequest, device, address);
 }
 
 std::optional<std::span<const uint8_t>> XgParameterChangeData(std::span<const uint8_t> message,
                                                               uint8_t device,
                                                               const XgAddress& address) {
-  // F0 43 1n 4C ah am al, at least one data byte, F7.
-  if (!IsXgMessage(message, kParameterChange, device) || message.size() < 9 ||
-      !std::equal(address.begin(), address.end(), message.begin() + 4)) {
+  const std::optional<frames::XgMessage> change = frames::ReadXgParameterChange(message);
+  if (!change || change->device != (device & 0x0F) || *change->address != address) {
     return std::nullopt;
   }
-  return message.subspan(7, message.size() - 8);
+  return change->data;
 }
 
 bool IsXgBulkDump(std::span<const uint8_t> message, uint8_t device, const XgAddress& address) {
   // F0 43 0n 4C bh bl ah am al cs F7 at the least.
-  return IsXgMessage(message, kBulkDump, device) && message.size() >= 11 &&
-         std::equal(address.begin(), address.end(), message.begin() + 6);
+  const std::optional<frames::XgMessage> dump = frames::ReadXg(message);
+  return dump && message.size() >= 11 && dump->model == frames::kXgModel &&
+         dump->command == static_cast<uint8_t>(frames::XgCommand::kBulkDump) &&
+         dump->device == (device & 0x0F) && dump->address == address;
 }
 
 bool XgBulkDumpIsWhole(std::span<const uint8_t> message) {
-  if (message.size() < 11) return false;
-  const size_t count = message[4] * 128u + message[5];
-  if (message.size() != 4 + 2 + 3 + count + 2) return false;
-  unsigned sum = 0;
-  // bh through cs.
-  for (size_t i = 4; i + 1 < message.size(); ++i) sum += message[i];
-  return sum % 128 == 0;
+  return frames::XgBulkDumpIsWhole(message);
 }
 
 }  // namespace kelvane

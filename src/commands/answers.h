@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/frames.h"
+
 namespace kelvane {
 
 // The universal identity request, to every device.
@@ -20,7 +22,7 @@ inline constexpr std::array<uint8_t, 6> kIdentityRequest{0xF0, 0x7E, 0x7F, 0x06,
 std::optional<std::string> DescribeIdentityReply(std::span<const uint8_t> message);
 
 // An XG address: high, mid and low byte.
-using XgAddress = std::array<uint8_t, 3>;
+using XgAddress = frames::Address;
 
 // F0 43 3n 4C ah am al F7, and F0 43 2n 4C ah am al F7.
 std::vector<uint8_t> XgParameterRequest(uint8_t device, const XgAddress& address);

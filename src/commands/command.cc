@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "commands/command_table.h"
+#include "commands/frames.h"
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
@@ -32,11 +33,7 @@ std::optional<uint8_t> OneOfSixteen(std::string_view value) {
 }
 
 std::string ForDevice(const RunState& run, std::string_view data) {
-  std::string text(data);
-  if (text.starts_with("F0 43 10 ") || text.starts_with("F0 41 10 ")) {
-    text[7] = kHexDigits[run.device_number & 0x0F];
-  }
-  return text;
+  return frames::TextForDevice(data, run.device_number);
 }
 
 void SendCommandMessage(RunState& run, std::string_view data, std::string_view description) {

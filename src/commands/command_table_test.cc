@@ -15,15 +15,6 @@ namespace {
 using testing::Bytes;
 using testing::HexBytes;
 
-std::string Replace(std::string_view text, std::string_view from, std::string_view to) {
-  std::string result(text);
-  for (size_t at = result.find(from); at != std::string::npos; at = result.find(from, at)) {
-    result.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return result;
-}
-
 std::string NameOf(std::string_view item) { return std::string(item.substr(0, item.find('='))); }
 
 class CommandTableTest : public testing::RunFixture {};
@@ -53,9 +44,9 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
       const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
       const std::string item =
           std::string(expected.item) + (takes_value ? std::string("=").append(value) : "");
-      EXPECT_EQ(Send(item), HexBytes(Replace(expected.bytes, "vv", value))) << item;
-      EXPECT_EQ(Out(), Announcements(Replace(expected.description, "vv", value),
-                                     Replace(expected.bytes, "vv", value)))
+      EXPECT_EQ(Send(item), HexBytes(testing::Replaced(expected.bytes, "vv", value))) << item;
+      EXPECT_EQ(Out(), Announcements(testing::Replaced(expected.description, "vv", value),
+                                     testing::Replaced(expected.bytes, "vv", value)))
           << item;
       if (!takes_value) break;
     }
@@ -64,8 +55,8 @@ TEST_F(CommandTableTest, EveryMessageIsWhatTheOracleSays) {
 
 // The oracle's bytes as they go to device number `device`: XG's 1n and GS's device ID 10+n.
 std::string ForDevice(std::string_view bytes, char device) {
-  return Replace(Replace(bytes, "F0 43 10", std::string("F0 43 1") + device), "F0 41 10",
-                 std::string("F0 41 1") + device);
+  return testing::Replaced(testing::Replaced(bytes, "F0 43 10", std::string("F0 43 1") + device),
+                           "F0 41 10", std::string("F0 41 1") + device);
 }
 
 // A part command's item and what it sends, for part "0" to "F" or "*" (all, in order).
@@ -81,11 +72,9 @@ PartCase PartCaseOf(const testing::ExpectedPartMessage& expected, std::string_vi
   std::string descriptions;
   for (char p : std::string_view("0123456789ABCDEF")) {
     if (part != '*' && p != part) continue;
-    const std::string bytes =
-        Replace(Replace(expected.bytes, "vv", value), "pp", std::string("0") + p);
+    const std::string bytes = testing::Filled(expected.bytes, std::string(1, p), value);
     c.bytes += bytes + " ";
-    c.out += Announcements(
-        Replace(Replace(expected.description, "vv", value), "p", std::string(1, p)), bytes);
+    c.out += Announcements(testing::Filled(expected.description, std::string(1, p), value), bytes);
   }
   return c;
 }
@@ -116,7 +105,7 @@ TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
     const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
     const std::string item = std::string(expected.item) + (takes_value ? "=40" : "");
     // Universal messages (F0 7E 7F, F0 7F 7F) and control changes keep their bytes.
-    EXPECT_EQ(Send(item), HexBytes(ForDevice(Replace(expected.bytes, "vv", "40"), 'A')));
+    EXPECT_EQ(Send(item), HexBytes(ForDevice(testing::Replaced(expected.bytes, "vv", "40"), 'A')));
   }
   for (const testing::ExpectedPartMessage& expected : testing::kExpectedPartMessages) {
     SCOPED_TRACE(expected.name);

@@ -1,6 +1,7 @@
 // Parameter changes by address, XG and GS.
 #include "commands/parameters.h"
 
+#include "commands/frames.h"
 #include "common/hex.h"
 
 namespace kelvane {
@@ -54,20 +55,10 @@ void WarnRefused(RunState& run, const Command& command, std::string_view value) 
 
 }  // namespace
 
-uint8_t GsChecksum(std::span<const uint8_t> address_and_data) {
-  unsigned sum = 0;
-  for (uint8_t byte : address_and_data) sum += byte;
-  return static_cast<uint8_t>((128 - sum % 128) % 128);
-}
-
 std::string ParameterMessage(Framing framing, uint32_t address, std::span<const uint8_t> data) {
-  std::vector<uint8_t> body = {static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
-  body.insert(body.end(), data.begin(), data.end());
-  if (framing == Framing::kGs) {
-    return "F0 41 10 42 12 " + FormatHexBytes(body) + " " + FormatHex(GsChecksum(body)) + " F7";
-  }
-  return "F0 43 10 4C " + FormatHexBytes(body) + " F7";
+  const frames::Address where = frames::AddressOf(address);
+  return FormatHexBytes(framing == Framing::kGs ? frames::GsDataSet(0, where, data)
+                                                : frames::XgParameterChange(0, where, data));
 }
 
 std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::string_view value) {

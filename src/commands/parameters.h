@@ -124,10 +124,6 @@ inline constexpr std::array kPartModes{
     NamedMessage{"DRUMS2", "03", "DRUMS2"},
 };
 
-// The GS checksum of the address and data bytes: (128 - sum % 128) % 128, so that the sum of
-// all of them and the checksum is a multiple of 128 (never 80).
-uint8_t GsChecksum(std::span<const uint8_t> address_and_data);
-
 // The message of a parameter at `address` (three bytes, high first) with its data bytes, as
 // hex text for device 0.
 std::string ParameterMessage(Framing framing, uint32_t address, std::span<const uint8_t> data);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/command_table.h"
+#include "commands/frames.h"
 #include "commands/interpreter.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
@@ -210,24 +211,25 @@ struct ParameterFrame {
   std::string_view data;
 };
 std::optional<ParameterFrame> ReadFrame(Framing framing, std::string_view message) {
-  size_t address_at = 0;
-  size_t trailer = 1;  // F7
-  if (framing == Framing::kXg && message.size() >= 9 && message.substr(0, 2) == "\xF0\x43" &&
-      message[3] == '\x4C') {
-    address_at = 4;
-  } else if (framing == Framing::kGs && message.size() >= 11 &&
-             message.substr(0, 2) == "\xF0\x41" && message.substr(3, 2) == "\x42\x12") {
-    address_at = 5;
-    trailer = 2;  // the checksum and F7
+  const std::span<const uint8_t> bytes = frames::BytesOf(message);
+  std::span<const uint8_t> address;
+  std::span<const uint8_t> data;
+  if (framing == Framing::kXg) {
+    const std::optional<frames::XgMessage> change = frames::ReadXgParameterChange(bytes);
+    if (!change) return std::nullopt;
+    address = bytes.subspan(4, 3);
+    data = change->data;
+  } else if (framing == Framing::kGs) {
+    const std::optional<frames::GsMessage> set = frames::ReadGsDataSet(bytes);
+    if (!set) return std::nullopt;
+    address = bytes.subspan(5, 3);
+    data = set->data;
   } else {
     return std::nullopt;
   }
-  const size_t data_at = address_at + 3;
-  if (message.size() < data_at + 1 + trailer) return std::nullopt;
   ParameterFrame frame;
-  for (char byte : message.substr(address_at, 3))
-    frame.address = frame.address << 8 | static_cast<uint8_t>(byte);
-  frame.data = message.substr(data_at, message.size() - data_at - trailer);
+  for (uint8_t byte : address) frame.address = frame.address << 8 | byte;
+  frame.data = std::string_view(reinterpret_cast<const char*>(data.data()), data.size());
   return frame;
 }
 
@@ -299,22 +301,22 @@ std::string ForOtherDevice(uint8_t device, uint8_t decoded) {
 
 // Yamaha (43): XG's parameter change, dumps and requests by the byte after the manufacturer.
 std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
-  const uint8_t kind = At(sysex, 2) >> 4;
-  const uint8_t device = At(sysex, 2) & 0x0F;
-  const uint8_t model = At(sysex, 3);
-  const std::string who = ForOtherDevice(device, decoded);
-  if (model != 0x4C) return "Yamaha system exclusive, model " + FormatHex(model) + who;
-  const std::string address = sysex.size() >= 8 ? FormatHexBytes(sysex.substr(4, 3)) : "";
-  switch (kind) {
-    case 0x1:
-      if (sysex.size() < 9) break;
-      return "XG parameter change" + who + " " + address + " = " +
-             FormatHexBytes(sysex.substr(7, sysex.size() - 8));
-    case 0x0:
+  const std::optional<frames::XgMessage> xg = frames::ReadXg(frames::BytesOf(sysex));
+  if (!xg) return "Yamaha system exclusive";
+  const std::string who = ForOtherDevice(xg->device, decoded);
+  if (xg->model != frames::kXgModel) {
+    return "Yamaha system exclusive, model " + FormatHex(xg->model) + who;
+  }
+  const std::string address = xg->address ? FormatHexBytes(*xg->address) : "";
+  switch (static_cast<frames::XgCommand>(xg->command)) {
+    case frames::XgCommand::kParameterChange:
+      if (xg->data.empty()) break;
+      return "XG parameter change" + who + " " + address + " = " + FormatHexBytes(xg->data);
+    case frames::XgCommand::kBulkDump:
       return "XG bulk dump" + who;
-    case 0x2:
+    case frames::XgCommand::kDumpRequest:
       return "XG dump request" + who + " " + address;
-    case 0x3:
+    case frames::XgCommand::kParameterRequest:
       return "XG parameter request" + who + " " + address;
   }
   return "XG system exclusive" + who;
@@ -322,15 +324,11 @@ std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
 
 // Roland (41): GS's data set (DT1), with its checksum checked.
 std::string DescribeRoland(std::string_view sysex, uint8_t decoded) {
-  if (At(sysex, 3) != 0x42 || At(sysex, 4) != 0x12 || sysex.size() < 11) {
-    return "Roland system exclusive";
-  }
-  unsigned sum = 0;
-  for (size_t i = 5; i + 1 < sysex.size(); ++i) sum += At(sysex, i);
-  const std::string who = ForOtherDevice(static_cast<uint8_t>(At(sysex, 2) - 0x10), decoded);
-  return "GS data set" + who + " " + FormatHexBytes(sysex.substr(5, 3)) + " = " +
-         FormatHexBytes(sysex.substr(8, sysex.size() - 10)) +
-         (sum % 128 == 0 ? "" : " (checksum wrong)");
+  const std::optional<frames::GsMessage> set = frames::ReadGsDataSet(frames::BytesOf(sysex));
+  if (!set) return "Roland system exclusive";
+  const std::string who = ForOtherDevice(static_cast<uint8_t>(set->device_id - 0x10), decoded);
+  return "GS data set" + who + " " + FormatHexBytes(set->address) + " = " +
+         FormatHexBytes(set->data) + (set->checksum_right ? "" : " (checksum wrong)");
 }
 
 std::string DescribeUniversal(std::string_view sysex) {

@@ -15,14 +15,6 @@ namespace {
 
 using testing::HexByteString;
 
-std::string Replace(std::string_view text, std::string_view from, std::string_view to) {
-  std::string result(text);
-  for (size_t at = result.find(from); at != std::string::npos; at = result.find(from, at)) {
-    result.replace(at, from.size(), to);
-  }
-  return result;
-}
-
 // Built once: every test reads the same table.
 const CommandDecoder& Decoder() {
   static const CommandDecoder decoder;
@@ -83,10 +75,10 @@ TEST(CommandDecoder, EveryCommandOfTheOracleComesBackAsItself) {
     SCOPED_TRACE(expected.item);
     const bool takes_value = expected.bytes.find("vv") != std::string_view::npos;
     for (std::string_view value : {"00", "01", "40", "7F"}) {
-      const std::string bytes = Replace(expected.bytes, "vv", value);
+      const std::string bytes = testing::Replaced(expected.bytes, "vv", value);
       const auto [item, description] = NamedItemFor(
           std::string(expected.item) + (takes_value ? std::string("=").append(value) : ""), bytes,
-          Replace(expected.description, "vv", value));
+          testing::Replaced(expected.description, "vv", value));
       EXPECT_EQ(Lines(bytes), std::vector<std::string>{item});
       EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(bytes)), description);
       if (!takes_value) break;
@@ -101,14 +93,13 @@ TEST(CommandDecoder, EveryPartCommandComesBackByPartAndForAllSixteen) {
     const bool takes_value = expected.value == "vv";
     for (std::string_view value : {"00", "40", "7F"}) {
       const std::string shown = takes_value ? std::string(value) : std::string(expected.value);
-      const std::string bytes = Replace(expected.bytes, "vv", value);
       std::string all;
       std::string announced;
       for (char part : std::string_view("0123456789ABCDEF")) {
-        const std::string one = Replace(bytes, "pp", std::string("0") + part);
+        const std::string one = testing::Filled(expected.bytes, std::string(1, part), value);
         all += one + " ";
         if (!announced.empty()) announced += "|";
-        announced += Replace(Replace(expected.description, "vv", value), "p", std::string(1, part));
+        announced += testing::Filled(expected.description, std::string(1, part), value);
         if (part == '0' || part == 'F') {
           EXPECT_EQ(Lines(one), std::vector<std::string>{std::string(expected.name) + "=" + part +
                                                          "=" + shown});

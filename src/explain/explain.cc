@@ -5,13 +5,15 @@
 #include <functional>
 #include <optional>
 
+#include "commands/frames.h"
+#include "commands/midi_file.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "common/text.h"
-#include "explain/midi_file.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -24,23 +26,46 @@ constexpr uint32_t kLongestDelayMs = 0xFFFF;
 
 using Write = std::function<void(std::string_view text)>;
 
-// The pauses a timed capture was made with, as far as its gaps tell.
+// The pauses a timed script is run with.
 struct Pacing {
   uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
+  bool operator==(const Pacing&) const = default;
 };
+
+// A replay of the script as written, at some pauses: when it sends its next byte, and the
+// most that a message of the file left later than its time.
+struct Replay {
+  Pacing pacing;
+  uint64_t now_ms = 0;
+  uint64_t late_ms = 0;
+};
+
+// True for a message whose bytes hold a device number, so that the replay of a command
+// that sends it depends on --device: XG and GS, and universal SysEx to one device.
+bool CarriesDeviceNumber(std::string_view bytes) {
+  if (bytes.size() < 3 || bytes[0] != '\xF0') return false;
+  const uint8_t id = static_cast<uint8_t>(bytes[2]);
+  if (bytes[1] == '\x43') return id < 0x40;
+  if (bytes[1] == '\x41') return (id & 0xF0) == 0x10;
+  if (bytes[1] == '\x7E' || bytes[1] == '\x7F') return id < 0x10;
+  return false;
+}
 
 // Lines, handed on a piece at a time.
 class ScriptWriter {
  public:
   explicit ScriptWriter(Write write) : write_(std::move(write)) {}
   ~ScriptWriter() = default;
+  // Every line with its control characters escaped: a text of the user's that a line quotes
+  // (a file name) can never become lines of its own.
   void Line(std::string_view line) {
-    text_.append(line).append("\n");
+    if (!write_) return;
+    text_.append(Printable(line)).append("\n");
     if (text_.size() >= kWriteBytes) Flush();
   }
   void Flush() {
-    if (text_.empty()) return;
+    if (text_.empty() || !write_) return;
     write_(text_);
     text_.clear();
   }
@@ -70,12 +95,15 @@ std::string Comment(std::string words) {
 // times, the gaps the replay would not make by itself become DELAYs.
 class Explainer : public MidiMessageSink {
  public:
+  // With pacing, the lines are written for a replay at those pauses, and `slower` (when
+  // given) follows the same lines at slower ones.
   Explainer(const CommandDecoder& decoder, ScriptWriter& writer, std::optional<Pacing> pacing,
-            uint64_t start_ms)
+            uint64_t start_ms, std::optional<Pacing> slower = std::nullopt)
       : decoder_(decoder),
         writer_(writer),
         pacing_(pacing),
         now_ms_(start_ms),
+        slower_{.pacing = slower.value_or(Pacing{}), .now_ms = start_ms},
         matcher_(
             decoder,
             [this](const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
@@ -87,6 +115,7 @@ class Explainer : public MidiMessageSink {
 
   void ShortMessage(std::string_view bytes, uint64_t time_ms) override {
     DecideRunningStatus(time_ms);
+    carries_device_ = carries_device_ || CarriesDeviceNumber(bytes);
     const uint8_t status = static_cast<uint8_t>(bytes[0]);
     CommandMatcher::Held held{.bytes = std::string(bytes), .time_ms = time_ms};
     // From a .mid, a channel message that repeats the running status may have been sent
@@ -107,6 +136,9 @@ class Explainer : public MidiMessageSink {
   }
   void SysEx(std::string_view bytes, SysExPart part, uint64_t time_ms) override {
     DecideRunningStatus(time_ms);
+    if (part == SysExPart::kWhole || part == SysExPart::kFirst) {
+      carries_device_ = carries_device_ || CarriesDeviceNumber(bytes);
+    }
     running_status_ = 0;
     matcher_.Add({.bytes = std::string(bytes),
                   .time_ms = time_ms,
@@ -130,6 +162,13 @@ class Explainer : public MidiMessageSink {
                    " reads them as commands");
     }
   }
+
+  // The most that a message left later than its time in the replay at the script's pauses,
+  // and at the slower ones (milliseconds).
+  uint64_t late_ms() const { return late_ms_; }
+  uint64_t slower_late_ms() const { return slower_.late_ms; }
+  // A message held a device number.
+  bool carries_device() const { return carries_device_; }
 
  private:
   void Decided(const DecodedCommand* command, std::span<const CommandMatcher::Held> held) {
@@ -181,8 +220,19 @@ class Explainer : public MidiMessageSink {
     if (command != nullptr) {
       writer_.Line(command->text);
       if (pacing_) {
+        // Each message of the command leaves after those before it.
+        uint64_t before_ms = 0;
+        uint64_t slower_before_ms = 0;
+        for (const CommandMatcher::Held& message : held) {
+          Leaves(message.time_ms, before_ms, slower_before_ms);
+          before_ms += message.bytes.size() * pacing_->byte_pause_ms + pacing_->message_pause_ms;
+          slower_before_ms +=
+              message.bytes.size() * slower_.pacing.byte_pause_ms + slower_.pacing.message_pause_ms;
+        }
         now_ms_ += command->bytes() * pacing_->byte_pause_ms +
                    command->sends * pacing_->message_pause_ms + command->own_pause_ms;
+        slower_.now_ms += command->bytes() * slower_.pacing.byte_pause_ms +
+                          command->sends * slower_.pacing.message_pause_ms + command->own_pause_ms;
       }
       return;
     }
@@ -200,17 +250,28 @@ class Explainer : public MidiMessageSink {
       writer_.Line(RawLine(bytes.substr(at, kRawBytesPerLine)) +
                    (at == 0 ? Comment(std::move(comment)) : ""));
     }
-    if (pacing_) now_ms_ += bytes.size() * pacing_->byte_pause_ms;
+    if (pacing_) {
+      Leaves(held.time_ms);
+      now_ms_ += bytes.size() * pacing_->byte_pause_ms;
+      slower_.now_ms += bytes.size() * slower_.pacing.byte_pause_ms;
+    }
     raw_waiting_ = true;
+  }
+
+  // A message of `time_ms` leaves now in each replay, or that long after now.
+  void Leaves(uint64_t time_ms, uint64_t after_ms = 0, uint64_t slower_after_ms = 0) {
+    const uint64_t leaves_ms = now_ms_ + after_ms;
+    const uint64_t slower_leaves_ms = slower_.now_ms + slower_after_ms;
+    if (leaves_ms > time_ms) late_ms_ = std::max(late_ms_, leaves_ms - time_ms);
+    if (slower_leaves_ms > time_ms) {
+      slower_.late_ms = std::max(slower_.late_ms, slower_leaves_ms - time_ms);
+    }
   }
 
   // An XG or GS message left as data for another device than the one decoded.
   void NoteDevice(std::string_view bytes) {
-    if (bytes.size() < 4 || bytes[0] != '\xF0') return;
-    const uint8_t id = static_cast<uint8_t>(bytes[2]);
-    const bool xg = bytes[1] == '\x43' && bytes[3] == '\x4C' && id < 0x40;
-    const bool gs = bytes[1] == '\x41' && bytes[3] == '\x42' && (id & 0xF0) == 0x10;
-    if ((xg || gs) && (id & 0x0F) != decoder_.device_number()) other_devices_ |= 1u << (id & 0x0F);
+    const std::optional<uint8_t> device = frames::DeviceOf(frames::BytesOf(bytes));
+    if (device && *device != decoder_.device_number()) other_devices_ |= 1u << *device;
   }
 
   // Raw data waits for the next command, which sends it first, with the message pause after
@@ -219,7 +280,10 @@ class Explainer : public MidiMessageSink {
     if (!pacing_) return;
     const uint32_t message_pause = pacing_->message_pause_ms;
     if (time_ms > now_ms_ + (raw_waiting_ && command ? message_pause : 0)) {
-      if (raw_waiting_) now_ms_ += message_pause;
+      if (raw_waiting_) {
+        now_ms_ += message_pause;
+        slower_.now_ms += slower_.pacing.message_pause_ms;
+      }
       const bool must_send = raw_waiting_;
       raw_waiting_ = false;
       uint64_t gap_ms = time_ms > now_ms_ ? time_ms - now_ms_ : 0;
@@ -230,9 +294,11 @@ class Explainer : public MidiMessageSink {
         writer_.Line("DELAY=" + FormatHex(static_cast<uint16_t>(delay_ms)));
         gap_ms -= delay_ms;
         now_ms_ += delay_ms;
+        slower_.now_ms += delay_ms;
       }
     } else if (raw_waiting_ && command) {
       now_ms_ += message_pause;
+      slower_.now_ms += slower_.pacing.message_pause_ms;
       raw_waiting_ = false;
     }
   }
@@ -248,7 +314,10 @@ class Explainer : public MidiMessageSink {
   ScriptWriter& writer_;
   std::optional<Pacing> pacing_;  // none for bytes without times
   uint64_t now_ms_;               // when the replay sends its next byte (milliseconds)
-  bool raw_waiting_ = false;      // raw data written since the last command or DELAY
+  uint64_t late_ms_ = 0;          // the most a message left later than its time
+  Replay slower_;                 // the same lines at slower pauses
+  bool carries_device_ = false;
+  bool raw_waiting_ = false;  // raw data written since the last command or DELAY
   uint8_t running_status_ = 0;
   uint16_t other_devices_ = 0;  // a bit for each device whose XG or GS messages stayed data
   struct Paused {
@@ -265,106 +334,163 @@ size_t SysExPartBytes(const CommandDecoder& decoder) {
   return std::max<size_t>(decoder.longest_message(), 1024);
 }
 
+// What the header says of how the script is to be run: the device number whenever a message
+// holds one (so that a KELVANE_DEVICE cannot change what the replay sends), the pauses of a
+// timed file, and how late a slower replay of it would run.
+struct HeaderFacts {
+  bool name_device = false;
+  std::optional<Pacing> pacing{};
+  std::optional<Pacing> slower{};
+  uint64_t slower_late_ms = 0;
+};
+
 void Header(const std::string& shown_name, std::optional<uint64_t> size,
-            const ExplainRequest& request, std::optional<Pacing> pacing, ScriptWriter& writer) {
+            const ExplainRequest& request, const HeaderFacts& facts, ScriptWriter& writer) {
   writer.Line("// " + shown_name + (size ? ": " + std::to_string(*size) + " bytes" : "") +
               ", read back as a script by kelvane --explain");
-  std::string switches;
-  if (request.device_given) switches += " --device=" + FormatHex(request.device_number).substr(1);
-  if (pacing) {
-    switches += " --byte-pause=" + std::to_string(pacing->byte_pause_ms) +
-                " --message-pause=" + std::to_string(pacing->message_pause_ms);
+  const auto switches = [](const Pacing& pacing) {
+    return "--byte-pause=" + std::to_string(pacing.byte_pause_ms) +
+           " --message-pause=" + std::to_string(pacing.message_pause_ms);
+  };
+  std::string line = "// kelvane";
+  if (request.device_given || facts.name_device) {
+    line.append(" --device=").append(FormatHex(request.device_number).substr(1));
   }
-  writer.Line("// kelvane" + switches + " NAME");
-  if (pacing) {
-    writer.Line("// made with --byte-pause=" + std::to_string(pacing->byte_pause_ms) +
-                " --message-pause=" + std::to_string(pacing->message_pause_ms));
-  }
-}
-
-// Calls `gap(ms, bytes)` for each gap between the times of the file's events, with the bytes
-// sent at the time before it; a command's own pause after its message (MODE's) is not part
-// of a gap that holds it.
-void ForEachGap(const std::string& path, const CommandDecoder& decoder,
-                const std::function<void(uint64_t, uint64_t)>& gap) {
-  MidiFileReader events(path);
-  std::optional<uint64_t> time_ms;
-  uint64_t bytes = 0;
-  uint64_t own_pause_ms = 0;
-  uint8_t running_status = 0;
-  while (std::optional<MidiFileEvent> event = events.Next()) {
-    if (time_ms && event->time_ms != *time_ms) {
-      const uint64_t ms = event->time_ms - *time_ms;
-      // A gap shorter than the pause: the command will be written as data.
-      gap(ms >= own_pause_ms ? ms - own_pause_ms : ms, bytes);
-      bytes = 0;
-    }
-    time_ms = event->time_ms;
-    // A channel message that may have gone under running status counts without its status.
-    const uint8_t status = static_cast<uint8_t>(event->bytes[0]);
-    bytes += event->bytes.size() - (status == running_status && event->bytes.size() > 1 ? 1 : 0);
-    if (status >= 0x80 && status < 0xF8) running_status = status < 0xF0 ? status : 0;
-    const DecodedCommand* command = decoder.CommandFor(event->bytes);
-    own_pause_ms = command != nullptr ? command->own_pause_ms : 0;
+  if (facts.pacing) line.append(" ").append(switches(*facts.pacing));
+  writer.Line(line + " NAME");
+  if (facts.slower) {
+    writer.Line("// each message leaves within 1 ms of its time; a receiver that needs " +
+                switches(*facts.slower) + " makes the replay run up to " +
+                std::to_string(facts.slower_late_ms) + " ms late");
   }
 }
 
-// Pauses longer than these are taken for DELAYs rather than pacing (milliseconds): a slow or
+// Runs the explanation of a .mid's events, writing the lines to `writer` (none: only
+// counted), and returns the explainer's findings.
+struct Findings {
+  uint64_t late_ms = 0;
+  uint64_t slower_late_ms = 0;
+  bool carries_device = false;
+};
+
+Findings ExplainEvents(std::string_view file, const CommandDecoder& decoder, ScriptWriter& writer,
+                       Pacing pacing, uint64_t start_ms, std::optional<Pacing> slower = {}) {
+  MidiFileReader reader(file);
+  Explainer explainer(decoder, writer, pacing, start_ms, slower);
+  MidiStreamParser parser(explainer, SysExPartBytes(decoder),
+                          MidiStreamParser::RunningStatus::kAsSent);
+  while (std::optional<MidiFileEvent> event = reader.Next()) {
+    for (char byte : event->bytes) parser.Put(static_cast<uint8_t>(byte), event->time_ms());
+  }
+  parser.Finish();
+  explainer.Finish();
+  return {.late_ms = explainer.late_ms(),
+          .slower_late_ms = explainer.slower_late_ms(),
+          .carries_device = explainer.carries_device()};
+}
+
+// Pauses larger than these are taken for DELAYs rather than pacing (milliseconds): a slow or
 // fragile receiver wants a byte pause of 15 and a message pause of 40.
-constexpr uint64_t kLikeliestBytePauseMs = 20;
-constexpr uint64_t kLikeliestMessagePauseMs = 40;
+constexpr uint32_t kLikeliestBytePauseMs = 20;
+constexpr uint32_t kLikeliestMessagePauseMs = 40;
+// The pauses are chosen so that the replay sends each message at its time (to the
+// millisecond of the file's times); a replay later than this is worth saying (milliseconds).
+constexpr uint64_t kLateLimitMs = 1;
 
-// The pauses a timed file was made with, as far as its gaps tell: the largest byte pause that
-// every gap holds after the bytes before it (a message that may have gone under running
-// status counted without its status byte), then the least message pause left over. Larger
-// guesses would read better where a gap holds more (a DELAY), but would make the replay late
-// where a gap holds less: these make every gap exactly, DELAYs making up the rest. Where every gap
-// holds more than a receiver's pauses (a DELAY after each message), the default pauses are taken
-// instead, which fit too. Memory stays bounded: the file is read twice.
-Pacing GuessPacing(const std::string& path, const CommandDecoder& decoder) {
-  std::optional<uint64_t> byte_pause;
-  ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
-    byte_pause = std::min<uint64_t>(byte_pause.value_or(kBytePauseLimitMs), gap / bytes);
+// The pauses for a timed file: the largest byte pause, then the largest message pause, at
+// which the replay of the script written for them sends no message later than its time,
+// DELAYs making up the rest of each gap. Where messages coincide that is
+// --byte-pause=0 --message-pause=0. Where every gap holds more than a receiver's pauses (a
+// DELAY after each message), the default pauses are taken, which fit too. Each try is a
+// replay of the file held in memory, found by halving.
+Pacing ChoosePacing(std::string_view file, const CommandDecoder& decoder, uint64_t start_ms) {
+  ScriptWriter counted(nullptr);
+  const auto fits = [&](Pacing pacing) {
+    return ExplainEvents(file, decoder, counted, pacing, start_ms).late_ms == 0;
+  };
+  // The largest value in [0, limit] for which `fits_at` holds (0 holds always), or limit + 1
+  // when that holds too.
+  const auto largest = [](uint32_t limit, const auto& fits_at) {
+    uint32_t low = 0;
+    uint32_t high = limit + 1;
+    if (fits_at(high)) return high;
+    while (high - low > 1) {
+      const uint32_t middle = low + (high - low) / 2;
+      (fits_at(middle) ? low : high) = middle;
+    }
+    return low;
+  };
+  uint32_t byte_pause = largest(kLikeliestBytePauseMs, [&](uint32_t ms) {
+    return fits({.byte_pause_ms = ms, .message_pause_ms = 0});
   });
-  if (!byte_pause) return Pacing{};
-  if (*byte_pause > kLikeliestBytePauseMs) byte_pause = kBytePauseMs;
-  std::optional<uint64_t> message_pause;
-  ForEachGap(path, decoder, [&](uint64_t gap, uint64_t bytes) {
-    message_pause =
-        std::min<uint64_t>(message_pause.value_or(kMessagePauseLimitMs), gap - bytes * *byte_pause);
+  if (byte_pause > kLikeliestBytePauseMs) byte_pause = kBytePauseMs;
+  uint32_t message_pause = largest(kLikeliestMessagePauseMs, [&](uint32_t ms) {
+    return fits({.byte_pause_ms = byte_pause, .message_pause_ms = ms});
   });
   if (message_pause > kLikeliestMessagePauseMs) message_pause = 0;
-  return Pacing{.byte_pause_ms = static_cast<uint32_t>(*byte_pause),
-                .message_pause_ms = static_cast<uint32_t>(message_pause.value_or(0))};
+  const Pacing pacing{.byte_pause_ms = byte_pause, .message_pause_ms = message_pause};
+  // The replay's decisions (running status, a command's own pause) follow the pauses, so a
+  // larger pause is not always later: what halving found is checked, and none is the rest.
+  if (fits(pacing)) return pacing;
+  return Pacing{.byte_pause_ms = 0, .message_pause_ms = 0};
 }
 
 void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& request,
                      ScriptWriter& writer) {
-  const Pacing pacing = GuessPacing(request.name, decoder);
-  MidiFileReader reader(request.name);
-  ByteFile sized(request.name);
-  const uint64_t size = sized.size();
-  sized.Close();
-  Header(request.name, size, request, pacing, writer);
-  Explainer explainer(decoder, writer, pacing, request.start_ms);
-  MidiStreamParser parser(explainer, SysExPartBytes(decoder),
-                          MidiStreamParser::RunningStatus::kAsSent);
-  while (std::optional<MidiFileEvent> event = reader.Next()) {
-    for (char byte : event->bytes) parser.Put(static_cast<uint8_t>(byte), event->time_ms);
+  const std::string file = ReadMidiFile(SystemFiles(), request.name);
+  const Pacing pacing = ChoosePacing(file, decoder, request.start_ms);
+  // A receiver slower than the pauses chosen takes the usual byte pause.
+  std::optional<Pacing> slower;
+  if (pacing.byte_pause_ms < kBytePauseMs) {
+    slower = Pacing{.byte_pause_ms = kBytePauseMs, .message_pause_ms = pacing.message_pause_ms};
   }
-  parser.Finish();
-  explainer.Finish();
+  ScriptWriter counted(nullptr);
+  const Findings findings = ExplainEvents(file, decoder, counted, pacing, request.start_ms, slower);
+  HeaderFacts facts{.name_device = findings.carries_device, .pacing = pacing};
+  if (slower && findings.slower_late_ms > kLateLimitMs) {
+    facts.slower = slower;
+    facts.slower_late_ms = findings.slower_late_ms;
+  }
+  Header(request.name, file.size(), request, facts, writer);
+  ExplainEvents(file, decoder, writer, pacing, request.start_ms);
 }
+
+// Finds whether any message of a byte stream holds a device number.
+class DeviceScan : public MidiMessageSink {
+ public:
+  void ShortMessage(std::string_view, uint64_t) override {}
+  void SysEx(std::string_view bytes, SysExPart part, uint64_t) override {
+    if (part == SysExPart::kWhole || part == SysExPart::kFirst) {
+      found = found || CarriesDeviceNumber(bytes);
+    }
+  }
+  void Escape(std::string_view, uint64_t) override {}
+  bool found = false;
+};
 
 void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request,
                     ScriptWriter& writer) {
   const bool standard_input = request.name == "-";
   ByteFile file =
       standard_input ? ByteFile::StandardInput("standard input") : ByteFile::Stream(request.name);
+  // A regular file is read twice, first for the device numbers its messages hold; what is
+  // read as it comes may hold them, so its header names the device.
+  HeaderFacts facts{.name_device = true};
+  if (file.regular()) {
+    DeviceScan scan;
+    MidiStreamParser parser(scan, 1024, MidiStreamParser::RunningStatus::kAsSent);
+    for (std::span<const uint8_t> piece = file.Next(); !piece.empty() && !scan.found;
+         piece = file.Next()) {
+      for (uint8_t byte : piece) parser.Put(byte, 0);
+    }
+    parser.Finish();
+    facts.name_device = scan.found;
+    file.SeekTo(0);
+  }
   // A pipe's size is known at its end.
   Header(standard_input ? "standard input" : request.name,
-         file.regular() ? std::optional<uint64_t>(file.size()) : std::nullopt, request,
-         std::nullopt, writer);
+         file.regular() ? std::optional<uint64_t>(file.size()) : std::nullopt, request, facts,
+         writer);
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);
@@ -379,11 +505,6 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   file.Close();
 }
 
-// True for a name that ExplainFile reads as a Standard MIDI File.
-bool IsMidiFileName(std::string_view name) {
-  return EndsWithIgnoringCase(name, ".mid") || EndsWithIgnoringCase(name, ".midi");
-}
-
 }  // namespace
 
 void ExplainFile(Console& console, const ExplainRequest& request) {
@@ -392,8 +513,8 @@ void ExplainFile(Console& console, const ExplainRequest& request) {
   if (IsMidiFileName(request.name) && request.name != "-") {
     try {
       ExplainMidiFile(decoder, request, writer);
-    } catch (const NotAMidiFile&) {
-      throw RunStop(kExitInterfaceFailure, "ERROR: Not a MIDI file: " + request.name);
+    } catch (const MidiFileFault& fault) {
+      throw RunStop(kExitInterfaceFailure, "ERROR: " + Printable(fault.Message(request.name)));
     }
   } else {
     ExplainRawFile(decoder, request, writer);
@@ -406,7 +527,13 @@ std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
   std::string script;
   ScriptWriter writer([&script](std::string_view text) { script.append(text); });
   ExplainRequest request{.name = std::string(name), .device_number = decoder.device_number()};
-  Header(request.name, bytes.size(), request, std::nullopt, writer);
+  DeviceScan scan;
+  {
+    MidiStreamParser parser(scan, 1024, MidiStreamParser::RunningStatus::kAsSent);
+    for (char byte : bytes) parser.Put(static_cast<uint8_t>(byte), 0);
+    parser.Finish();
+  }
+  Header(request.name, bytes.size(), request, HeaderFacts{.name_device = scan.found}, writer);
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);

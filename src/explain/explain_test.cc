@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/midi_file.h"
 #include "common/stop.h"
-#include "explain/midi_file.h"
 #include "mpu/sender.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_console.h"
+#include "testing/midi_file_maker.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
 namespace {
 
 using testing::HexByteString;
+using testing::MakeMidiFile;
 
 const CommandDecoder& Decoder() {
   static const CommandDecoder decoder;
@@ -74,6 +76,29 @@ TEST_F(ExplainTest, TheScriptSendsExactlyTheBytesItWasReadFrom) {
   }
 }
 
+// A name is quoted with its control characters escaped: one that holds newlines and hex
+// stays in the comment line and sends nothing of its own, from a .syx and from a .mid.
+TEST_F(ExplainTest, ANameThatHoldsLinesStaysInItsComment) {
+  testing::TempFolder folder;
+  const std::string gm = HexByteString("F0 7E 7F 09 01 F7");
+  for (const std::string name :
+       {"a\nF0 43 10 4C 00 00 7E 00 F7\n.syx", "a\rF0 43 10 4C 00 00 7E 00 F7\n.mid"}) {
+    SCOPED_TRACE(name);
+    folder.Write(name, name.ends_with(".mid") ? MakeMidiFile({{{0, "F0 05 7E 7F 09 01 F7"}}}) : gm);
+    MemoryConsole console;
+    ExplainFile(console, ExplainRequest{.name = folder / name});
+    const std::vector<std::string> lines = SplitLines(console.out());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].find("/a")),
+              "/a" + std::string(name.ends_with(".mid") ? "^M" : "^J") +
+                  "F0 43 10 4C 00 00 7E 00 F7^J" + name.substr(name.size() - 4) + ": " +
+                  std::to_string(testing::ReadWholeFile(folder / name).size()) +
+                  " bytes, read back as a script by kelvane --explain");
+    EXPECT_EQ(lines.back(), "MODE=GM");
+    EXPECT_EQ(RunScript(console.out()), gm);
+  }
+}
+
 TEST_F(ExplainTest, RawDataIsWrittenWithEachBytesSuffixAndSixteenToALine) {
   std::string sysex = "F0 7D";
   for (int i = 0; i < 16; ++i) sysex += " 01";
@@ -88,107 +113,23 @@ TEST_F(ExplainTest, RawDataIsWrittenWithEachBytesSuffixAndSixteenToALine) {
                    }));
 }
 
-// A Standard MIDI File, one tick a millisecond (division 500, the default tempo): each track
-// a list of (ticks after the previous event, bytes).
-using TrackEvents = std::vector<std::pair<uint32_t, std::string>>;
-
-std::string Quantity(uint32_t value) {
-  std::string bytes(1, static_cast<char>(value & 0x7F));
-  while (value >>= 7) bytes.insert(bytes.begin(), static_cast<char>(0x80 | (value & 0x7F)));
-  return bytes;
-}
-
-std::string BigEndian(uint32_t value, int size) {
-  std::string bytes;
-  for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  return bytes;
-}
-
-std::string MidiFile(const std::vector<TrackEvents>& tracks, uint16_t division = 500) {
-  std::string file = "MThd" + BigEndian(6, 4) + BigEndian(tracks.size() > 1 ? 1 : 0, 2) +
-                     BigEndian(static_cast<uint32_t>(tracks.size()), 2) + BigEndian(division, 2);
-  for (const TrackEvents& track : tracks) {
-    std::string data;
-    for (const auto& [delta, hex] : track) data += Quantity(delta) + HexByteString(hex);
-    data += Quantity(0) + HexByteString("FF 2F 00");
-    file += "MTrk" + BigEndian(static_cast<uint32_t>(data.size()), 4) + data;
-  }
-  return file;
-}
-
-std::vector<MidiFileEvent> ReadAll(const std::string& path) {
-  MidiFileReader reader(path);
-  std::vector<MidiFileEvent> events;
-  while (std::optional<MidiFileEvent> event = reader.Next()) events.push_back(*event);
-  return events;
-}
-
-void ExpectEvents(const std::vector<MidiFileEvent>& events,
-                  const std::vector<std::pair<uint64_t, std::string>>& expected) {
-  ASSERT_EQ(events.size(), expected.size());
-  for (size_t i = 0; i < events.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(events[i].time_ms, expected[i].first);
-    EXPECT_EQ(events[i].bytes, HexByteString(expected[i].second));
-  }
-}
-
-// Two tracks merged by time, a tempo change in the first that holds for both, running status
-// in the file written out, SysEx with its F0, an escape as it is, meta events left out.
-TEST(MidiFileReader, MergesTracksInTimeWithTheirTempo) {
-  testing::TempFolder folder;
-  folder.Write("two.mid", MidiFile({{{0, "FF 01 03 61 62 63"},
-                                     {10, "90 3C 40"},
-                                     {5, "3E 40"},
-                                     {0, "FF 51 03 0F 42 40"},
-                                     {10, "80 3C 00"}},
-                                    {{5, "F0 03 43 10 F7"}, {20, "F7 02 F8 FA"}}}));
-  // 500 ticks a quarter: at 500000 us a tick is 1 ms, at 1000000 us 2 ms. On a tie the first
-  // track goes first.
-  ExpectEvents(
-      ReadAll(folder / "two.mid"),
-      {{5, "F0 43 10 F7"}, {10, "90 3C 40"}, {15, "90 3E 40"}, {35, "80 3C 00"}, {35, "F8 FA"}});
-}
-
-TEST(MidiFileReader, RefusesWhatIsNoStandardMidiFile) {
-  testing::TempFolder folder;
-  const std::string good = MidiFile({{{0, "90 3C 40"}}});
-  const struct {
-    const char* name;
-    std::string bytes;
-  } kCases[] = {
-      {"text.mid", "MODE=XG\n"},
-      {"short.mid", good.substr(0, 10)},
-      {"cut.mid", good.substr(0, good.size() - 2)},        // the track breaks off
-      {"status.mid", MidiFile({{{0, "F1 00"}}})},          // no such event in a file
-      {"data.mid", MidiFile({{{0, "3C 40"}}})},            // data with no status
-      {"division.mid", MidiFile({{{0, "90 3C 40"}}}, 0)},  // no time division
-  };
-  for (const auto& test : kCases) {
-    SCOPED_TRACE(test.name);
-    folder.Write(test.name, test.bytes);
-    EXPECT_THROW(ReadAll(folder / test.name), NotAMidiFile);
-  }
-}
-
 // The pauses are guessed from the gaps; what they leave over becomes DELAYs, several when one
 // cannot hold it; MODE's own pause needs none.
 TEST(ExplainFile, GapsAPacedReplayWouldNotMakeBecomeDelays) {
   testing::TempFolder folder;
-  folder.Write("timed.mid", MidiFile({{{0, "90 3C 40"},
-                                       {30, "80 3C 00"},
-                                       {30, "F0 08 43 10 4C 00 00 7E 00 F7"},
-                                       {590, "90 3C 40"},
-                                       {30 + 0xFFFF + 0x10, "80 3C 00"},
-                                       {30, "80 3C 00"}}}));
+  folder.Write("timed.mid", MakeMidiFile({{{0, "90 3C 40"},
+                                           {30, "80 3C 00"},
+                                           {30, "F0 08 43 10 4C 00 00 7E 00 F7"},
+                                           {590, "90 3C 40"},
+                                           {30 + 0xFFFF + 0x10, "80 3C 00"},
+                                           {30, "80 3C 00"}}}));
   MemoryConsole console;
   ExplainFile(console, ExplainRequest{.name = folder / "timed.mid"});
   const std::vector<std::string> lines = SplitLines(console.out());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{
-                "// kelvane --byte-pause=10 --message-pause=0 NAME",
-                "// made with --byte-pause=10 --message-pause=0",
+                "// kelvane --device=0 --byte-pause=10 --message-pause=0 NAME",
                 "90H 3CH 40H  // note on, channel 0: 3C 40",
                 "80H 3CH 00H  // note off, channel 0: 3C 00",
                 "MODE=XG",
@@ -204,15 +145,15 @@ TEST(ExplainFile, GapsAPacedReplayWouldNotMakeBecomeDelays) {
 // written as data, so that the replay keeps the time.
 TEST(ExplainFile, ACommandWhosePauseTheNextMessageDidNotWaitForIsWrittenAsData) {
   testing::TempFolder folder;
-  folder.Write("quick.mid", MidiFile({{{0, "F0 08 43 10 4C 00 00 7E 00 F7"},
-                                       {90 + 50, "90 3C 40"},
-                                       {30, "F0 08 43 10 4C 00 00 7E 00 F7"},
-                                       {90 + 500, "80 3C 00"}}}));
+  folder.Write("quick.mid", MakeMidiFile({{{0, "F0 08 43 10 4C 00 00 7E 00 F7"},
+                                           {90 + 50, "90 3C 40"},
+                                           {30, "F0 08 43 10 4C 00 00 7E 00 F7"},
+                                           {90 + 500, "80 3C 00"}}}));
   MemoryConsole console;
   ExplainFile(console, ExplainRequest{.name = folder / "quick.mid"});
   const std::vector<std::string> lines = SplitLines(console.out());
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
             (std::vector<std::string>{
                 "F0H 43H 10H 4CH 00H 00H 7EH 00H F7H  // sent by MODE=XG, but the next message "
                 "came before its 500 ms pause ended",
@@ -228,10 +169,10 @@ TEST(ExplainFile, ACommandWhosePauseTheNextMessageDidNotWaitForIsWrittenAsData) 
 // used.
 TEST(ExplainFile, AMessageSentUnderRunningStatusIsToldByTheTimeOfTheNext) {
   testing::TempFolder folder;
-  folder.Write("running.mid", MidiFile({{{0, "90 3C 40"},
-                                         {30, "90 3E 40"},  // 2 bytes sent
-                                         {20, "90 40 40"},  // 3 bytes sent
-                                         {30, "80 3C 00"}}}));
+  folder.Write("running.mid", MakeMidiFile({{{0, "90 3C 40"},
+                                             {30, "90 3E 40"},  // 2 bytes sent
+                                             {20, "90 40 40"},  // 3 bytes sent
+                                             {30, "80 3C 00"}}}));
   MemoryConsole console;
   ExplainFile(console, ExplainRequest{.name = folder / "running.mid"});
   const std::vector<std::string> lines = SplitLines(console.out());
@@ -239,7 +180,6 @@ TEST(ExplainFile, AMessageSentUnderRunningStatusIsToldByTheTimeOfTheNext) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
             (std::vector<std::string>{
                 "// kelvane --byte-pause=10 --message-pause=0 NAME",
-                "// made with --byte-pause=10 --message-pause=0",
                 "90H 3CH 40H  // note on, channel 0: 3C 40",
                 "3EH 40H  // note on, channel 0, running status: 3E 40",
                 "90H 40H 40H  // note on, channel 0: 40 40",
@@ -247,30 +187,121 @@ TEST(ExplainFile, AMessageSentUnderRunningStatusIsToldByTheTimeOfTheNext) {
             }));
 }
 
+// The pauses are the largest at which no message leaves more than 1 ms late: where two
+// messages share a time none (a byte pause of 10 made the second 30 ms late), and the
+// header says how late a receiver that needs the usual byte pause would have the replay.
+// Where the gaps hold more, the replay keeps its pauses and is on time too.
+TEST(ExplainFile, PausesLeaveNoMessageLateWhereTheFileAllowsIt) {
+  testing::TempFolder folder;
+  const struct {
+    std::string name;
+    std::string file;
+    std::vector<std::string> header_and_lines;
+  } kCases[] = {
+      {"coincide.mid",
+       MakeMidiFile({{{0, "90 3C 40"}, {0, "90 3E 40"}, {500, "80 3C 00"}}}),
+       {"// kelvane --byte-pause=0 --message-pause=0 NAME",
+        "// each message leaves within 1 ms of its time; a receiver that needs --byte-pause=10 "
+        "--message-pause=0 makes the replay run up to 60 ms late",
+        "90H 3CH 40H  // note on, channel 0: 3C 40", "90H 3EH 40H  // note on, channel 0: 3E 40",
+        "DELAY=1F4", "80H 3CH 00H  // note off, channel 0: 3C 00"}},
+      // Sixteen bank selects at once are one command.
+      {"banks.mid",
+       MakeMidiFile({{{0, "B0 00 7F"},
+                      {0, "B1 00 7F"},
+                      {0, "B2 00 7F"},
+                      {0, "B3 00 7F"},
+                      {0, "B4 00 7F"},
+                      {0, "B5 00 7F"},
+                      {0, "B6 00 7F"},
+                      {0, "B7 00 7F"},
+                      {0, "B8 00 7F"},
+                      {0, "B9 00 7F"},
+                      {0, "BA 00 7F"},
+                      {0, "BB 00 7F"},
+                      {0, "BC 00 7F"},
+                      {0, "BD 00 7F"},
+                      {0, "BE 00 7F"},
+                      {0, "BF 00 7F"},
+                      {1000, "C0 01"}}}),
+       {"// kelvane --byte-pause=0 --message-pause=0 NAME",
+        "// each message leaves within 1 ms of its time; a receiver that needs --byte-pause=10 "
+        "--message-pause=0 makes the replay run up to 480 ms late",
+        "BANK_MSB=*=7F", "DELAY=3E8", "C0H 01H  // program change, channel 0: 01"}},
+      // 40 ms a message of three bytes: 13 ms a byte, the rest a message pause (which raw
+      // data gets from the DELAY after it).
+      {"spaced.mid",
+       MakeMidiFile({{{0, "90 3C 40"}, {40, "80 3C 00"}, {40, "90 3C 40"}}}),
+       {"// kelvane --byte-pause=13 --message-pause=1 NAME",
+        "90H 3CH 40H  // note on, channel 0: 3C 40", "DELAY=00",
+        "80H 3CH 00H  // note off, channel 0: 3C 00", "DELAY=00",
+        "90H 3CH 40H  // note on, channel 0: 3C 40"}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    folder.Write(test.name, test.file);
+    MemoryConsole console;
+    ExplainFile(console, ExplainRequest{.name = folder / test.name});
+    const std::vector<std::string> lines = SplitLines(console.out());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), test.header_and_lines);
+  }
+}
+
+// A gap is a wait: a file whose events span more than a day is refused before a line is
+// written, whatever its tempo (a 40-byte file once made a 756 MB script); a day is written
+// in as few DELAYs as it takes.
+TEST(ExplainFile, AFileOfMoreThanADayIsRefused) {
+  testing::TempFolder folder;
+  folder.Write(
+      "long.mid",
+      MakeMidiFile({{{0, "FF 51 03 FF FF FF"}, {0x0FFFFFFF, "C0 01"}, {0x0FFFFFFF, "C0 01"}}}, 1));
+  MemoryConsole console;
+  try {
+    ExplainFile(console, ExplainRequest{.name = folder / "long.mid"});
+    ADD_FAILURE() << "explained";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+    EXPECT_EQ(stop.report(), "ERROR: MIDI file too long: " + (folder / "long.mid") +
+                                 " (an event more than 24 hours after its start)");
+  }
+  EXPECT_EQ(console.out(), "");
+
+  folder.Write("day.mid", MakeMidiFile({{{0, "C0 01"}, {86400000, "C0 02"}}}));
+  ExplainFile(console, ExplainRequest{.name = folder / "day.mid"});
+  const std::vector<std::string> lines = SplitLines(console.out());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "DELAY=FFFF"), 86400000 / 0xFFFF);
+  EXPECT_LT(lines.size(), 86400000 / 0xFFFF + 10);
+}
+
 // A command of sixteen messages, each as far from the one before as its three bytes took to
 // send (30 ms at the byte pause of 10), is one command again; a gap in the middle that the
 // pauses do not explain splits it.
 TEST(ExplainFile, ACommandsMessagesAreJoinedByTheirTimes) {
-  TrackEvents paced;
+  testing::TrackEvents paced;
   for (char channel : std::string_view("0123456789ABCDEF")) {
     paced.push_back({paced.empty() ? 0 : 30, std::string("B") + channel + " 00 7F"});
   }
-  TrackEvents split = paced;
+  testing::TrackEvents split = paced;
   split[8].first = 500;
   testing::TempFolder folder;
-  folder.Write("paced.mid", MidiFile({paced}));
-  folder.Write("split.mid", MidiFile({split}));
+  folder.Write("paced.mid", MakeMidiFile({paced}));
+  folder.Write("split.mid", MakeMidiFile({split}));
+  // The script's lines but its comments (the header).
+  const auto commands = [](const MemoryConsole& console) {
+    std::vector<std::string> lines = SplitLines(console.out());
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("//"); });
+    return lines;
+  };
   MemoryConsole console;
   ExplainFile(console, ExplainRequest{.name = folder / "paced.mid"});
-  std::vector<std::string> lines = SplitLines(console.out());
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
-            std::vector<std::string>{"BANK_MSB=*=7F"});
+  EXPECT_EQ(commands(console), std::vector<std::string>{"BANK_MSB=*=7F"}) << console.out();
 
   MemoryConsole split_console;
   ExplainFile(split_console, ExplainRequest{.name = folder / "split.mid"});
-  lines = SplitLines(split_console.out());
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "BANK_MSB=*=7F"), 0) << split_console.out();
+  const std::vector<std::string> split_lines = commands(split_console);
+  EXPECT_EQ(std::count(split_lines.begin(), split_lines.end(), "BANK_MSB=*=7F"), 0)
+      << split_console.out();
 }
 
 TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
@@ -282,7 +313,8 @@ TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
     FAIL() << "explained";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status(), kExitInterfaceFailure);
-    EXPECT_EQ(stop.report(), "ERROR: Not a MIDI file: " + (folder / "song.mid"));
+    EXPECT_EQ(stop.report(),
+              "ERROR: Not a MIDI file: " + (folder / "song.mid") + " (no MThd header)");
   }
   EXPECT_EQ(console.out(), "");
 }

@@ -17,9 +17,9 @@ inline constexpr std::string_view kMidiOutPrefix = "midi:";
 // Whether this build has them.
 bool MidiOutBuiltIn();
 
-// Opens the device that `device` names (the text after "midi:"): its number, or its name
-// compared ignoring case and spaces, or the beginning of that name. A failure ends the run
-// with "ERROR: cannot open output "midi:DEVICE": reason" (exit status 1).
+// Opens the device that `device` names (the text after "midi:"): its number, or its name by
+// FindNamedOutput's rule (outputs/output_names.h). A failure ends the run with
+// "ERROR: cannot open output "midi:DEVICE": reason" (exit status 1).
 std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device);
 
 // "midi:N" and each device's name, or a line saying that there are none.

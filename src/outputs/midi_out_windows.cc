@@ -10,6 +10,7 @@
 
 #include "common/midi_stream.h"
 #include "common/stop.h"
+#include "outputs/output_names.h"
 #include "system/wait.h"
 #include "system/windows/wait_handles.h"
 #include "system/windows/windows_text.h"
@@ -20,15 +21,6 @@ namespace {
 // How long the end of the run waits for a long message still with the driver (ms): after a
 // break it is not cut short again, but it is not waited for forever either.
 constexpr DWORD kFinishWaitMs = 2000;
-
-std::string Squeezed(std::string_view name) {
-  std::string squeezed;
-  for (char c : name) {
-    if (c == ' ') continue;
-    squeezed.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  }
-  return squeezed;
-}
 
 std::vector<std::string> DeviceNames(const MidiOutCalls& calls) {
   std::vector<std::string> names;
@@ -147,6 +139,16 @@ class MidiOut : public ByteSink, private MidiMessageSink {
   bool sending_ = false;  // a long message was out when the run stopped
 };
 
+// WinMM lists two identical units under one name: the list numbers the second.
+std::vector<NamedOutput> NumberedDevices(const std::vector<std::string>& names) {
+  std::vector<NamedOutput> outputs;
+  for (size_t id = 0; id < names.size(); ++id) {
+    outputs.push_back({names[id], std::string(kMidiOutPrefix) + std::to_string(id)});
+  }
+  NumberRepeatedNames(outputs);
+  return outputs;
+}
+
 }  // namespace
 
 const MidiOutCalls kWinmmCalls = {
@@ -162,20 +164,7 @@ const MidiOutCalls kWinmmCalls = {
 };
 
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names) {
-  if (!device.empty() && device.find_first_not_of("0123456789") == std::string::npos) {
-    if (device.size() > 4) return -1;
-    const int id = std::stoi(device);
-    return id < static_cast<int>(names.size()) ? id : -1;
-  }
-  const std::string wanted = Squeezed(device);
-  if (wanted.empty()) return -1;
-  for (size_t id = 0; id < names.size(); ++id) {
-    if (Squeezed(names[id]) == wanted) return static_cast<int>(id);
-  }
-  for (size_t id = 0; id < names.size(); ++id) {
-    if (Squeezed(names[id]).starts_with(wanted)) return static_cast<int>(id);
-  }
-  return -1;
+  return FindNamedOutput(kMidiOutPrefix, device, NumberedDevices(names), "the midi: number");
 }
 
 std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device) {
@@ -187,9 +176,8 @@ std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::
 
 std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls) {
   std::vector<ListedOutput> outputs;
-  const std::vector<std::string> names = DeviceNames(calls);
-  for (size_t id = 0; id < names.size(); ++id) {
-    outputs.push_back({std::string(kMidiOutPrefix) + std::to_string(id), names[id]});
+  for (NamedOutput& device : NumberedDevices(DeviceNames(calls))) {
+    outputs.push_back({std::move(device.address), std::move(device.name)});
   }
   if (outputs.empty()) outputs.push_back({"", "No MIDI output devices."});
   return outputs;

@@ -29,8 +29,9 @@ struct MidiOutCalls {
 // The system's own.
 extern const MidiOutCalls kWinmmCalls;
 
-// The device number `device` stands for among `names` (by number, or by name ignoring case
-// and spaces: the whole name first, else the first that begins so); -1 for none.
+// The device number `device` stands for among `names`, by FindNamedOutput's rule (repeated
+// names numbered "NAME #2" as the list shows them); -1 for none. A part that several names
+// hold ends the run (exit status 2).
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names);
 
 // OpenMidiOut and ListMidiOuts through `calls`.

@@ -141,15 +141,15 @@ TEST_F(MidiOutTest, MessagesBecomeShortAndLongMessagesInOrder) {
   }
 }
 
-TEST_F(MidiOutTest, DeviceByNumberOrNameIgnoringCaseAndSpacesOrItsBeginning) {
+TEST_F(MidiOutTest, DeviceByNumberOrNameIgnoringCaseAndSpacesOrAPartOnlyOneHolds) {
   const std::vector<std::string> names{"Microsoft GS Wavetable Synth", "VirMIDI 0-0",
                                        "VirMIDI 0-1"};
   const struct {
     const char* device;
     int id;
-  } cases[] = {{"0", 0},           {"2", 2},       {"3", -1},
-               {"virmidi0-1", 2},  {"VIRMIDI", 1}, {"Microsoft", 0},
-               {"microsoftgs", 0}, {"Roland", -1}, {"99999999999", -1}};
+  } cases[] = {
+      {"0", 0},         {"2", 2},           {"3", -1},      {"virmidi0-1", 2},   {"0-0", 1},
+      {"Microsoft", 0}, {"microsoftgs", 0}, {"Roland", -1}, {"99999999999", -1}, {"Wavetable", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.device);
     EXPECT_EQ(FindMidiOutDevice(c.device, names), c.id);
@@ -158,15 +158,44 @@ TEST_F(MidiOutTest, DeviceByNumberOrNameIgnoringCaseAndSpacesOrItsBeginning) {
   EXPECT_EQ(devices_.opened_id, 2u);
 }
 
-TEST_F(MidiOutTest, ListShowsEachDeviceByNumberAndName) {
+// The whole name wins over a longer one listed first that begins with it: midi:virmidi0-1 is
+// "VirMIDI 0-1", never "VirMIDI 0-10".
+TEST_F(MidiOutTest, WholeNameWinsOverALongerNameListedFirst) {
+  devices_.names = {L"VirMIDI 0-10", L"VirMIDI 0-1", L"VirMIDI 0-11"};
+  for (const char* device : {"virmidi0-1", "VirMIDI 0-1", "VIRMIDI0-1"}) {
+    SCOPED_TRACE(device);
+    devices_.opened_id = 99;
+    OpenMidiOutWith(kFakeCalls, device)->Finish();
+    EXPECT_EQ(devices_.opened_id, 1u);
+  }
+  OpenMidiOutWith(kFakeCalls, "virmidi0-10")->Finish();
+  EXPECT_EQ(devices_.opened_id, 0u);
+}
+
+// Two identical units: WinMM lists them under one name, the list numbers the second, and
+// that number opens it; the name alone is ambiguous and ends the run before anything is sent.
+TEST_F(MidiOutTest, IdenticalUnitsAreNumberedAndTheirNameAloneIsRefused) {
+  devices_.names = {L"UM-ONE", L"Microsoft GS Wavetable Synth", L"UM-ONE"};
   const std::vector<ListedOutput> listed = ListMidiOutsWith(kFakeCalls);
   ASSERT_EQ(listed.size(), 3u);
-  EXPECT_EQ(listed[1].name, "midi:1");
-  EXPECT_EQ(listed[1].description, "VirMIDI 0-0");
-  devices_.names.clear();
-  const std::vector<ListedOutput> none = ListMidiOutsWith(kFakeCalls);
-  ASSERT_EQ(none.size(), 1u);
-  EXPECT_EQ(none[0].description, "No MIDI output devices.");
+  EXPECT_EQ(listed[0].description, "UM-ONE");
+  EXPECT_EQ(listed[2].name, "midi:2");
+  EXPECT_EQ(listed[2].description, "UM-ONE #2");
+  OpenMidiOutWith(kFakeCalls, "um-one#2")->Finish();
+  EXPECT_EQ(devices_.opened_id, 2u);
+  OpenMidiOutWith(kFakeCalls, "UM-ONE")->Finish();  // the whole name of the first
+  EXPECT_EQ(devices_.opened_id, 0u);
+  devices_.calls.clear();
+  try {
+    OpenMidiOutWith(kFakeCalls, "UM");
+    FAIL() << "opened";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), kExitBadUsage);
+    EXPECT_EQ(stop.report(),
+              "ERROR: midi:UM names 2 outputs: \"UM-ONE\" (midi:0), \"UM-ONE #2\" (midi:2); give "
+              "more of the name or the midi: number");
+  }
+  EXPECT_TRUE(devices_.calls.empty());  // nothing opened
 }
 
 TEST_F(MidiOutTest, OpenFailuresAreErrorLines) {

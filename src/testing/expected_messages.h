@@ -4,6 +4,7 @@
 // Every XG and GS message here is written for device number 0 (F0 43 10, F0 41 10).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kelvane::testing {
@@ -262,6 +263,26 @@ inline constexpr ExpectedPartMessage kExpectedPartMessages[] = {
     {"P_BENDRANGE", "4C", "F0 43 10 4C 08 pp 23 4C F7", "P=p BEND RANGE=4C"},
     {"P_BENDRANGE", "58", "F0 43 10 4C 08 pp 23 58 F7", "P=p BEND RANGE=58"},
 };
+
+// `text` with every `from` put as `to`.
+inline std::string Replaced(std::string_view text, std::string_view from, std::string_view to) {
+  std::string result(text);
+  for (size_t at = result.find(from); at != std::string::npos; at = result.find(from, at)) {
+    result.replace(at, from.size(), to);
+    at += to.size();
+  }
+  return result;
+}
+
+// An oracle's message for one part or note, `argument`, and `value`: "vv" is the value, "pp"
+// the part 0 to F as a data byte (0 and its digit) and "p" its digit, "rr" the note (two hex
+// digits, as given).
+inline std::string Filled(std::string_view text, std::string_view argument,
+                          std::string_view value) {
+  std::string filled = Replaced(text, "vv", value);
+  if (argument.size() == 2) return Replaced(filled, "rr", argument);
+  return Replaced(Replaced(filled, "pp", std::string("0").append(argument)), "p", argument);
+}
 
 // The commands that send no message of their own (a reset of the interface, a pause) and
 // the bank selects, whose bytes follow their channel rule: B + channel, 00 (MSB) or 20
