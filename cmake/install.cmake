@@ -65,8 +65,12 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kelvane sends MIDI data through an MPU-401 interface in UART mode, or to an
 ALSA raw MIDI device or sequencer port, a device file or a capture file, and
 knows named commands of XG wavetable synthesizers: operating mode, bank select,
-master volume, the A/D input parts, reverb and chorus. Commands, raw hex data
-and script files are given on the command line; sample scripts are included.")
+master volume, the A/D input parts, reverb, chorus and variation, the sixteen
+parts, any XG parameter by address, and GS effects and parameters. It listens
+too: it asks for the synthesizer's identity, parameters and bulk dumps and
+saves what arrives, and --explain reads a capture or a MIDI file back as a
+script of named commands. Commands, raw hex data and script files are given on
+the command line; sample scripts are included.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

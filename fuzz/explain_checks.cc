@@ -49,10 +49,9 @@ std::string ExplainAndCheck(std::span<const uint8_t> capture) {
   testing::RecordingClock clock;
   testing::SimulatedMpu mpu(0x330, clock);
   MemoryConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port = &mpu;
   run.clock = &clock;
-  run.files = &SystemFiles();
   run.byte_pause_ms = 0;
   run.quiet_mode = true;
   for (size_t start = 0; start < script.size();) {

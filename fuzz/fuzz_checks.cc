@@ -466,13 +466,12 @@ Outcome RunOnce(const FuzzCase& fuzz_case) {
   ConfigureMpu(mpu, fuzz_case);
   CheckedPort port(mpu, clock, base, checker);
   FuzzConsole console(checker, (fuzz_case.flags & kFailConsole) ? trigger : -1);
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port_base = base;
   run.quiet_mode = fuzz_case.flags & kQuiet;
   run.verbose_mode = fuzz_case.flags & kVerbose;
   run.port = &port;
   run.clock = &clock;
-  run.files = &SystemFiles();
 
   run.observer = &checker;
   Run(run, checker, fuzz_case);

@@ -156,6 +156,20 @@ TEST_F(Listening, ARequestShowsTheSettingTook) {
   EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << result.out;
 }
 
+// Naming the first answer builds the decoder's table, a long piece of work for the processor:
+// not at real-time priority, where a user's limit of 100 ms (ulimit -R 100000) would see
+// the run killed.
+TEST_F(Listening, NamingAnAnswerStaysWithinTheUsersRealTimeLimit) {
+  const ChildResult result = RunChild(
+      {.arguments = {"/O=" + synthesizer_.path(), "/V", "R_TYPE=HALL2", "XG_REQUEST=020100"},
+       .max_realtime_us = 100'000});
+  if (result.out.find("Pacing: real-time priority") == std::string::npos) {
+    GTEST_SKIP() << "no real-time priority granted here";
+  }
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << result.out;
+}
+
 TEST_F(Listening, ASilentSynthesizerCostsTheTimeoutAndTheRunGoesOn) {
   synthesizer_.silent = true;
   const ChildResult request = Run({"--timeout=100", "XG_REQUEST=020100", "MODE=GM"});
@@ -177,6 +191,19 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   ASSERT_EQ(restore.status, 0) << restore.err;
   const Bytes heard = synthesizer_.heard();
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
+}
+
+// A receive file that must be written in place (a name too long for its temporary file) and
+// that is also an item: the item is sent as the file was, and the file then holds the answer.
+TEST_F(Listening, AReceiveFileWrittenInPlaceIsSentAsItWasWhenItIsAlsoAnItem) {
+  const std::string saved = folder_ / (std::string(240, 's') + ".syx");
+  const Bytes old = "\xF0\x7E\x7F\x09\x01\xF7";
+  folder_.Write(saved.substr(folder_.path().size() + 1), old);
+  const ChildResult run = Run({"--receive=" + saved, "--timeout=1000", saved, "XG_DUMP=080000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(synthesizer_.heard().find(old), std::string::npos) << "the old file was not sent";
+  const Bytes dump = Bytes("\xF0\x43\x00\x4C\x00\x03\x08\x00\x00\x10\x20\x30", 12) + "\x15\xF7";
+  EXPECT_EQ(ReadExistingFile(saved), dump);
 }
 
 TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {

@@ -199,6 +199,12 @@ TEST(AlsaOutputErrors, DeviceThatIsNotThere) {
     const size_t reason_end = finished.err.size() - kWayOut.size() - 1;
     EXPECT_GT(reason_end, start.size());
     EXPECT_EQ(finished.err.find('\n'), reason_end) << "one line, then the way out";
+    // Without a sequencer, the reason says what is missing, as the list does.
+    if (output.starts_with("seq:") && !std::filesystem::exists("/dev/snd/seq")) {
+      EXPECT_NE(finished.err.find(": No such file or directory (is snd-seq loaded?)\n"),
+                std::string::npos)
+          << finished.err;
+    }
   }
 }
 
@@ -566,6 +572,166 @@ TEST(CaptureReplacesItsFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
                             "\": Permission denied\n" + kWayOut);
   EXPECT_EQ(ReadWholeFile(folder / "out.syx"), "old");
   EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"out.syx"});
+}
+
+// ---- Files shared with others, a rename that fails, the replacement while it is written --
+
+struct FileOwner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  ino_t inode;
+};
+
+FileOwner OwnerOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid, info.st_mode & 07777, info.st_ino};
+}
+
+// A capture keeps the owner, group, mode and links that others rely on: it replaces a file
+// only where the replacement is the same to everyone, and otherwise writes it in place.
+TEST(CaptureKeepsWhatOthersShare, OwnerGroupModeAndLinks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  const struct {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t writer;
+    std::vector<gid_t> writer_groups;
+    bool hard_link;
+    bool replaced;  // a new file in the name's place, else the old one written in place
+  } cases[] = {
+      {"root writes a user's file", 1000, 1000, 0640, 0, {}, false, true},
+      {"a member writes another member's group file", 2001, 2900, 0664, 2002, {2900}, false, false},
+      {"the owner, a member of the file's group", 2002, 2900, 0664, 2002, {2900}, false, true},
+      {"the owner, not in the file's group", 2002, 2900, 0664, 2002, {}, false, false},
+      {"the owner of a file with a second link", 2002, 2002, 0644, 2002, {}, true, false},
+  };
+  const std::string sent = "F0 7E 7F 09 01 F7";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string file = folder / "shared.syx";
+    folder.Write("shared.syx", "old");
+    ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.hard_link) {
+      ASSERT_EQ(::link(file.c_str(), (folder / "alias.syx").c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const FileOwner before = OwnerOf(file);
+    ChildOptions options{.arguments = {"/Q", sent}, .output = file, .directory = folder.path()};
+    if (c.writer != 0) options.user = c.writer, options.groups = c.writer_groups;
+    const ChildResult result = RunChild(options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(HexText(ReadWholeFile(file)), sent);
+    const FileOwner after = OwnerOf(file);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.gid, before.gid);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_EQ(after.inode != before.inode, c.replaced);
+    if (c.hard_link) {
+      EXPECT_EQ(HexText(ReadWholeFile(folder / "alias.syx")), sent);
+    }
+    EXPECT_EQ(Names(folder.path()).size(), c.hard_link ? 2u : 1u) << "a temporary file left";
+  }
+}
+
+// Nobody else can open the replacement while it is written: it is its owner's alone until
+// it is complete, and has the old file's mode only then.
+TEST(CaptureKeepsWhatOthersShare, TheReplacementIsPrivateUntilItIsComplete) {
+  TempFolder folder;
+  const std::string file = folder / "open.syx";
+  folder.Write("open.syx", "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+  // Nobody reads the small pipe of standard output: the run waits there, mid-capture.
+  Child run(
+      {.arguments = {"BANKS"}, .output = file, .directory = folder.path(), .pipe_bytes = 8192});
+  ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the look";
+  const std::vector<std::string> names = Names(folder.path());
+  ASSERT_EQ(names.size(), 3u) << "banks.cfg, open.syx and the replacement";
+  const std::string replacement = folder / (names[0] == "banks.cfg" ? names[1] : names[0]);
+  ASSERT_NE(replacement, file);
+  EXPECT_EQ(OwnerOf(replacement).mode, 0600u) << replacement;
+  const ChildResult finished = run.Finish();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(OwnerOf(file).mode, 0644u);
+  EXPECT_EQ(CapturedBytes(file).size(), 3000u * 48);
+}
+
+// A capture that is a file bind-mounted in place cannot be renamed over (EBUSY): it is
+// written in place then, and verbose mode says so.
+TEST(CaptureKeepsWhatOthersShare, AFailedRenameWritesInPlaceAndLosesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  if (::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  for (const char* extension : {".syx", ".mid"}) {
+    SCOPED_TRACE(extension);
+    TempFolder folder;
+    const std::string mounted = folder / (std::string("mounted") + extension);
+    const std::string shown = folder / (std::string("shown") + extension);
+    folder.Write(std::string("mounted") + extension, "old");
+    folder.Write(std::string("shown") + extension, "under the mount");
+    const std::string command = "unshare -m sh -c 'mount --make-rprivate / && mount --bind " +
+                                mounted + " " + shown + " && exec " + BuiltProgram() +
+                                " /V /O=" + shown + " F0 7E 7F 09 01 F7' >" + folder / "out" +
+                                " 2>" + folder / "err";
+    const int status = ::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeFile(folder / "err");
+    EXPECT_EQ(ReadWholeFile(folder / "err"), "");
+    EXPECT_NE(ReadWholeFile(folder / "out")
+                  .find("Output \"" + shown +
+                        "\" written in place: its temporary file could not be renamed over it "
+                        "(Device or resource busy).\n"),
+              std::string::npos)
+        << ReadWholeFile(folder / "out");
+    EXPECT_EQ(HexText(CapturedBytes(mounted)), "F0 7E 7F 09 01 F7");
+    EXPECT_EQ(ReadWholeFile(shown), "under the mount");
+    EXPECT_EQ(Names(folder.path()).size(), 4u) << "a temporary file left";
+  }
+}
+
+// Where the capture must be written in place, an item that names it is sent as the file was:
+// in a folder that takes no new file (as a user who may not change it), and for a name too
+// long for the temporary one.
+TEST(CaptureReplacesItsFile, WrittenInPlaceAnItemThatIsTheCaptureIsSentAsItWas) {
+  const std::string dump = HexByteString("F0 43 10 4C 00 00 7E 00 F7 F0 7E 7F 09 01 F7");
+  const std::string long_name = std::string(240, 'd') + ".syx";
+  const struct {
+    const char* name;
+    std::string file;  // in the folder, also the output
+    std::string item;
+    bool locked;  // the folder takes no new file
+  } cases[] = {
+      {"the same name", "setup.syx", "setup.syx", true},
+      {"from a script in another folder", "setup.syx", "SCRIPTS/OUTER", true},
+      {"a name too long for its temporary file", long_name, long_name, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write(c.file, dump);
+    ASSERT_EQ(::chmod((folder / c.file).c_str(), 0666), 0);
+    ASSERT_EQ(::mkdir((folder / "scripts").c_str(), 0755), 0);
+    folder.Write("scripts/outer.cfg", "INNER\r\n");
+    folder.Write("scripts/inner.cfg", "../" + c.file + "\r\n");
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.locked ? 0555 : 0777), 0);
+    const ChildResult result = RunChild({.arguments = {"/Q", c.item},
+                                         .output = folder / c.file,
+                                         .directory = folder.path(),
+                                         .user = c.locked ? UnprivilegedUser() : std::nullopt});
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(HexText(ReadWholeFile(folder / c.file)), HexText(dump));
+    std::vector<std::string> names = {"scripts", c.file};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(folder.path()), names);
+  }
 }
 
 }  // namespace

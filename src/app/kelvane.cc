@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "explain/answer_names.h"
 #include "explain/explain.h"
+#include "explain/settings.h"
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
 #include "outputs/output_spec.h"
@@ -126,6 +127,18 @@ void Explain(RunState& run, Console& script, const SwitchPass& pass) {
                                      .start_ms = kStartPauseMs});
 }
 
+// Writes the script of the settings the items make, and sends nothing.
+void Settings(RunState& run, Console& script, const SwitchPass& pass) {
+  if (pass.explain) {
+    throw RunStop(kExitBadUsage, "ERROR: --settings and --explain cannot be used together");
+  }
+  if (pass.items.empty()) throw RunStop(kExitBadUsage, "ERROR: --settings needs files to read");
+  WriteSettings(
+      run, script,
+      SettingsRequest{.items = std::vector<std::string>(pass.items.begin(), pass.items.end()),
+                      .changes_only = pass.changes});
+}
+
 // Real pauses at real-time priority where the user may have it; a run with no pause after
 // its bytes has nothing to pace so closely, and would hold a processor at that priority.
 void ChoosePacingPriority(RunState& run) {
@@ -212,6 +225,16 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     PrintBanner(run.console);
     return run.Print(ListOutputs(run.port_base));
   }
+  if (pass.changes && !pass.settings) {
+    PrintBanner(run.console);
+    throw RunStop(kExitBadUsage, "ERROR: --changes needs --settings");
+  }
+  if (pass.settings) {
+    // Standard output is the script's, as for --explain.
+    console.TextToStandardError();
+    PrintBanner(run.console);
+    return Settings(run, console.streams(), pass);
+  }
   if (pass.explain) {
     // Standard output is the script's; the console's text goes to standard error.
     console.TextToStandardError();
@@ -269,6 +292,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   SendMessage(run, "", "");
   if (output->receive_file) ReceiveUntilQuiet(run);
   output->Finish();
+  if (run.verbose_mode && !run.quiet_mode) {
+    for (const ByteSink* file : {output->sink.get(), output->receive_file.get()}) {
+      if (file && !file->InPlaceNote().empty()) run.PrintLine(file->InPlaceNote());
+    }
+  }
   run.PrintLine();
 }
 
@@ -326,8 +354,7 @@ uint16_t PortBaseFromEnvironment(const Environment& environment) {
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
-  RunState run(run_console);
-  run.files = &SystemFiles();
+  RunState run(run_console, SystemFiles());
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

@@ -102,9 +102,11 @@ void ApplyMessagePause(SwitchPass& pass) {
 }
 
 void ApplyOutput(SwitchPass& pass) {
-  // The name is taken as written, case and all: everything after the first "=", or the next
-  // argument whole.
-  if (!pass.value_given) {
+  // The name is taken as written, case and all: everything after the first "=", the next
+  // argument whole, or in the "/" form the text after the letter (/Oout.syx, as /P330;
+  // /O/dev/midi1 is a path item). -OUT is no name: a mistyped --out.
+  const bool attached = pass.argument.starts_with('/') && !pass.value.empty();
+  if (!pass.value_given && !attached) {
     throw RunStop(kExitBadUsage, "ERROR: Missing output name: " + pass.AsGiven());
   }
   pass.output = std::string(pass.value);
@@ -113,6 +115,8 @@ void ApplyOutput(SwitchPass& pass) {
 void ApplyList(SwitchPass& pass) { pass.list = true; }
 void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
+void ApplySettings(SwitchPass& pass) { pass.settings = true; }
+void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
 
 void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {

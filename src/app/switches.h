@@ -36,6 +36,8 @@ struct SwitchPass {
   std::optional<std::string> receive_file = {};  // where what the run hears is written
   bool receive_all = false;                      // ... active sensing and clock included
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
+  bool settings = false;  // the items are read as settings, and a script written of them
+  bool changes = false;   // ... only what differs from the defaults
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
   // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
@@ -71,6 +73,8 @@ void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
 void ApplyTimeout(SwitchPass& pass);
+void ApplySettings(SwitchPass& pass);
+void ApplyChanges(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -98,6 +102,8 @@ inline constexpr std::array kSwitches{
     Switch{
         .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
+    Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
+    Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
 };
 
 // Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second

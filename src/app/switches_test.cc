@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/stop.h"
+#include "system/system_files.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {
@@ -62,7 +63,7 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
@@ -94,7 +95,7 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
@@ -125,12 +126,18 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
       {{"--output", "/V"}, 0x330, 10, 0, "/V", {}},
       {{"-O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
       {{"/O=a.syx", "b.syx"}, 0x330, 10, 0, "a.syx", {"b.syx"}},
+      // /O takes the output's name attached, as /P330 takes its address; a name that begins
+      // with "/" makes the whole an absolute path, an item. (-OUT is a mistyped --out.)
+      {{"/Oout.syx", "F7"}, 0x330, 10, 0, "out.syx", {"F7"}},
+      {{"/Ohw:1,0"}, 0x330, 10, 0, "hw:1,0", {}},
+      {{"/O/dev/midi1"}, 0x330, 10, 0, std::nullopt, {"/O/dev/midi1"}},
+      {{"/O=/dev/midi1"}, 0x330, 10, 0, "/dev/midi1", {}},
       {{"-V", "F7", "/Q", "MODE=GM"}, 0x330, 10, 0, std::nullopt, {"F7", "MODE=GM"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
@@ -166,7 +173,7 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     try {
       PassAfterName(run, c.arguments);
       ADD_FAILURE() << "no stop";
@@ -202,7 +209,7 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
   for (const auto& c : switches) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);

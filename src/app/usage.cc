@@ -45,7 +45,9 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             a list of available commands.\n"
       " midi data : Raw midi data. If the argument is neither a file nor\n"
       "             a command, it is sent as midi data. Any non-hex\n"
-      "             characters are ignored.\n"
+      "             characters are ignored, but a letter other than A-F\n"
+      "             (H after a digit aside) makes it no data: 0xF0 is\n"
+      "             refused as an unknown command; write F0.\n"
       "             For example: \"" +
       name + " F0 7E 7F 09 01 F7\"\n" +
       "             will send a \"General Midi On\" SysEx message.\n"
@@ -59,9 +61,10 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             in .mid a timed MIDI file; hw:1,0 (an ALSA raw MIDI\n"
       "             device), seq:20:0 (a sequencer port) or a device file gets\n"
       "             them live, - standard output. /L (--list) lists the\n"
-      "             outputs there are. On Windows midi:1 or midi:NAME (a\n"
-      "             MIDI output device) gets them live; the ports are not\n"
-      "             reachable there.\n"
+      "             outputs there are; midi:1 or midi:NAME takes one by the\n"
+      "             number or name the list shows (a part of the name will\n"
+      "             do where only one name holds it). On Windows the ports\n"
+      "             are not reachable.\n"
       "\n"
       "-  Switches: --help (-h, /H, /?) shows this screen, --version the\n"
       "             version; --verbose, --quiet and --port=xxx are /V, /Q\n"
@@ -95,6 +98,10 @@ void ShowUsage(Console& console, std::string_view program_path, int status) {
       "             its times, - for standard input), and sends nothing:\n"
       "             " +
       name + " --explain dump.syx > dump.cfg\n" +
+      "  Settings: --settings FILE... writes one script that sets what the\n"
+      "             files (dumps, captures, .mid, scripts) set, parameter by\n"
+      "             parameter, and sends nothing; --changes leaves out what\n"
+      "             equals its default after XG System On (or GS reset).\n"
       "\n"
       "-    Status: 0 all sent; 3 ended after warnings (not all was sent);\n"
       "             1 interface or output failure; 2 usage; 202 scripts\n"

@@ -26,6 +26,7 @@ struct NamedMessage {
   std::string_view name;
   std::string_view data;
   std::string_view description;
+  std::string_view mark = {};  // as the pages mark it: "(MU series)", "(1)" (one source)
 };
 
 // What a command takes after its name (the completion and the manual page show it).
@@ -35,6 +36,7 @@ enum class Takes {
   kName,             // NAME=name, one of `names`
   kChannelAndValue,  // NAME=c=bb
   kPartAndValue,     // NAME=p=vv: part 0-F, or all sixteen
+  kNoteAndValue,     // NAME=rr=vv: drum note 0D-5B, or * for all of them
   kAddressAndData,   // NAME=aaaaaa=dd..: a parameter's address and one to four data bytes
 };
 
@@ -43,7 +45,9 @@ enum class Framing : uint8_t {
   kNone,    // the command builds its own messages
   kXg,      // XG parameter change: F0 43 1n 4C ah am al data F7
   kXgPart,  // the same in the MULTI PART block: the address's middle byte is the part
+  kXgDrum,  // the same in a DRUM SETUP block (3n rr xx): the middle byte is the note
   kGs,      // GS DT1: F0 41 dev 42 12 a1 a2 a3 data checksum F7
+  kGsPart,  // the same for a part (40 1x xx, 40 2x xx): x is the part's block (see GsBlock)
 };
 
 // How a parameter's value becomes its data bytes.
@@ -51,6 +55,7 @@ enum class Encoding : uint8_t {
   kByte,          // one data byte
   kSevenBitPair,  // a 14-bit value as two 7-bit bytes, high first (0D05 sends 1A 05)
   kNibbles,       // one nibble a byte, high nibble first (400 in four bytes sends 00 04 00 00)
+  kBytes,         // one byte each two digits, high first, each 00 to 7F (0119 sends 01 19)
 };
 
 // The numbers a parameter takes: exactly `digits` hex digits (other characters skipped), a
@@ -84,6 +89,9 @@ struct Command {
   Framing framing = Framing::kNone;
   uint32_t parameter = 0;
   ValueRule rule = {};
+  // The value after a reset, where the sources agree on one (for every part or note alike).
+  std::optional<uint16_t> initial = {};
+  std::string_view mark = {};  // as the pages mark the row: "(MU series)", "(1)"
 };
 
 inline constexpr std::string_view kDataByteRange = "00 to 7F";

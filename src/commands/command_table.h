@@ -44,22 +44,24 @@ constexpr Command Bank(std::string_view name, uint8_t controller) {
 }
 
 // An XG parameter at `address` (three bytes, high first), or a GS one: a value by `rule`, or
-// one of `names`.
+// one of `names` (a row of names only warns `warning` before an unknown one).
 constexpr Command Xg(std::string_view name, uint32_t address, std::string_view description,
                      ValueRule rule = value_rules::kDataByte,
-                     std::span<const NamedMessage> names = {}) {
+                     std::span<const NamedMessage> names = {}, std::string_view warning = {}) {
   return Command{.name = name,
                  .run = SetParameter,
                  .takes = Takes::kValue,
                  .names = names,
                  .description = description,
+                 .warning = warning,
                  .range = rule.range,
                  .framing = Framing::kXg,
                  .parameter = address,
                  .rule = rule};
 }
-constexpr Command Gs(std::string_view name, uint32_t address, std::string_view description) {
-  Command command = Xg(name, address, description);
+constexpr Command Gs(std::string_view name, uint32_t address, std::string_view description,
+                     ValueRule rule = value_rules::kDataByte) {
+  Command command = Xg(name, address, description, rule);
   command.framing = Framing::kGs;
   return command;
 }
@@ -79,6 +81,40 @@ constexpr Command Part(std::string_view name, uint8_t address, std::string_view 
                  .parameter = 0x080000u | address,
                  .rule = rule};
 }
+// A DRUM SETUP parameter, XG address 3s rr `address` for setup s (0: D1_, 1: D2_) and note rr
+// 0D-5B, or all of them.
+constexpr Command Drum(std::string_view name, uint8_t setup, uint8_t address,
+                       std::string_view description, ValueRule rule = value_rules::kDataByte) {
+  Command command = Part(name, address, description, rule);
+  command.takes = Takes::kNoteAndValue;
+  command.framing = Framing::kXgDrum;
+  command.parameter = (0x30u | setup) << 16 | address;
+  return command;
+}
+// A GS part parameter, 40 1x `address` (or 40 2x for a controller setting: `address` 2000 and
+// more), x the part's block (GsBlock), for part 0-F or all sixteen.
+constexpr Command GsPart(std::string_view name, uint16_t address, std::string_view description,
+                         ValueRule rule = value_rules::kDataByte,
+                         std::span<const NamedMessage> names = {}) {
+  Command command = Part(name, 0, description, rule, names);
+  command.framing = Framing::kGsPart;
+  command.parameter = 0x400000u | (address < 0x100 ? 0x1000u : 0u) | address;
+  return command;
+}
+// A row with the value it has after a reset, where the sources agree on one.
+constexpr Command Initially(Command command, uint16_t value) {
+  command.initial = value;
+  return command;
+}
+// A row of the MU-series blocks, which a basic XG board ignores.
+constexpr Command MuSeries(Command command) {
+  command.mark = "(MU series)";
+  return command;
+}
+constexpr Command MuSeries(Command command, uint16_t value) {
+  return Initially(MuSeries(command), value);
+}
+
 // Any parameter by its address, the data bytes given.
 constexpr Command AnyParameter(std::string_view name, Framing framing,
                                std::string_view description) {
@@ -86,7 +122,8 @@ constexpr Command AnyParameter(std::string_view name, Framing framing,
                  .run = SetAnyParameter,
                  .takes = Takes::kAddressAndData,
                  .description = description,
-                 .range = value_rules::kAddressAndDataRange,
+                 .range = framing == Framing::kGs ? value_rules::kGsAddressAndDataRange
+                                                  : value_rules::kAddressAndDataRange,
                  .framing = framing};
 }
 
@@ -114,37 +151,37 @@ inline constexpr std::array kCommands{
     command_rows::Parameter("AD_REVERB", SetAdParts, 0x13, "REVERB="),
     command_rows::Parameter("AD_VARIATION", SetAdParts, 0x14, "VARIATION="),
     command_rows::Named("R_TYPE", SendNamedMessage, kReverbTypes, "Unknown reverb type: "),
-    command_rows::Parameter("R_TIME", SetEffectParameter, 0x02, "REVERB TIME="),
-    command_rows::Parameter("R_DIFFUSION", SetEffectParameter, 0x03, "REVERB DIFFUSION="),
-    command_rows::Parameter("R_INITDELAY", SetEffectParameter, 0x04, "REVERB INITIAL DELAY="),
-    command_rows::Parameter("R_HPF_CUTOFF", SetEffectParameter, 0x05, "REVERB HIGH FILTER CUTOFF="),
-    command_rows::Parameter("R_LPF_CUTOFF", SetEffectParameter, 0x06, "REVERB LOW FILTER CUTOFF="),
-    command_rows::Parameter("R_WIDTH", SetEffectParameter, 0x07, "REVERB ROOM WIDTH="),
-    command_rows::Parameter("R_HEIGHT", SetEffectParameter, 0x08, "REVERB ROOM HEIGHT="),
-    command_rows::Parameter("R_DEPTH", SetEffectParameter, 0x09, "REVERB ROOM DEPTH="),
-    command_rows::Parameter("R_WALL", SetEffectParameter, 0x0A, "REVERB WALL VARIATION="),
-    command_rows::Parameter("R_DRYWET", SetEffectParameter, 0x0B, "REVERB DRY/WET BALANCE="),
-    command_rows::Parameter("R_RETURN", SetEffectParameter, 0x0C, "REVERB RETURN LEVEL="),
-    command_rows::Parameter("R_PAN", SetEffectParameter, 0x0D, "REVERB PAN="),
-    command_rows::Parameter("R_DELAY", SetEffectParameter, 0x10, "REVERB DELAY="),
-    command_rows::Parameter("R_DENSITY", SetEffectParameter, 0x11, "REVERB DENSITY="),
-    command_rows::Parameter("R_REFLECTION", SetEffectParameter, 0x12, "REVERB REFLECTION="),
-    command_rows::Parameter("R_FEEDBACK", SetEffectParameter, 0x14, "REVERB FEEDBACK="),
+    command_rows::Xg("R_TIME", 0x020102, "REVERB TIME="),
+    command_rows::Xg("R_DIFFUSION", 0x020103, "REVERB DIFFUSION="),
+    command_rows::Xg("R_INITDELAY", 0x020104, "REVERB INITIAL DELAY="),
+    command_rows::Xg("R_HPF_CUTOFF", 0x020105, "REVERB HIGH FILTER CUTOFF="),
+    command_rows::Xg("R_LPF_CUTOFF", 0x020106, "REVERB LOW FILTER CUTOFF="),
+    command_rows::Xg("R_WIDTH", 0x020107, "REVERB ROOM WIDTH="),
+    command_rows::Xg("R_HEIGHT", 0x020108, "REVERB ROOM HEIGHT="),
+    command_rows::Xg("R_DEPTH", 0x020109, "REVERB ROOM DEPTH="),
+    command_rows::Xg("R_WALL", 0x02010A, "REVERB WALL VARIATION="),
+    command_rows::Xg("R_DRYWET", 0x02010B, "REVERB DRY/WET BALANCE="),
+    command_rows::Xg("R_RETURN", 0x02010C, "REVERB RETURN LEVEL="),
+    command_rows::Xg("R_PAN", 0x02010D, "REVERB PAN="),
+    command_rows::Xg("R_DELAY", 0x020110, "REVERB DELAY="),
+    command_rows::Xg("R_DENSITY", 0x020111, "REVERB DENSITY="),
+    command_rows::Xg("R_REFLECTION", 0x020112, "REVERB REFLECTION="),
+    command_rows::Xg("R_FEEDBACK", 0x020114, "REVERB FEEDBACK="),
     command_rows::Named("C_TYPE", SendNamedMessage, kChorusTypes, "Unknown chorus type: "),
-    command_rows::Parameter("C_LFOFREQ", SetEffectParameter, 0x22, "CHORUS LFO FREQ="),
-    command_rows::Parameter("C_LFODEPTH", SetEffectParameter, 0x23, "CHORUS LFO DEPTH="),
-    command_rows::Parameter("C_FEEDBACK", SetEffectParameter, 0x24, "CHORUS FEEDBACK="),
-    command_rows::Parameter("C_DELAY", SetEffectParameter, 0x25, "CHORUS DELAY="),
-    command_rows::Parameter("C_EQLOWFREQ", SetEffectParameter, 0x27, "CHORUS EQ LOW FREQ="),
-    command_rows::Parameter("C_EQLOWGAIN", SetEffectParameter, 0x28, "CHORUS EQ LOW GAIN="),
-    command_rows::Parameter("C_EQHIGHFREQ", SetEffectParameter, 0x29, "CHORUS EQ HIGH FREQ="),
-    command_rows::Parameter("C_EQHIGHGAIN", SetEffectParameter, 0x2A, "CHORUS EQ HIGH GAIN="),
-    command_rows::Parameter("C_DRYWET", SetEffectParameter, 0x2B, "CHORUS DRY/WET BALANCE="),
-    command_rows::Parameter("C_RETURN", SetEffectParameter, 0x2C, "CHORUS RETURN LEVEL="),
-    command_rows::Parameter("C_PAN", SetEffectParameter, 0x2D, "CHORUS PAN="),
-    command_rows::Parameter("C_TOREVERB", SetEffectParameter, 0x2E, "CHORUS TO REVERB="),
-    command_rows::Parameter("C_LFOPHASE", SetEffectParameter, 0x33, "FLANGER LFO PHASE="),
-    command_rows::Parameter("C_INPUTMODE", SetEffectParameter, 0x34, "CHORUS INPUT MODE="),
+    command_rows::Xg("C_LFOFREQ", 0x020122, "CHORUS LFO FREQ="),
+    command_rows::Xg("C_LFODEPTH", 0x020123, "CHORUS LFO DEPTH="),
+    command_rows::Xg("C_FEEDBACK", 0x020124, "CHORUS FEEDBACK="),
+    command_rows::Xg("C_DELAY", 0x020125, "CHORUS DELAY="),
+    command_rows::Xg("C_EQLOWFREQ", 0x020127, "CHORUS EQ LOW FREQ="),
+    command_rows::Xg("C_EQLOWGAIN", 0x020128, "CHORUS EQ LOW GAIN="),
+    command_rows::Xg("C_EQHIGHFREQ", 0x020129, "CHORUS EQ HIGH FREQ="),
+    command_rows::Xg("C_EQHIGHGAIN", 0x02012A, "CHORUS EQ HIGH GAIN="),
+    command_rows::Xg("C_DRYWET", 0x02012B, "CHORUS DRY/WET BALANCE="),
+    command_rows::Xg("C_RETURN", 0x02012C, "CHORUS RETURN LEVEL="),
+    command_rows::Xg("C_PAN", 0x02012D, "CHORUS PAN="),
+    command_rows::Xg("C_TOREVERB", 0x02012E, "CHORUS TO REVERB="),
+    command_rows::Xg("C_LFOPHASE", 0x020133, "FLANGER LFO PHASE="),
+    command_rows::Xg("C_INPUTMODE", 0x020134, "CHORUS INPUT MODE="),
     command_rows::Named("V_TYPE", SendNamedMessage, kVariationTypes, "Unknown variation type: "),
     command_rows::Xg("V_PARAM1", 0x020142, "VARIATION PARAMETER 1=", value_rules::kFourteenBits),
     command_rows::Xg("V_PARAM2", 0x020144, "VARIATION PARAMETER 2=", value_rules::kFourteenBits),

@@ -118,8 +118,10 @@ TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
 TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
   const std::string kAddressData =
       "three address bytes, then one to four data bytes, each 00 to 7F, hexadecimal";
+  const std::string kGsAddressData =
+      "three address bytes, then one to sixteen data bytes, each 00 to 7F, hexadecimal";
   const struct {
-    const char* item;
+    std::string item;
     std::string warning;
   } cases[] = {
       {"V_PAN=00", "Invalid value for V_PAN: 00 (01 to 7F, hexadecimal)"},
@@ -150,8 +152,11 @@ TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
       {"XG_PARAM=020140=0102030405",
        "Invalid value for XG_PARAM: 0102030405 (" + kAddressData + ")"},  // one to four
       {"XG_PARAM=020140=0580", "Invalid value for XG_PARAM: 0580 (" + kAddressData + ")"},
-      {"GS_PARAM=400130=80", "Invalid value for GS_PARAM: 80 (" + kAddressData + ")"},
-      {"GS_PARAM=40013=04", "Invalid value for GS_PARAM: 40013 (" + kAddressData + ")"},
+      {"GS_PARAM=400130=80", "Invalid value for GS_PARAM: 80 (" + kGsAddressData + ")"},
+      {"GS_PARAM=40013=04", "Invalid value for GS_PARAM: 40013 (" + kGsAddressData + ")"},
+      {"GS_PARAM=401110=" + std::string(34, '1'),
+       "Invalid value for GS_PARAM: " + std::string(34, '1') + " (" + kGsAddressData +
+           ")"},  // one to sixteen
       {"GS_REVERB=HALL3", "Unknown GS reverb macro: HALL3 (did you mean HALL1?)"},
       {"GS_CHORUS=CHORUS5", "Unknown GS chorus macro: CHORUS5 (did you mean CHORUS1?)"},
       {"GS_REVERBLEVEL=80", "Invalid value for GS_REVERBLEVEL: 80 (00 to 7F, hexadecimal)"},

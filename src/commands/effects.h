@@ -8,7 +8,7 @@
 namespace kelvane {
 
 // XG parameter changes in the effect block (address 02 01 xx); the type messages carry the
-// two-byte effect type number, the parameter messages one data byte.
+// two-byte effect type number. The parameters are rows of the command table.
 inline constexpr std::array kReverbTypes{
     NamedMessage{"OFF", "F0 43 10 4C 02 01 00 00 00 F7", "REVERB TYPE=OFF"},
     NamedMessage{"HALL1", "F0 43 10 4C 02 01 00 01 00 F7", "REVERB TYPE=HALL1"},
@@ -38,8 +38,5 @@ inline constexpr std::array kChorusTypes{
     NamedMessage{"FLANGER2", "F0 43 10 4C 02 01 20 43 01 F7", "CHORUS TYPE=FLANGER2"},
     NamedMessage{"FLANGER3", "F0 43 10 4C 02 01 20 43 08 F7", "CHORUS TYPE=FLANGER3"},
 };
-
-// The handlers of the reverb and chorus rows of kCommands (commands/command_table.h).
-void SetEffectParameter(RunState& run, const Command& command, const CommandCall& call);
 
 }  // namespace kelvane

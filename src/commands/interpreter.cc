@@ -60,7 +60,7 @@ class Item {
   // leaves it a comment.
   bool IsComment(const RunState& run) {
     file_ = FindItemFile(run, call_.name, LookupFailure::kMeansNoFile);
-    if (file_ && !run.files->MayRead(*file_)) file_.reset();
+    if (file_ && !run.files.MayRead(*file_)) file_.reset();
     looked_up_ = true;
     return !file_;
   }

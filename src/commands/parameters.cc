@@ -18,6 +18,13 @@ std::vector<uint8_t> Encode(const ValueRule& rule, uint16_t value) {
       }
       return data;
     }
+    case Encoding::kBytes: {
+      std::vector<uint8_t> data;
+      for (int shift = 8 * (rule.bytes - 1); shift >= 0; shift -= 8) {
+        data.push_back(static_cast<uint8_t>((value >> shift) & 0xFF));
+      }
+      return data;
+    }
     case Encoding::kByte:
       break;
   }
@@ -69,7 +76,11 @@ std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::s
   if (rule.digits == 0 || CountHexDigits(value) != rule.digits) return std::nullopt;
   const std::optional<uint16_t> number = ParseHexValue(value);
   if (!number || *number < rule.low || *number > rule.high) return std::nullopt;
-  return Encode(rule, *number);
+  std::vector<uint8_t> data = Encode(rule, *number);
+  for (uint8_t byte : data) {
+    if (byte > 0x7F) return std::nullopt;  // kBytes: each byte a data byte
+  }
+  return data;
 }
 
 void SetParameter(RunState& run, const Command& command, const CommandCall& call) {
@@ -79,25 +90,66 @@ void SetParameter(RunState& run, const Command& command, const CommandCall& call
                      std::string(command.description) + Shown(command, call.value1));
 }
 
-// Value1 names the part as BANK_MSB's names the channel: 0-F, anything else all sixteen,
-// one message each, in order.
+std::optional<Arguments> ArgumentsOf(const Command& command, std::string_view value) {
+  if (command.takes == Takes::kNoteAndValue) {
+    if (value == "*" || value == "0*") return Arguments{kFirstDrumNote, kLastDrumNote};
+    const std::optional<uint16_t> note = ParseHexValue(value);
+    if (value.size() != 2 || !IsAllHexDigits(value) || !note || *note < kFirstDrumNote ||
+        *note > kLastDrumNote) {
+      return std::nullopt;
+    }
+    return Arguments{static_cast<uint8_t>(*note), static_cast<uint8_t>(*note)};
+  }
+  // A part as BANK_MSB's channel: 0-F, anything else all sixteen.
+  const std::optional<uint8_t> one = OneOfSixteen(value);
+  return Arguments{one.value_or(0), one.value_or(15)};
+}
+
+uint8_t GsBlock(uint8_t part) {
+  if (part == 9) return 0;
+  return part < 9 ? static_cast<uint8_t>(part + 1) : part;
+}
+
+uint32_t ArgumentAddress(const Command& command, uint8_t argument) {
+  if (command.framing == Framing::kGsPart)
+    return command.parameter | uint32_t{GsBlock(argument)} << 8;
+  return command.parameter | uint32_t{argument} << 8;
+}
+
+std::string ArgumentShown(const Command& command, uint8_t argument) {
+  if (command.framing == Framing::kXgDrum) {
+    const char setup = kHexDigits[((command.parameter >> 16) & 0x0F) + 1];
+    return std::string("S=") + setup + " N=" + FormatHex(argument) + " ";
+  }
+  return "P=" + std::string(1, kHexDigits[argument & 0x0F]) + " ";
+}
+
+// Value1 names the part or the note; one message each, in order. A note that is none is
+// refused before the value is read.
 void SetPartParameter(RunState& run, const Command& command, const CommandCall& call) {
+  const std::optional<Arguments> arguments = ArgumentsOf(command, call.value1);
+  if (!arguments) {
+    return run.Warn("Invalid note for " + std::string(command.name) + ": " + call.value1 +
+                    " (0D to 5B, hexadecimal; * for all)");
+  }
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value2);
   if (!data) return WarnRefused(run, command, call.value2);
-  const std::optional<uint8_t> one = OneOfSixteen(call.value1);
   const std::string shown = Shown(command, call.value2);
-  for (uint8_t part = one.value_or(0); part <= one.value_or(15); ++part) {
-    SendCommandMessage(
-        run, ParameterMessage(Framing::kXg, command.parameter | (uint32_t{part} << 8), *data),
-        "P=" + std::string(1, kHexDigits[part]) + " " + std::string(command.description) + shown);
+  const Framing framing = command.framing == Framing::kGsPart ? Framing::kGs : Framing::kXg;
+  for (unsigned argument = arguments->first; argument <= arguments->last; ++argument) {
+    const auto one = static_cast<uint8_t>(argument);
+    SendCommandMessage(run, ParameterMessage(framing, ArgumentAddress(command, one), *data),
+                       ArgumentShown(command, one) + std::string(command.description) + shown);
   }
 }
 
-// NAME=aaaaaa=dd..: three address bytes and one to four data bytes, each 00 to 7F.
+// NAME=aaaaaa=dd..: three address bytes and one to four data bytes (GS: sixteen), each 00
+// to 7F.
 void SetAnyParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<std::vector<uint8_t>> address = DataBytes(call.value1, 3, 3);
   if (!address) return WarnInvalidValue(run, command, call.value1);
-  const std::optional<std::vector<uint8_t>> data = DataBytes(call.value2, 1, 4);
+  const std::optional<std::vector<uint8_t>> data =
+      DataBytes(call.value2, 1, MostDataBytes(command.framing));
   if (!data) return WarnInvalidValue(run, command, call.value2);
   const uint32_t where =
       uint32_t{(*address)[0]} << 16 | uint32_t{(*address)[1]} << 8 | (*address)[2];

@@ -19,6 +19,7 @@ inline constexpr ValueRule kDataByte{};
 inline constexpr ValueRule kPan{.low = 0x01, .range = "01 to 7F"};  // L63 ... C (40) ... R63
 inline constexpr ValueRule kPartNumber{.high = 0x0F, .range = "00 to 0F or OFF"};
 inline constexpr ValueRule kPartMode{.digits = 0};  // names only
+inline constexpr ValueRule kNamesOnly{.digits = 0};
 inline constexpr ValueRule kSemitones{.low = 0x28, .high = 0x58, .range = "28 to 58"};  // 40 = 0
 inline constexpr ValueRule kDrumSetup{.high = 0x01, .range = "00 to 01"};
 inline constexpr ValueRule kFourteenBits{.digits = 4,
@@ -33,9 +34,30 @@ inline constexpr ValueRule kMasterTune{.digits = 4,
                                        .encoding = Encoding::kNibbles,
                                        .bytes = 4,
                                        .range = "0000 to 07FF"};
+inline constexpr ValueRule kSwitch{.high = 0x01, .range = "00 to 01"};  // off, on
+inline constexpr ValueRule kUpTo02{.high = 0x02, .range = "00 to 02"};
+inline constexpr ValueRule kElementReserve{.high = 0x20, .range = "00 to 20"};
+inline constexpr ValueRule kControllerNumber{.high = 0x5F, .range = "00 to 5F"};
+inline constexpr ValueRule kFromOne{.low = 0x01, .range = "01 to 7F"};
+inline constexpr ValueRule kEqGain{.low = 0x34, .high = 0x4C, .range = "34 to 4C"};  // 40 = 0 dB
+inline constexpr ValueRule kEqFrequency{.high = 0x3C, .range = "00 to 3C"};
+// Two data bytes, four digits: a GS tone (bank, program), an effect type (MSB, LSB).
+inline constexpr ValueRule kTwoBytes{.digits = 4,
+                                     .high = 0x7F7F,
+                                     .encoding = Encoding::kBytes,
+                                     .bytes = 2,
+                                     .range = "0000 to 7F7F, each byte 00 to 7F"};
+inline constexpr ValueRule kGsMasterTune{.digits = 4,
+                                         .low = 0x0018,
+                                         .high = 0x07E8,
+                                         .encoding = Encoding::kNibbles,
+                                         .bytes = 4,
+                                         .range = "0018 to 07E8"};
 // XG_PARAM, GS_PARAM
 inline constexpr std::string_view kAddressAndDataRange =
     "three address bytes, then one to four data bytes, each 00 to 7F";
+inline constexpr std::string_view kGsAddressAndDataRange =
+    "three address bytes, then one to sixteen data bytes, each 00 to 7F";
 }  // namespace value_rules
 
 // The variation types of basic XG, by name: the type's MSB and LSB in one message to 02 01 40.
@@ -117,6 +139,7 @@ inline constexpr std::array kGsChorusMacros{
 
 // Names a parameter takes in place of a number: the data bytes, and what is shown.
 inline constexpr std::array kOff{NamedMessage{"OFF", "7F", "OFF"}};
+inline constexpr std::array kGsOff{NamedMessage{"OFF", "10", "OFF"}};  // GS Rx. channel
 inline constexpr std::array kPartModes{
     NamedMessage{"NORMAL", "00", "NORMAL"},
     NamedMessage{"DRUM", "01", "DRUM"},
@@ -131,8 +154,36 @@ std::string ParameterMessage(Framing framing, uint32_t address, std::span<const 
 // The data bytes of `value` by the command's names or value rule, or nothing.
 std::optional<std::vector<uint8_t>> ParameterData(const Command& command, std::string_view value);
 
+// The most data bytes one message of XG_PARAM (4) or GS_PARAM (16: scale tuning is 12, the
+// voice reserve 16) carries.
+constexpr size_t MostDataBytes(Framing framing) { return framing == Framing::kGs ? 16 : 4; }
+
+// The drum notes a drum setup row takes.
+inline constexpr uint8_t kFirstDrumNote = 0x0D;
+inline constexpr uint8_t kLastDrumNote = 0x5B;
+
+// The parts or notes a part or drum row's Value1 names, first to last, one message each: a
+// part 0-F, anything else all sixteen; a note 0D-5B as two hex digits, or "*" for all of
+// them, anything else nothing (refused). Every row that takes a part or a note is read here.
+struct Arguments {
+  uint8_t first;
+  uint8_t last;
+};
+std::optional<Arguments> ArgumentsOf(const Command& command, std::string_view value);
+
+// The GS block of part 0-F: the tenth part (9) is block 0, parts 0-8 blocks 1-9, parts A-F
+// blocks A-F.
+uint8_t GsBlock(uint8_t part);
+
+// The address of a part or drum row's parameter for one part or note.
+uint32_t ArgumentAddress(const Command& command, uint8_t argument);
+
+// How a part or note is announced before the row's description: "P=5 ", "S=1 N=24 ".
+std::string ArgumentShown(const Command& command, uint8_t argument);
+
 // The handlers of the parameter rows of kCommands.
 void SetParameter(RunState& run, const Command& command, const CommandCall& call);
+// A part (XG or GS) or drum note row: NAME=part=value, NAME=note=value.
 void SetPartParameter(RunState& run, const Command& command, const CommandCall& call);
 void SetAnyParameter(RunState& run, const Command& command, const CommandCall& call);
 

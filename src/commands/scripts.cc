@@ -35,10 +35,10 @@ class ScriptGuard {
 
 std::optional<std::string> FindScript(const RunState& run, const std::string& name,
                                       LookupFailure on_failure) {
-  if (std::optional<std::string> path = run.files->FindFile(name + ".CFG", on_failure)) {
+  if (std::optional<std::string> path = run.files.FindFile(name + ".CFG", on_failure)) {
     return path;
   }
-  return run.files->FindFile(name, on_failure);
+  return run.files.FindFile(name, on_failure);
 }
 
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
@@ -57,7 +57,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   ScriptGuard guard(run, FolderOf(path));
-  const std::unique_ptr<LineSource> reader = run.files->OpenScript(path);
+  const std::unique_ptr<LineSource> reader = run.files.OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
   if (const std::optional<std::string> kind = reader->NotAScript()) {
     reader->Close();

@@ -44,7 +44,7 @@ void RunSysExFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   // Read once: what is sent is what was checked, whatever happens to the file meanwhile.
-  const std::optional<std::vector<uint8_t>> bytes = run.files->ReadWhole(path, kMaxSysExFileBytes);
+  const std::optional<std::vector<uint8_t>> bytes = run.files.ReadWhole(path, kMaxSysExFileBytes);
   if (!bytes) {
     run.Warn("SysEx file too large: " + path);
     return;

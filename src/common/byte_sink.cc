@@ -11,6 +11,13 @@ RunStop OutputError(const char* what, const std::string& path, int error_number,
   return OutputError(what, path, std::strerror(error_number), role);
 }
 
+std::string RenameFailedNote(const std::string& path, int error_number, FileRole role) {
+  return std::string(role == FileRole::kOutput ? "Output \"" : "Receive file \"") +
+         Printable(path) +
+         "\" written in place: its temporary file could not be renamed over it (" +
+         std::strerror(error_number) + ").";
+}
+
 RunStop OutputError(const char* what, const std::string& path, const char* reason, FileRole role) {
   const bool output = role == FileRole::kOutput;
   std::string report = std::string("ERROR: cannot ") + what +

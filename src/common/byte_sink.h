@@ -24,6 +24,9 @@ class ByteSink {
   virtual std::optional<uint8_t> Receive() { return std::nullopt; }
   // Whether this output has an input at all.
   virtual bool CanReceive() const { return false; }
+  // After Finish, for the verbose mode: a line that says how a file meant to be replaced was
+  // written in its place instead, when that was so; empty otherwise.
+  virtual std::string InPlaceNote() const { return {}; }
 };
 
 // What a file that a sink writes is to the run: its output, or the file that receives what
@@ -35,6 +38,10 @@ enum class FileRole { kOutput, kReceiveFile };
 // file" for that role), exit status 1.
 RunStop OutputError(const char* what, const std::string& path, int error_number,
                     FileRole role = FileRole::kOutput);
+// The note of a file written in place because the rename over its name failed:
+// "Output "PATH" written in place: its temporary file could not be renamed over it (reason)."
+std::string RenameFailedNote(const std::string& path, int error_number,
+                             FileRole role = FileRole::kOutput);
 // Same, with a reason of the program's own.
 RunStop OutputError(const char* what, const std::string& path, const char* reason,
                     FileRole role = FileRole::kOutput);

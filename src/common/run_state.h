@@ -21,7 +21,8 @@ inline constexpr uint32_t kBytePauseLimitMs = 1000;
 inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
 struct RunState {
-  explicit RunState(Console& run_console) : console(run_console) {}
+  // `run_files`: the files items name, through the run's file seam (system/system_files.h).
+  RunState(Console& run_console, FileAccess& run_files) : console(run_console), files(run_files) {}
 
   uint16_t port_base = 0x330;  // data register; status and command register at + 1
   bool verbose_mode = false;
@@ -39,10 +40,10 @@ struct RunState {
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;
+  FileAccess& files;                    // the files items name
   Port* port = nullptr;                 // set once the output is open
   Clock* clock = nullptr;               // likewise
   MessageObserver* observer = nullptr;  // none outside checks that watch the run
-  FileAccess* files = nullptr;          // the files items name; set by whoever starts the run
 
   // Listening: the output's name as given, whether it has an input, and what takes the
   // input in (the receiver; null while the run does not listen).

@@ -6,11 +6,13 @@
 #include "commands/command_table.h"
 #include "commands/frames.h"
 #include "commands/interpreter.h"
+#include "commands/parameters.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "mpu/registers.h"
 #include "mpu/sender.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -104,7 +106,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return std::nullopt;
   ProbeConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   ProbePort port(run.port_base);
   ProbeClock clock;
   SendCounter counter;
@@ -150,16 +152,13 @@ std::string ValueText(uint32_t value, unsigned digits) {
   return text;
 }
 
-// A parameter whose rule takes more numbers than this is read from the message instead of
-// being run with each (see RuleItem): 16384 values of a 14-bit parameter would take a
-// second to run through.
-constexpr unsigned kValuesRunLimit = 256;
-
+// A row whose messages are looked up by their address (parameter rows) or controller (bank
+// selects), and its value read from the message, instead of being run with every value.
 bool ReadFromMessage(const Command& command) {
-  return command.takes == Takes::kValue &&
-         (command.framing == Framing::kXg || command.framing == Framing::kGs) &&
-         command.rule.digits > 0 &&
-         unsigned{command.rule.high} - command.rule.low >= kValuesRunLimit;
+  const bool parameter = command.framing != Framing::kNone &&
+                         (command.takes == Takes::kValue || command.takes == Takes::kPartAndValue ||
+                          command.takes == Takes::kNoteAndValue);
+  return parameter || command.takes == Takes::kChannelAndValue;
 }
 
 // Every value a row takes: its names, then the numbers of its value rule (a row without one
@@ -167,7 +166,7 @@ bool ReadFromMessage(const Command& command) {
 std::vector<std::string> ValuesOf(const Command& command) {
   std::vector<std::string> values;
   for (const NamedMessage& named : command.names) values.emplace_back(named.name);
-  if (command.takes == Takes::kName || ReadFromMessage(command)) return values;
+  if (command.takes == Takes::kName) return values;
   const ValueRule rule = command.framing == Framing::kNone ? ValueRule{} : command.rule;
   if (rule.digits == 0) return values;
   for (unsigned value = rule.low; value <= rule.high; ++value) {
@@ -177,8 +176,8 @@ std::vector<std::string> ValuesOf(const Command& command) {
 }
 
 // Every item a row takes, as the program writes it: values as ValueText, a channel or part
-// as one digit, "*" for all sixteen. A row that takes any address (XG_PARAM) is read from
-// the message instead (see GenericItem).
+// as one digit, "*" for all sixteen. Rows read from the message (see ReadFromMessage) and
+// rows that take any address (XG_PARAM) have none.
 std::vector<std::string> ItemsOf(const Command& command) {
   const std::string name(command.name);
   std::vector<std::string> items;
@@ -188,10 +187,13 @@ std::vector<std::string> ItemsOf(const Command& command) {
       break;
     case Takes::kName:
     case Takes::kValue:
+      if (ReadFromMessage(command)) break;
       for (const std::string& value : ValuesOf(command)) items.push_back(name + "=" + value);
       break;
     case Takes::kChannelAndValue:
     case Takes::kPartAndValue:
+    case Takes::kNoteAndValue:
+      if (ReadFromMessage(command)) break;
       for (const std::string& value : ValuesOf(command)) {
         for (char which : std::string(kHexDigits) + "*") {
           items.push_back(name + "=" + std::string(1, which) + "=" + value);
@@ -214,12 +216,12 @@ std::optional<ParameterFrame> ReadFrame(Framing framing, std::string_view messag
   const std::span<const uint8_t> bytes = frames::BytesOf(message);
   std::span<const uint8_t> address;
   std::span<const uint8_t> data;
-  if (framing == Framing::kXg) {
+  if (framing == Framing::kXg || framing == Framing::kXgPart || framing == Framing::kXgDrum) {
     const std::optional<frames::XgMessage> change = frames::ReadXgParameterChange(bytes);
     if (!change) return std::nullopt;
     address = bytes.subspan(4, 3);
     data = change->data;
-  } else if (framing == Framing::kGs) {
+  } else if (framing == Framing::kGs || framing == Framing::kGsPart) {
     const std::optional<frames::GsMessage> set = frames::ReadGsDataSet(bytes);
     if (!set) return std::nullopt;
     address = bytes.subspan(5, 3);
@@ -242,17 +244,17 @@ std::optional<std::string> AnyAddressItem(const Command& command, std::string_vi
   return std::string(command.name) + "=" + ValueText(frame->address, 6) + "=" + data;
 }
 
-// The item of a parameter row whose value is read from the message, by its value rule's
-// encoding, when the message is that parameter's.
-std::optional<std::string> RuleItem(const Command& command, std::string_view message) {
-  const std::optional<ParameterFrame> frame = ReadFrame(command.framing, message);
-  const ValueRule& rule = command.rule;
-  if (!frame || frame->address != command.parameter || frame->data.size() != rule.bytes) {
-    return std::nullopt;
+// The value a parameter row sends as `data`: one of its names, else its value rule's number
+// as ValueText, or nothing.
+std::optional<std::string> ValueOfData(const Command& command, std::string_view data) {
+  for (const NamedMessage& named : command.names) {
+    if (FormatHexBytes(data) == named.data) return std::string(named.name);
   }
+  const ValueRule& rule = command.rule;
+  if (rule.digits == 0 || data.size() != rule.bytes) return std::nullopt;
   unsigned value = 0;
-  for (char data : frame->data) {
-    const uint8_t byte = static_cast<uint8_t>(data);
+  for (char byte_char : data) {
+    const uint8_t byte = static_cast<uint8_t>(byte_char);
     switch (rule.encoding) {
       case Encoding::kByte:
         value = byte;
@@ -264,9 +266,67 @@ std::optional<std::string> RuleItem(const Command& command, std::string_view mes
         if (byte > 0x0F) return std::nullopt;
         value = value << 4 | byte;
         break;
+      case Encoding::kBytes:
+        value = value << 8 | byte;
+        break;
     }
   }
-  return std::string(command.name) + "=" + ValueText(value, rule.digits);
+  return ValueText(value, rule.digits);
+}
+
+// How a row's messages are found in the index: its framing and its address with the part or
+// note left out (a bank select's: its controller).
+uint64_t IndexKey(Framing framing, uint32_t address) {
+  return uint64_t{static_cast<uint8_t>(framing)} << 32 | address;
+}
+uint64_t IndexKeyOf(const Command& command) {
+  if (command.takes == Takes::kChannelAndValue) return IndexKey(Framing::kNone, command.controller);
+  return IndexKey(command.framing, command.parameter);
+}
+
+// Where a message stands in the index under one framing: the key, and the part, note or
+// channel the message is for (none for a row of one address).
+struct IndexPlace {
+  uint64_t key;
+  std::optional<uint8_t> argument;
+};
+std::optional<IndexPlace> PlaceIn(Framing framing, uint32_t address) {
+  const uint8_t middle = static_cast<uint8_t>(address >> 8);
+  switch (framing) {
+    case Framing::kXg:
+    case Framing::kGs:
+      return IndexPlace{IndexKey(framing, address), std::nullopt};
+    case Framing::kXgPart:
+      if ((address >> 16) != 0x08 || middle > 0x0F) break;
+      return IndexPlace{IndexKey(framing, address & 0xFF00FFu), middle};
+    case Framing::kXgDrum:
+      if ((address >> 16 & 0xF0) != 0x30 || middle < kFirstDrumNote || middle > kLastDrumNote)
+        break;
+      return IndexPlace{IndexKey(framing, address & 0xFF00FFu), middle};
+    case Framing::kGsPart: {
+      if ((address >> 16) != 0x40 || (middle >> 4) < 1 || (middle >> 4) > 2) break;
+      const uint8_t block = middle & 0x0F;
+      const uint8_t part = block == 0 ? 9 : block <= 9 ? static_cast<uint8_t>(block - 1) : block;
+      return IndexPlace{IndexKey(framing, address & 0xFFF0FFu), part};
+    }
+    case Framing::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The items of `command` that may send `message` first, read from it: the value, and for a
+// part, note or channel both that one and, for the first, all of them.
+std::vector<std::string> ItemsReadFrom(const Command& command, std::optional<uint8_t> argument,
+                                       std::string_view value) {
+  const std::string name = std::string(command.name) + "=";
+  if (!argument) return {name + std::string(value)};
+  const bool note = command.takes == Takes::kNoteAndValue;
+  const std::string one =
+      note ? FormatHex(*argument) : std::string(1, kHexDigits[*argument & 0x0F]);
+  std::vector<std::string> items = {name + one + "=" + std::string(value)};
+  if (*argument == (note ? kFirstDrumNote : 0)) items.push_back(name + "*=" + std::string(value));
+  return items;
 }
 
 uint8_t At(std::string_view bytes, size_t index) {
@@ -399,12 +459,15 @@ size_t DecodedCommand::bytes() const {
 
 CommandDecoder::CommandDecoder(uint8_t device_number) : device_number_(device_number) {
   // About as many commands as the table makes today, so that the tables grow little.
-  constexpr size_t kExpectedMessages = 64 * 1024;
+  constexpr size_t kExpectedMessages = 4 * 1024;
   by_first_message_.reserve(kExpectedMessages);
   sent_apart_.reserve(kExpectedMessages);
   for (const Command& command : kCommands) {
     if (command.takes == Takes::kAddressAndData) any_address_.push_back(&command);
-    if (ReadFromMessage(command)) read_from_message_.push_back(&command);
+    if (ReadFromMessage(command)) {
+      by_address_[IndexKeyOf(command)].push_back(&command);
+      MeasureReadRow(command);
+    }
     for (const std::string& item : ItemsOf(command)) {
       if (std::optional<DecodedCommand> decoded = Probe(command, item, device_number)) {
         Add(command, std::move(*decoded));
@@ -416,6 +479,30 @@ CommandDecoder::CommandDecoder(uint8_t device_number) : device_number_(device_nu
     std::stable_sort(indices.begin(), indices.end(), [this](size_t a, size_t b) {
       return commands_[a].messages.size() > commands_[b].messages.size();
     });
+  }
+}
+
+// The most messages and the longest message a row read from the message sends: run once for
+// one part, note or channel (all of them send as many messages each), with each of its names
+// and its lowest value.
+void CommandDecoder::MeasureReadRow(const Command& command) {
+  std::vector<std::string> values;
+  for (const NamedMessage& named : command.names) values.emplace_back(named.name);
+  const ValueRule rule = command.takes == Takes::kChannelAndValue ? ValueRule{} : command.rule;
+  if (rule.digits > 0) values.push_back(ValueText(rule.low, rule.digits));
+  const bool note = command.takes == Takes::kNoteAndValue;
+  const std::string one = command.takes == Takes::kValue ? "" : note ? "0D=" : "0=";
+  const size_t all = command.takes == Takes::kValue ? 1
+                     : note                         ? kLastDrumNote - kFirstDrumNote + 1
+                                                    : 16;
+  for (const std::string& value : values) {
+    const std::string item = std::string(command.name) + "=" + one + value;
+    if (const std::optional<DecodedCommand> decoded = Probe(command, item, device_number_)) {
+      most_messages_ = std::max(most_messages_, decoded->messages.size() * all);
+      for (const std::string& message : decoded->messages) {
+        longest_message_ = std::max(longest_message_, message.size());
+      }
+    }
   }
 }
 
@@ -436,6 +523,63 @@ void CommandDecoder::Add(const Command& row, DecodedCommand command) {
   commands_.push_back(std::move(command));
 }
 
+// The rows read from the message that may send it, each with the part, note or channel the
+// message is for.
+std::vector<std::pair<const Command*, std::optional<uint8_t>>> CommandDecoder::RowsFor(
+    std::string_view message, std::string_view* data) const {
+  std::vector<std::pair<const Command*, std::optional<uint8_t>>> rows;
+  const auto add = [&](std::optional<IndexPlace> place) {
+    if (!place) return;
+    if (const auto found = by_address_.find(place->key); found != by_address_.end()) {
+      for (const Command* command : found->second) rows.emplace_back(command, place->argument);
+    }
+  };
+  // A control change: the bank selects, by controller.
+  if (message.size() == 3 && (At(message, 0) & 0xF0) == 0xB0) {
+    *data = message.substr(2);
+    add(IndexPlace{IndexKey(Framing::kNone, At(message, 1)),
+                   static_cast<uint8_t>(At(message, 0) & 0x0F)});
+    return rows;
+  }
+  for (Framing framing :
+       {Framing::kXg, Framing::kXgPart, Framing::kXgDrum, Framing::kGs, Framing::kGsPart}) {
+    if (const std::optional<ParameterFrame> frame = ReadFrame(framing, message)) {
+      *data = frame->data;
+      add(PlaceIn(framing, frame->address));
+    }
+  }
+  return rows;
+}
+
+// The commands of rows read from the message whose first message is `message`, run (and so
+// announced) once and kept until the cache is full.
+const std::vector<DecodedCommand>& CommandDecoder::ReadCommands(std::string_view message) const {
+  const std::string key(message);
+  if (const auto found = read_cache_.find(key); found != read_cache_.end()) return found->second;
+  // Messages decoded are held briefly (CommandMatcher asks again while it waits): a dump of
+  // many different messages must not keep them all.
+  constexpr size_t kCachedMessages = 4096;
+  if (read_cache_.size() >= kCachedMessages) read_cache_.clear();
+  std::vector<DecodedCommand> found;
+  std::string_view data;
+  for (const auto& [command, argument] : RowsFor(message, &data)) {
+    const std::optional<std::string> value = command->takes == Takes::kChannelAndValue
+                                                 ? std::optional(FormatHexBytes(data))
+                                                 : ValueOfData(*command, data);
+    if (!value) continue;
+    for (const std::string& item : ItemsReadFrom(*command, argument, *value)) {
+      std::optional<DecodedCommand> decoded =
+          Probe(*command, item, device_number_, Announced::kYes);
+      if (decoded && decoded->messages.front() == message) found.push_back(std::move(*decoded));
+    }
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const DecodedCommand& a, const DecodedCommand& b) {
+                     return a.messages.size() > b.messages.size();
+                   });
+  return read_cache_.emplace(key, std::move(found)).first->second;
+}
+
 const DecodedCommand* CommandDecoder::CommandFor(std::string_view message) const {
   const auto found = by_first_message_.find(std::string(message));
   if (found != by_first_message_.end()) {
@@ -443,25 +587,22 @@ const DecodedCommand* CommandDecoder::CommandFor(std::string_view message) const
       if (commands_[index].messages.size() == 1) return &commands_[index];
     }
   }
-  return CommandReadFrom(message);
+  for (const DecodedCommand& read : ReadCommands(message)) {
+    if (read.messages.size() == 1) return &read;
+  }
+  return AnyAddressCommand(message);
 }
 
-// A row whose value or address is read from the message sends it if the item so read, run,
-// sends exactly the message. The rows of one parameter come before those of any address.
-const DecodedCommand* CommandDecoder::CommandReadFrom(std::string_view message) const {
-  using ItemReader = std::optional<std::string> (*)(const Command&, std::string_view);
-  const std::pair<const std::vector<const Command*>*, ItemReader> kReaders[] = {
-      {&read_from_message_, RuleItem}, {&any_address_, AnyAddressItem}};
-  for (const auto& [rows, read] : kReaders) {
-    for (const Command* command : *rows) {
-      const std::optional<std::string> item = read(*command, message);
-      if (!item) continue;
-      std::optional<DecodedCommand> decoded =
-          Probe(*command, *item, device_number_, Announced::kYes);
-      if (decoded && decoded->messages.size() == 1 && decoded->messages[0] == message) {
-        read_ = std::move(*decoded);
-        return &*read_;
-      }
+// A row that takes any address sends the message if the item read from it, run, sends
+// exactly the message.
+const DecodedCommand* CommandDecoder::AnyAddressCommand(std::string_view message) const {
+  for (const Command* command : any_address_) {
+    const std::optional<std::string> item = AnyAddressItem(*command, message);
+    if (!item) continue;
+    std::optional<DecodedCommand> decoded = Probe(*command, *item, device_number_, Announced::kYes);
+    if (decoded && decoded->messages.size() == 1 && decoded->messages[0] == message) {
+      read_ = std::move(*decoded);
+      return &*read_;
     }
   }
   return nullptr;
@@ -477,8 +618,16 @@ std::vector<const DecodedCommand*> CommandDecoder::CommandsBeginningWith(
       alone = alone || commands_[index].messages.size() == 1;
     }
   }
+  for (const DecodedCommand& read : ReadCommands(message)) {
+    found.push_back(&read);
+    alone = alone || read.messages.size() == 1;
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const DecodedCommand* a, const DecodedCommand* b) {
+                     return a->messages.size() > b->messages.size();
+                   });
   if (!alone) {
-    if (const DecodedCommand* read = CommandReadFrom(message)) found.push_back(read);
+    if (const DecodedCommand* read = AnyAddressCommand(message)) found.push_back(read);
   }
   return found;
 }
@@ -494,7 +643,12 @@ std::string CommandDecoder::Announcement(std::string_view message) const {
       return announced->descriptions[it->second.message];
     }
   }
-  if (const DecodedCommand* read = CommandReadFrom(message)) {
+  for (const DecodedCommand& read : ReadCommands(message)) {
+    if (read.messages.size() == 1 && read.sends == 1 && !read.descriptions.empty()) {
+      return read.descriptions.front();
+    }
+  }
+  if (const DecodedCommand* read = AnyAddressCommand(message)) {
     if (!read->descriptions.empty()) return read->descriptions.front();
   }
   return DescribeMessage(message, device_number_);

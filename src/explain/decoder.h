@@ -2,11 +2,13 @@
 // message that no command sends is. Explaining a dump and naming what arrives while the
 // program listens both ask here.
 //
-// The reverse index is made by running every command of kCommands with every value its row
-// takes (every name of a named command, 00 to 7F for a value, each channel 0 to F and all of
-// them for a channel and value, each part and all of them for a part) on a recording interface, and
-// keeping what each sent. So a new row is decoded with no code of its own, and every text given
-// back sends exactly the bytes it stands for: it is what sent them.
+// The reverse index is made by running commands on a recording interface and keeping what
+// each sent. A parameter row (an XG or GS address, of one part, drum note or none) and a bank
+// select is found by the message's address or controller, its value read from the message's
+// data, and the item so read is run: kept when it sends the message. Every other command is
+// run with every value its row takes (every name, 00 to 7F for a value) at start-up. So a new
+// row is decoded with no code of its own, start-up does not grow with the parameter rows, and
+// every text given back sends exactly the bytes it stands for: it is what sent them.
 //
 // For listening: `decoder.Announcement(message)` gives "REVERB TYPE=HALL2" for
 // F0 43 10 4C 02 01 00 01 01 F7 (the command's own announcement, so "Received " + it reads
@@ -21,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kelvane {
@@ -66,7 +69,11 @@ class CommandDecoder {
 
  private:
   void Add(const Command& row, DecodedCommand command);
-  const DecodedCommand* CommandReadFrom(std::string_view message) const;
+  void MeasureReadRow(const Command& command);
+  std::vector<std::pair<const Command*, std::optional<uint8_t>>> RowsFor(
+      std::string_view message, std::string_view* data) const;
+  const std::vector<DecodedCommand>& ReadCommands(std::string_view message) const;
+  const DecodedCommand* AnyAddressCommand(std::string_view message) const;
 
   // Where a message sent apart by a command stands: the command, and the message's place.
   struct SentApart {
@@ -81,9 +88,13 @@ class CommandDecoder {
   std::unordered_map<std::string, SentApart> sent_apart_;
   size_t most_messages_ = 0;
   size_t longest_message_ = 0;
-  std::vector<const Command*> any_address_;        // XG_PARAM, GS_PARAM
-  std::vector<const Command*> read_from_message_;  // parameters of many values (ReadFromMessage)
-  mutable std::optional<DecodedCommand> read_;     // the last command read from a message
+  std::vector<const Command*> any_address_;  // XG_PARAM, GS_PARAM
+  // The rows whose value is read from the message (parameters, bank selects), by framing and
+  // address with the part or note left out (see IndexKey).
+  std::unordered_map<uint64_t, std::vector<const Command*>> by_address_;
+  // The commands of those rows that begin with a message, by the message.
+  mutable std::unordered_map<std::string, std::vector<DecodedCommand>> read_cache_;
+  mutable std::optional<DecodedCommand> read_;  // the last command read by any address
 };
 
 // What a message is, in words, for a comment beside its bytes: "XG parameter change 02 01 40

@@ -245,15 +245,11 @@ class Explainer : public MidiMessageSink {
     if (comment.empty() && !held.part) {
       comment = DescribeMessage(held.bytes, decoder_.device_number(), held.running_status);
     }
-    const std::string_view bytes = held.bytes;
-    for (size_t at = 0; at < bytes.size(); at += kRawBytesPerLine) {
-      writer_.Line(RawLine(bytes.substr(at, kRawBytesPerLine)) +
-                   (at == 0 ? Comment(std::move(comment)) : ""));
-    }
+    for (const std::string& line : RawLines(held.bytes, std::move(comment))) writer_.Line(line);
     if (pacing_) {
       Leaves(held.time_ms);
-      now_ms_ += bytes.size() * pacing_->byte_pause_ms;
-      slower_.now_ms += bytes.size() * slower_.pacing.byte_pause_ms;
+      now_ms_ += held.bytes.size() * pacing_->byte_pause_ms;
+      slower_.now_ms += held.bytes.size() * slower_.pacing.byte_pause_ms;
     }
     raw_waiting_ = true;
   }
@@ -506,6 +502,15 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
 }
 
 }  // namespace
+
+std::vector<std::string> RawLines(std::string_view bytes, std::string comment) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < bytes.size(); at += kRawBytesPerLine) {
+    lines.push_back(RawLine(bytes.substr(at, kRawBytesPerLine)) +
+                    (at == 0 ? Comment(std::move(comment)) : ""));
+  }
+  return lines;
+}
 
 void ExplainFile(Console& console, const ExplainRequest& request) {
   const CommandDecoder decoder(request.device_number);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "explain/decoder.h"
@@ -13,6 +14,10 @@ namespace kelvane {
 
 // The most bytes of raw data written on one line.
 inline constexpr size_t kRawBytesPerLine = 16;
+
+// The lines that send `bytes` as raw data, at most kRawBytesPerLine a line, the first with
+// `comment` after "  // " (none when it is empty).
+std::vector<std::string> RawLines(std::string_view bytes, std::string comment);
 
 // What the explanation is of, and how.
 struct ExplainRequest {

@@ -38,10 +38,11 @@ void Receiver::TakeIn(RunState& run) {
     const uint8_t byte = ring_[ring_start_];
     ring_start_ = (ring_start_ + 1) % ring_.size();
     --ring_size_;
-    // Left out, they do not count as something that came: a keyboard's active sensing
-    // does not keep a receiving run from ending.
-    if (!keep_all_ && (byte == kClock || byte == kActiveSensing)) continue;
-    last_byte_ms_ = run.clock->NowMs();
+    // Kept or not, they do not count as something that came: a keyboard's active sensing
+    // or a sequencer's clock does not keep a receiving run from ending.
+    const bool beat = byte == kClock || byte == kActiveSensing;
+    if (beat && !keep_all_) continue;
+    if (!beat) last_byte_ms_ = run.clock->NowMs();
     if (on_byte_) on_byte_(byte);
     Frame(byte);
   }

@@ -57,7 +57,8 @@ class Receiver final : public RunInput {
   // Forgets the messages taken in so far.
   void DropMessages() override { messages_.clear(); }
 
-  // When the last byte was taken in (the run's clock, milliseconds); none yet: nullopt.
+  // When the last byte but active sensing and clock was taken in (the run's clock,
+  // milliseconds), with or without `keep_all`; none yet: nullopt.
   std::optional<uint64_t> last_byte_ms() const override { return last_byte_ms_; }
 
  private:

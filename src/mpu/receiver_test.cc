@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mpu/sender.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
@@ -137,6 +139,31 @@ TEST_F(ReceiverTest, ActiveSensingLeftOutDoesNotKeepReceivingGoing) {
   ReceiveUntilQuiet(run);
   EXPECT_TRUE(received.empty());
   EXPECT_EQ(clock.NowMs(), 100u);
+}
+
+// Kept or not, active sensing and clock are no answer: a device that sends them for ever
+// cannot hold the run, and the quiet is counted from the last byte of anything else.
+TEST_F(ReceiverTest, ActiveSensingAndClockKeptStillEndTheQuiet) {
+  for (bool keep_all : {false, true}) {
+    SCOPED_TRACE(keep_all);
+    received.clear();
+    mpu.input.clear();
+    Listen(keep_all);
+    run.answer_timeout_ms = 100;
+    const uint64_t start_ms = clock.NowMs();
+    mpu.ArriveAfterPolls(30, {0xC0, 0x05});
+    for (int polls = 10; polls < 5000; polls += 10) {
+      mpu.ArriveAfterPolls(polls, {static_cast<uint8_t>(polls % 20 == 0 ? 0xFE : 0xF8)});
+    }
+    ReceiveUntilQuiet(run);
+    const uint64_t took_ms = clock.NowMs() - start_ms;
+    EXPECT_GE(took_ms, 100u);
+    EXPECT_LT(took_ms, 200u) << "the quiet began after C0 05";
+    EXPECT_EQ(std::count(received.begin(), received.end(), 0xC0), 1);
+    for (uint8_t real_time : {0xF8, 0xFE}) {
+      EXPECT_EQ(std::count(received.begin(), received.end(), real_time) > 0, keep_all);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "common/midi_stream.h"
 #include "common/stop.h"
+#include "outputs/output_names.h"
 #include "system/wait.h"
 
 namespace kelvane {
@@ -83,7 +84,8 @@ class AlsaRawMidiOutput : public ByteSink {
   // of keeping the open waiting, and every wait for the device is made in the one wait,
   // where a break ends it. The device's input is opened too where it has one that is free;
   // the output alone serves as well.
-  explicit AlsaRawMidiOutput(const std::string& name) : name_(name) {
+  // `shown` is the name the errors give: the user's own ("midi:UM-ONE").
+  AlsaRawMidiOutput(const std::string& name, const std::string& shown) : name_(shown) {
     snd_rawmidi_t* input = nullptr;
     snd_rawmidi_t* output = nullptr;
     if (snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_NONBLOCK) < 0) {
@@ -173,7 +175,7 @@ class AlsaRawMidiOutput : public ByteSink {
 // as it is, in a SysEx-type event, which the kernel's raw MIDI ports pass on unchanged.
 class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
  public:
-  explicit AlsaSequencerOutput(const std::string& address);
+  AlsaSequencerOutput(const std::string& address, const std::string& shown);
 
   // Events go out at once; the parser's times are not used.
   void Put(uint8_t byte) override;
@@ -212,12 +214,46 @@ void Check(int result, const std::string& name) {
   if (result < 0) throw AlsaError("open", name, result);
 }
 
+// `address` with a client name put as its number: an exact name wins over a beginning, and a
+// beginning that several clients share ends the run, where the library would take the first.
+// A client part that is a number, or that no client's name begins with, is left as it is.
+std::string WithClientNumber(snd_seq_t* sequencer, const std::string& address) {
+  // As the library reads it: the client up to the first ':' or '.', then the port.
+  const size_t end = address.find_first_of(":.");
+  const std::string client = address.substr(0, end);
+  if (client.empty() || client.find_first_not_of("0123456789") == std::string::npos) {
+    return address;
+  }
+  snd_seq_client_info_t* info_data = nullptr;
+  if (snd_seq_client_info_malloc(&info_data) < 0) return address;
+  const ClientInfo info(info_data);
+  std::vector<NamedOutput> clients;
+  std::vector<size_t> beginning;
+  snd_seq_client_info_set_client(info_data, -1);
+  while (snd_seq_query_next_client(sequencer, info_data) >= 0) {
+    const int number = snd_seq_client_info_get_client(info_data);
+    if (number == snd_seq_client_id(sequencer)) continue;
+    const std::string name = snd_seq_client_info_get_name(info_data);
+    const std::string rest = end == std::string::npos ? "" : address.substr(end);
+    if (name == client) return std::to_string(number) + rest;
+    if (name.starts_with(client)) beginning.push_back(clients.size());
+    clients.push_back({name, "seq:" + std::to_string(number)});
+  }
+  if (beginning.size() > 1) {
+    ThrowAmbiguousName("seq:", address, clients, beginning, "the seq: number");
+  }
+  if (beginning.empty()) return address;
+  const std::string& number = clients[beginning.front()].address;
+  return number.substr(4) + (end == std::string::npos ? "" : address.substr(end));
+}
+
 // The port `address` names; its own lookup gives a clearer reason for one that is not there
 // than the connection would.
 snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const std::string& name,
                         unsigned& capabilities) {
   snd_seq_addr_t target;
-  Check(snd_seq_parse_address(sequencer, &target, address.c_str()), name);
+  const std::string numbered = WithClientNumber(sequencer, address);
+  Check(snd_seq_parse_address(sequencer, &target, numbered.c_str()), name);
   snd_seq_port_info_t* info_data = nullptr;
   Check(snd_seq_port_info_malloc(&info_data), name);
   const PortInfo info(info_data);
@@ -226,10 +262,16 @@ snd_seq_addr_t FindPort(snd_seq_t* sequencer, const std::string& address, const 
   return target;
 }
 
-AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address) : name_("seq:" + address) {
+AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address, const std::string& shown)
+    : name_(shown) {
   snd_seq_t* sequencer = nullptr;
-  // Non-blocking: a client that takes no more is waited for in the one wait.
-  Check(snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK), name_);
+  // Non-blocking: a client that takes no more is waited for in the one wait. Where there is
+  // no sequencer at all, the reason gets the hint the list gives.
+  const int opened = snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+  if (opened < 0) {
+    throw OutputError("open", name_,
+                      (std::string(snd_strerror(opened)) + " (is snd-seq loaded?)").c_str());
+  }
   sequencer_.reset(sequencer);
   Check(snd_seq_set_client_name(sequencer, kClientName), name_);
   port_ = snd_seq_create_simple_port(
@@ -288,7 +330,12 @@ void AlsaSequencerOutput::TakeInput() {
     snd_seq_event_t* event = nullptr;
     // -ENOSPC: the kernel's queue overflowed and dropped events; what follows still counts.
     if (snd_seq_event_input(sequencer, &event) < 0 || event == nullptr) continue;
-    if (event->dest.port != input_port_) continue;
+    // Only the target's own events: any other local client may send to the input port,
+    // and what it sends is no answer and no byte the synthesizer sent.
+    if (event->dest.port != input_port_ || event->source.client != target_.client ||
+        event->source.port != target_.port) {
+      continue;
+    }
     std::array<unsigned char, 256> bytes;
     const size_t length = event->type == SND_SEQ_EVENT_SYSEX ? event->data.ext.len : 0;
     if (length > 0) {
@@ -403,11 +450,26 @@ void AlsaSequencerOutput::Finish() {
   sequencer_.reset();
 }
 
-std::vector<ListedOutput> RawMidiOutputs() {
-  std::vector<ListedOutput> outputs;
+// One output as the list shows it: a raw MIDI device (with the sequencer port of the same
+// device, where the kernel makes one), or a sequencer port that has no raw device.
+struct AlsaOutput {
+  std::string name;  // before repeats are numbered
+  std::string raw;   // "hw:1,0,0"; empty for a sequencer port alone
+  std::string seq;   // "20:0"; empty where there is none
+  int card = -1;
+};
+
+// What the list says instead of outputs it cannot show.
+struct AlsaOutputs {
+  std::vector<AlsaOutput> outputs;
+  std::vector<std::string> notes;
+};
+
+void AddRawMidiDevices(AlsaOutputs& found) {
   snd_rawmidi_info_t* info_data = nullptr;
-  if (snd_rawmidi_info_malloc(&info_data) < 0) return outputs;
+  if (snd_rawmidi_info_malloc(&info_data) < 0) return;
   const RawMidiInfo info(info_data);
+  const size_t before = found.outputs.size();
   for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
     snd_ctl_t* control_data = nullptr;
     if (snd_ctl_open(&control_data, ("hw:" + std::to_string(card)).c_str(), 0) < 0) continue;
@@ -421,21 +483,18 @@ std::vector<ListedOutput> RawMidiOutputs() {
       const unsigned subdevices = snd_rawmidi_info_get_subdevices_count(info_data);
       // Subdevices without names of their own are one output: ALSA opens a free one.
       if (*snd_rawmidi_info_get_subdevice_name(info_data) == '\0') {
-        std::string description = snd_rawmidi_info_get_name(info_data);
-        if (subdevices > 1) description += " (" + std::to_string(subdevices) + " subdevices)";
-        outputs.push_back({device_name, description});
+        found.outputs.push_back({snd_rawmidi_info_get_name(info_data), device_name, "", card});
         continue;
       }
       for (unsigned sub = 0; sub < subdevices; ++sub) {
         snd_rawmidi_info_set_subdevice(info_data, sub);
         if (snd_ctl_rawmidi_info(control_data, info_data) < 0) continue;
-        outputs.push_back({device_name + "," + std::to_string(sub),
-                           snd_rawmidi_info_get_subdevice_name(info_data)});
+        found.outputs.push_back({snd_rawmidi_info_get_subdevice_name(info_data),
+                                 device_name + "," + std::to_string(sub), "", card});
       }
     }
   }
-  if (outputs.empty()) outputs.push_back({"", "No raw MIDI devices."});
-  return outputs;
+  if (found.outputs.size() == before) found.notes.push_back("No raw MIDI devices.");
 }
 
 std::string WithoutTrailingSpaces(std::string text) {
@@ -443,41 +502,84 @@ std::string WithoutTrailingSpaces(std::string text) {
   return text;
 }
 
+// A port of a card's own client that has a raw device's name is that device's port: the raw
+// device goes first, and the port is said beside it.
+bool PairWithRawDevice(AlsaOutputs& found, int card, const std::string& port_name,
+                       const std::string& address) {
+  if (card < 0) return false;
+  for (AlsaOutput& output : found.outputs) {
+    if (output.card == card && output.seq.empty() && !output.raw.empty() &&
+        SameOutputName(output.name, port_name)) {
+      output.seq = address;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Ports that take events from a subscriber, other than the system's and this client's own.
-std::vector<ListedOutput> SequencerOutputs() {
-  std::vector<ListedOutput> outputs;
+// A port alone is named by its client where the client has one such port, else as
+// "CLIENT / PORT".
+void AddSequencerPorts(AlsaOutputs& found) {
   snd_seq_t* sequencer_data = nullptr;
   snd_seq_client_info_t* client_data = nullptr;
   snd_seq_port_info_t* port_data = nullptr;
   if (snd_seq_open(&sequencer_data, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
-    return {{"", "No sequencer (is snd-seq loaded?)."}};
+    found.notes.push_back("No sequencer (is snd-seq loaded?).");
+    return;
   }
   const SequencerHandle sequencer(sequencer_data);
-  if (snd_seq_client_info_malloc(&client_data) < 0) return outputs;
+  if (snd_seq_client_info_malloc(&client_data) < 0) return;
   const ClientInfo client(client_data);
-  if (snd_seq_port_info_malloc(&port_data) < 0) return outputs;
+  if (snd_seq_port_info_malloc(&port_data) < 0) return;
   const PortInfo port(port_data);
   snd_seq_set_client_name(sequencer_data, kClientName);
   const int own = snd_seq_client_id(sequencer_data);
   constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+  size_t ports = 0;
   snd_seq_client_info_set_client(client_data, -1);
   while (snd_seq_query_next_client(sequencer_data, client_data) >= 0) {
     const int number = snd_seq_client_info_get_client(client_data);
     if (number == SND_SEQ_CLIENT_SYSTEM || number == own) continue;
+    const std::string client_name =
+        WithoutTrailingSpaces(snd_seq_client_info_get_name(client_data));
+    const int card = snd_seq_client_info_get_card(client_data);
+    std::vector<AlsaOutput> alone;
     snd_seq_port_info_set_client(port_data, number);
     snd_seq_port_info_set_port(port_data, -1);
     while (snd_seq_query_next_port(sequencer_data, port_data) >= 0) {
       const unsigned capabilities = snd_seq_port_info_get_capability(port_data);
       if ((capabilities & kWritable) != kWritable) continue;
       if (capabilities & SND_SEQ_PORT_CAP_NO_EXPORT) continue;
-      outputs.push_back({"seq:" + std::to_string(number) + ":" +
-                             std::to_string(snd_seq_port_info_get_port(port_data)),
-                         WithoutTrailingSpaces(snd_seq_client_info_get_name(client_data)) + " / " +
-                             WithoutTrailingSpaces(snd_seq_port_info_get_name(port_data))});
+      ++ports;
+      const std::string port_name = WithoutTrailingSpaces(snd_seq_port_info_get_name(port_data));
+      const std::string address =
+          std::to_string(number) + ":" + std::to_string(snd_seq_port_info_get_port(port_data));
+      if (PairWithRawDevice(found, card, port_name, address)) continue;
+      alone.push_back({client_name + " / " + port_name, "", address, card});
     }
+    if (alone.size() == 1) alone.front().name = client_name;
+    for (AlsaOutput& output : alone) found.outputs.push_back(std::move(output));
   }
-  if (outputs.empty()) outputs.push_back({"", "No sequencer ports."});
-  return outputs;
+  if (ports == 0) found.notes.push_back("No sequencer ports.");
+}
+
+// Raw MIDI devices first in list order, then the sequencer ports that have no raw device;
+// repeated names numbered. midi:N is the Nth.
+AlsaOutputs ListedAlsaOutputs() {
+  AlsaOutputs found;
+  AddRawMidiDevices(found);
+  AddSequencerPorts(found);
+  return found;
+}
+
+std::vector<NamedOutput> NumberedNames(const std::vector<AlsaOutput>& outputs) {
+  std::vector<NamedOutput> named;
+  for (const AlsaOutput& output : outputs) {
+    named.push_back({output.name, output.raw.empty() ? "seq:" + output.seq : output.raw});
+  }
+  NumberRepeatedNames(named);
+  return named;
 }
 
 }  // namespace
@@ -486,19 +588,42 @@ bool AlsaOutputsBuiltIn() { return true; }
 
 std::unique_ptr<ByteSink> OpenAlsaRawMidi(const std::string& name) {
   QuietLibrary();
-  return std::make_unique<AlsaRawMidiOutput>(name);
+  return std::make_unique<AlsaRawMidiOutput>(name, name);
 }
 
 std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address) {
   QuietLibrary();
-  return std::make_unique<AlsaSequencerOutput>(address);
+  return std::make_unique<AlsaSequencerOutput>(address, "seq:" + address);
+}
+
+// Where a device is both, its raw side: what hw: opens.
+std::unique_ptr<ByteSink> OpenAlsaByName(const std::string& device) {
+  QuietLibrary();
+  const std::string shown = "midi:" + device;
+  const std::vector<AlsaOutput> outputs = ListedAlsaOutputs().outputs;
+  const bool ports_alone = std::any_of(outputs.begin(), outputs.end(),
+                                       [](const AlsaOutput& output) { return output.raw.empty(); });
+  const int index = FindNamedOutput("midi:", device, NumberedNames(outputs),
+                                    ports_alone ? "the hw: or seq: name" : "the hw: name");
+  if (index < 0) throw OutputError("open", shown, "no such MIDI output (see --list)");
+  const AlsaOutput& output = outputs[static_cast<size_t>(index)];
+  if (!output.raw.empty()) return std::make_unique<AlsaRawMidiOutput>(output.raw, shown);
+  return std::make_unique<AlsaSequencerOutput>(output.seq, shown);
 }
 
 std::vector<ListedOutput> ListAlsaOutputs() {
   QuietLibrary();
-  std::vector<ListedOutput> outputs = RawMidiOutputs();
-  for (ListedOutput& output : SequencerOutputs()) outputs.push_back(std::move(output));
-  return outputs;
+  const AlsaOutputs found = ListedAlsaOutputs();
+  const std::vector<NamedOutput> named = NumberedNames(found.outputs);
+  std::vector<ListedOutput> listed;
+  for (size_t i = 0; i < found.outputs.size(); ++i) {
+    const AlsaOutput& output = found.outputs[i];
+    std::string addresses = output.raw;
+    if (!output.seq.empty()) addresses += (addresses.empty() ? "seq:" : ", seq:") + output.seq;
+    listed.push_back({"midi:" + std::to_string(i), named[i].name + "  (" + addresses + ")"});
+  }
+  for (const std::string& note : found.notes) listed.push_back({"", note});
+  return listed;
 }
 
 }  // namespace kelvane

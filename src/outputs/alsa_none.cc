@@ -47,6 +47,10 @@ std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address) {
   NotBuiltIn("seq:" + address);
 }
 
+std::unique_ptr<ByteSink> OpenAlsaByName(const std::string& device) {
+  NotBuiltIn("midi:" + device);
+}
+
 std::vector<ListedOutput> ListAlsaOutputs() {
   std::vector<ListedOutput> outputs;
   for (const auto& [folder, prefix, also] :

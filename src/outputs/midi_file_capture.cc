@@ -23,7 +23,7 @@ const std::string kEndOfTrackEvent{'\x00', '\xFF', '\x2F', '\x00'};  // at delta
 void OpenSeekable(ReplacingFile& file, const std::string& path, FileRole role) {
   // A named pipe or socket is refused before it is opened (a pipe would wait for a reader).
   if (IsStreamFile(path)) throw OutputError("write", path, kNotSeekable, role);
-  if (const int error = file.Open(path); error != 0) {
+  if (const int error = file.Open(path, kMidiOldContentBytes); error != 0) {
     ThrowFailureOrBreak(error, OutputError("open", path, error, role));
   }
   if (::lseek(file.fd(), 0, SEEK_CUR) < 0) {
@@ -195,6 +195,10 @@ int MidiFileCapture::Complete() {
   if (error == 0) error = WriteAt(file_.fd(), length, kTrackLengthOffset);
   if (int close_error = file_.Close(); error == 0) error = close_error;
   return error;
+}
+
+std::string MidiFileCapture::InPlaceNote() const {
+  return file_.rename_error() == 0 ? "" : RenameFailedNote(path_, file_.rename_error(), role_);
 }
 
 }  // namespace kelvane

@@ -14,6 +14,10 @@
 
 namespace kelvane {
 
+// The most of its old content that a capture written in place keeps, for an item that names
+// it (bytes): as much as a .mid item may hold.
+inline constexpr uint64_t kMidiOldContentBytes = 16 << 20;
+
 // Ticks per quarter note and microseconds per quarter note: one tick is one millisecond.
 inline constexpr uint16_t kTicksPerQuarter = 1000;
 inline constexpr uint32_t kMicrosecondsPerQuarter = 1'000'000;
@@ -54,6 +58,7 @@ class MidiFileCapture : public ByteSink, private MidiMessageSink {
   void Put(uint8_t byte) override;
   // Adds what is held, the end of track at the clock's present time, and the track length.
   void Finish() override;
+  std::string InPlaceNote() const override;
 
  private:
   void ShortMessage(std::string_view bytes, uint64_t time_ms) override;

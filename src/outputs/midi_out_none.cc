@@ -1,4 +1,5 @@
-// Systems without a MIDI output API of their own here: "midi:" names no output.
+// Systems without a MIDI output API of their own here: "midi:" names an ALSA output where
+// ALSA is built in, and no output elsewhere.
 #include "outputs/midi_out.h"
 
 #include "outputs/output_spec.h"
@@ -8,6 +9,7 @@ namespace kelvane {
 bool MidiOutBuiltIn() { return false; }
 
 std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device) {
+  if (AlsaOutputsBuiltIn()) return OpenAlsaByName(device);
   ThrowUnknownOutput(std::string(kMidiOutPrefix) + device);
 }
 

@@ -44,6 +44,8 @@ Numbered SplitOrdinal(std::string squeezed) {
 
 }  // namespace
 
+bool SameOutputName(std::string_view a, std::string_view b) { return Squeezed(a) == Squeezed(b); }
+
 void NumberRepeatedNames(std::vector<NamedOutput>& outputs) {
   std::vector<std::string> names;
   for (const NamedOutput& output : outputs) names.push_back(Squeezed(output.name));

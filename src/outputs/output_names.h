@@ -14,6 +14,9 @@ struct NamedOutput {
   std::string address;  // how the error of an ambiguous name names it: "hw:1,0,0", "midi:2"
 };
 
+// Whether two names are one, case and blanks aside.
+bool SameOutputName(std::string_view a, std::string_view b);
+
 // Numbers every repeat of a name in list order: the first keeps its name, the second becomes
 // "NAME #2", the third "NAME #3" (names compared ignoring case and blanks).
 void NumberRepeatedNames(std::vector<NamedOutput>& outputs);

@@ -41,7 +41,7 @@ OutputSpec ParseOutputSpec(std::string_view value) {
     return AlsaSpec(OutputKind::kAlsaSequencer, value, value.substr(kSequencerPrefix.size()));
   }
   if (value.starts_with(kMidiOutPrefix) && value.size() > kMidiOutPrefix.size() &&
-      MidiOutBuiltIn()) {
+      (MidiOutBuiltIn() || AlsaOutputsBuiltIn())) {
     return {OutputKind::kMidiOut, std::string(value.substr(kMidiOutPrefix.size()))};
   }
   if (EndsWithIgnoringCase(value, ".syx")) return {OutputKind::kSyxCapture, std::string(value)};

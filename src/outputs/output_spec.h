@@ -14,7 +14,7 @@ enum class OutputKind {
   kAlsaSequencer,   // "seq:ADDRESS": an ALSA sequencer port
   kDevicePath,      // any other name with a separator ("/"; "\\" too on Windows): a device
   kStandardOutput,  // "-": the file on standard output, written as a device is
-  kMidiOut,         // "midi:N", "midi:NAME": a system's MIDI output device (WinMM)
+  kMidiOut,         // "midi:N", "midi:NAME": a listed MIDI output (WinMM; ALSA by name)
 };
 
 // An output as the user named it; `name` is what opens it (the address after "seq:", the

@@ -15,7 +15,7 @@ constexpr size_t kHeldBytes = 64 * 1024;
 
 // A named pipe as the capture waits here for its reader.
 SyxCapture::SyxCapture(const std::string& path, FileRole role) : path_(path), role_(role) {
-  if (const int error = file_.Open(path); error != 0) {
+  if (const int error = file_.Open(path, kSyxOldContentBytes); error != 0) {
     ThrowFailureOrBreak(error, OutputError("open", path_, error, role_));
   }
   held_.reserve(kHeldBytes);
@@ -45,6 +45,10 @@ void SyxCapture::Finish() {
   if (!file_.is_open()) return;
   Flush();
   if (int error = file_.Close(); error != 0) throw OutputError("write", path_, error, role_);
+}
+
+std::string SyxCapture::InPlaceNote() const {
+  return file_.rename_error() == 0 ? "" : RenameFailedNote(path_, file_.rename_error(), role_);
 }
 
 }  // namespace kelvane

@@ -8,6 +8,10 @@
 
 namespace kelvane {
 
+// The most of its old content that a capture written in place keeps, for an item that names
+// it (bytes): as much as a .syx item may hold.
+inline constexpr uint64_t kSyxOldContentBytes = 1 << 20;
+
 class SyxCapture : public ByteSink {
  public:
   // Creates the file, or one to replace it with at the end (ReplacingFile); a failure ends the
@@ -17,6 +21,7 @@ class SyxCapture : public ByteSink {
 
   void Put(uint8_t byte) override;
   void Finish() override;
+  std::string InPlaceNote() const override;
 
  private:
   void Flush();

@@ -23,6 +23,8 @@ ByteFile::ByteFile(const std::string& path) : path_(path) {
   struct stat info;
   if (::fstat(fd_.get(), &info) != 0) throw SystemError(errno, path_);
   size_ = static_cast<uint64_t>(info.st_size);
+  old_ = OldContent::Find(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+  if (old_) size_ = old_->size();
 }
 
 ByteFile ByteFile::StandardInput(const std::string& name) {
@@ -41,12 +43,21 @@ ByteFile ByteFile::Stream(const std::string& path) {
   ByteFile file(std::move(fd), path);
   file.regular_ = S_ISREG(info.st_mode);
   file.size_ = file.regular_ ? static_cast<uint64_t>(info.st_size) : 0;
+  if (file.regular_) {
+    file.old_ =
+        OldContent::Find(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino));
+    if (file.old_) file.size_ = file.old_->size();
+  }
   return file;
 }
 
 // Reads one byte past the limit at most, so that a file too large is told without reading
 // it all. A read that would wait waits in WaitFor, where a break ends it.
 std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
+  if (old_) {
+    if (old_->size() > limit || !old_->bytes()) return std::nullopt;
+    return old_->bytes();
+  }
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(std::min<uint64_t>(size_, limit) + 1));
   while (true) {
@@ -68,6 +79,15 @@ std::optional<std::vector<uint8_t>> ByteFile::ReadAll(uint64_t limit) {
 
 // A read that would wait waits in WaitFor, where a break ends it.
 std::span<const uint8_t> ByteFile::Next() {
+  if (old_) {
+    // A copy too large to keep reads as empty: what it held is not known.
+    const std::span<const uint8_t> old =
+        old_->bytes() ? *old_->bytes() : std::span<const uint8_t>();
+    const size_t start = static_cast<size_t>(std::min<uint64_t>(old_position_, old.size()));
+    const size_t size = std::min(kPieceBytes, old.size() - start);
+    old_position_ = start + size;
+    return old.subspan(start, size);
+  }
   buffer_.resize(kPieceBytes);
   int error = 0;
   const ssize_t got =
@@ -81,6 +101,7 @@ std::span<const uint8_t> ByteFile::Next() {
 }
 
 void ByteFile::SeekTo(uint64_t offset) {
+  old_position_ = offset;
   if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) throw SystemError(errno, path_);
 }
 

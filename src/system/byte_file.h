@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "system/fd_io.h"
+#include "system/old_content.h"
 
 namespace kelvane {
 
 // A regular file opened for reading. A failure to open, read or close ends the run with the
-// run-time error report for the system's error number, as for a script.
+// run-time error report for the system's error number, as for a script. A file that this run
+// writes in place (OldContent) is read as it was before the run wrote it.
 class ByteFile {
  public:
   explicit ByteFile(const std::string& path);
@@ -42,7 +44,9 @@ class ByteFile {
   UniqueFd fd_;
   uint64_t size_ = 0;
   bool regular_ = true;
-  std::vector<uint8_t> buffer_;  // the last piece Next read
+  std::vector<uint8_t> buffer_;      // the last piece Next read
+  const OldContent* old_ = nullptr;  // read in place of the file, where there is one
+  uint64_t old_position_ = 0;        // how far into it Next has read (bytes)
 };
 
 }  // namespace kelvane

@@ -70,15 +70,16 @@ void RealClock::CheckBreak() {
 
 // From the hand-over, so that the write falls inside the pause. A write that took much
 // longer than writes usually do was held up, before its byte left or while it did: the
-// pause then counts from its return less the usual time of a write, the latest the byte can
-// have left. (Before any write is known, one is taken to cost nothing.)
+// pause then counts from its return, the latest the byte can have left. (Its return less the
+// usual time of a write is earlier, but the usual time is itself stretched when the writes
+// before were preempted, and the byte then seemed to leave before it did.)
 int64_t RealClock::PauseStart() {
   if (hand_over_ns_ < 0) return source_.now_ns();
   int64_t from_ns = hand_over_ns_;
   if (written_ns_ >= 0) {
     const int64_t took_ns = written_ns_ - hand_over_ns_;
     if (took_ns > write_time_.usual_ns() + kPreemptedNs) {
-      from_ns = written_ns_ - write_time_.usual_ns();
+      from_ns = written_ns_;
     }
     write_time_.Record(took_ns);
   }

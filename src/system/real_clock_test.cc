@@ -101,6 +101,27 @@ TEST(RealClock, APauseWithInputToReadPollsItAtEveryStep) {
   }
 }
 
+// A write held up (longer than the usual write by more than kPreemptedNs) counts its pause
+// from its return, the latest its byte can have left, even where the writes the usual time
+// comes from were stretched themselves (preempted on a busy machine): counted from the return
+// less that usual time, the pause would begin before the byte left.
+TEST(RealClock, AHeldUpWriteCountsItsPauseFromItsReturn) {
+  stand_in_ns = 0;
+  RealClock clock(kStandIn);
+  for (int64_t took_ns : {1'500'000, 1'500'000, 7'000'000}) {  // the last one held 5.5 ms
+    SCOPED_TRACE(took_ns);
+    clock.MarkHandOver();
+    stand_in_ns += took_ns;
+    clock.MarkWritten();
+    const int64_t returned_ns = stand_in_ns;
+    clock.PauseAfterByte(10);
+    clock.MarkHandOver();  // the next byte
+    if (took_ns > 1'500'000) {
+      EXPECT_GE(stand_in_ns, returned_ns + 10'000'000);
+    }
+  }
+}
+
 // The pause after a byte returns a little before its end and leaves the rest to the
 // clock's next use, whichever that is: none of them comes before the end.
 TEST(RealClock, ThePauseAfterAByteEndsBeforeTheClocksNextUse) {

@@ -81,15 +81,16 @@ int StreamFd(int given, int pipe_bytes, int& read_end, int& write_end) {
       {RLIMIT_NOFILE, options.max_open_files},
       {RLIMIT_FSIZE, options.max_file_bytes},
       {RLIMIT_AS, options.max_memory_bytes},
-      {RLIMIT_RTPRIO, options.max_realtime_priority}};
+      {RLIMIT_RTPRIO, options.max_realtime_priority},
+      {RLIMIT_RTTIME, options.max_realtime_us}};
   for (const auto& [resource, value] : limits) {
     if (!value) continue;
     const rlimit limit{static_cast<rlim_t>(*value), static_cast<rlim_t>(*value)};
     if (::setrlimit(resource, &limit) != 0) ::_exit(126);
   }
   if (options.user) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
-        ::setuid(*options.user) != 0) {
+    if (::setgroups(options.groups.size(), options.groups.data()) != 0 ||
+        ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0) {
       ::_exit(126);
     }
   }

@@ -33,7 +33,9 @@ struct ChildOptions {
   int stdin_fd = -1;                       // -1: /dev/null
   std::optional<uid_t> user{};  // run as this user id, with the same group id and no others
                                 // (the built program then from a copy any user may run)
+  std::vector<gid_t> groups{};  // with `user`: the supplementary groups it is in
   std::optional<long> max_realtime_priority{};  // RLIMIT_RTPRIO
+  std::optional<long> max_realtime_us{};        // RLIMIT_RTTIME (ulimit -R)
   std::string program{};  // a copy of the built program to run; empty: the built one
 };
 

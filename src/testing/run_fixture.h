@@ -13,10 +13,9 @@ namespace kelvane::testing {
 
 class RunFixture : public ::testing::Test {
  protected:
-  RunFixture() : mpu(0x330, clock), run(console) {
+  RunFixture() : mpu(0x330, clock), run(console, SystemFiles()) {
     run.port = &mpu;
     run.clock = &clock;
-    run.files = &SystemFiles();
   }
 
   // The console text as one terminal shows it: standard output and error in order.

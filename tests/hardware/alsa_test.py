@@ -77,6 +77,11 @@ def hex_text(data):
     return data.hex().upper()
 
 
+def octal(data):
+    """The bytes as the guest's printf writes them."""
+    return "".join("\\%03o" % byte for byte in data)
+
+
 @dataclasses.dataclass
 class Case:
     """One run of kelvane in the guest, with the bytes a reader must receive meanwhile."""
@@ -94,6 +99,8 @@ class Case:
     break_after_us: int = 300000  # ... this long after it is ready
     out_has: tuple = ()  # texts standard output must hold
     teardown: str = ""  # shell lines after the run
+    file: str = None  # a file in the guest that must hold `file_bytes` after the run
+    file_bytes: bytes = b""
 
 
 def sending(description, count):
@@ -112,6 +119,28 @@ CASES = [
          setup="aconnect $VIRMIDI_0_0:0 $VIRMIDI_0_1:0"),
     Case("raw MIDI hw:0,0,0", ["/Q", hex_text(GM_ON)], "hw:0,0,0",
          out=BANNER + ".\n", reader="/dev/snd/midiC0D1", received=GM_ON),
+    # midi:NAME by the list's names: the four virmidi devices share one ("Virtual Raw MIDI",
+    # "... #2" on), and the ports of their clients, which have no raw device, have their own.
+    Case("midi: a whole name, a raw MIDI device", ["/Q", hex_text(GM_ON)],
+         "midi:virtual raw midi", out=BANNER + ".\n", reader="/dev/snd/midiC0D1", received=GM_ON),
+    Case("midi: by number", ["/Q", hex_text(XG_ON)], "midi:0", out=BANNER + ".\n",
+         reader="/dev/snd/midiC0D1", received=XG_ON),
+    Case("midi: a part only one name holds, a sequencer port", ["/Q", hex_text(GM_ON)],
+         "midi:RawMIDI0-0", out=BANNER + ".\n", reader="/dev/snd/midiC0D0", received=GM_ON),
+    Case("midi: a part that several names hold", ["/Q", hex_text(GM_ON)], "midi:RawMIDI0",
+         status=2,
+         err='ERROR: midi:RawMIDI0 names 4 outputs: "Virtual Raw MIDI 0-0" (seq:{VIRMIDI_0_0}:0), '
+             '"Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}:0), "Virtual Raw MIDI 0-2" '
+             '(seq:{VIRMIDI_0_2}:0), "Virtual Raw MIDI 0-3" (seq:{VIRMIDI_0_3}:0); '
+             'give more of the name or the hw: or seq: name\n'),
+    Case("seq: a beginning that several clients share", ["/Q", hex_text(GM_ON)],
+         "seq:Virtual Raw MIDI:0", status=2,
+         err='ERROR: seq:Virtual Raw MIDI:0 names 4 outputs: "Virtual Raw MIDI 0-0" '
+             '(seq:{VIRMIDI_0_0}), "Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}), '
+             '"Virtual Raw MIDI 0-2" (seq:{VIRMIDI_0_2}), "Virtual Raw MIDI 0-3" '
+             '(seq:{VIRMIDI_0_3}); give more of the name or the seq: number\n'),
+    Case("seq: a beginning only one client has", ["/Q", hex_text(GM_ON)], "seq:Midi Thr",
+         out=BANNER + ".\n"),
     Case("sequencer by number", ["/Q", "MODE=XG", hex_text(LONG_SYSEX), "BANK_MSB=*=7F"],
          "seq:{VIRMIDI_0_0}:0", out=BANNER + "...\n", reader="/dev/snd/midiC0D0",
          received=XG_ON + LONG_SYSEX + BANK_ALL),
@@ -169,6 +198,8 @@ ANSWER_TIME = "--timeout=3000"
 LISTEN = "aconnect $VIRMIDI_0_1:0 $VIRMIDI_0_0:0\nstart_responder"
 IDENTITY = "Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, version 01 00 00 7F\n"
 DUMP = "F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7"  # the block at 08 00 00, four bytes
+INJECTED = h("F0 43 10 4C 02 01 00 01 00 F7 90 3C 40")  # from a client that is not the target
+FROM_TARGET = h("C0 05")
 CASES += [
     Case("listening: identity through hw:", [ANSWER_TIME, "--identify"], "hw:0,0",
          setup=LISTEN, out_has=(IDENTITY,)),
@@ -189,6 +220,16 @@ CASES += [
     Case("listening: the saved dump restores it",
          [ANSWER_TIME, "/tmp/state.syx", "XG_REQUEST=080000"], "hw:0,0",
          out_has=("Received XG PARAMETER 080000=1020\n",), teardown="stop_responder"),
+    # Another client (0-2) sends to Kelvane's input port while it receives from 0-1: only
+    # what the target sends reaches the receive file.
+    Case("listening: only the target's events are received",
+         [ANSWER_TIME, "--receive=/tmp/injected.syx", "MODE=XG"], "seq:{VIRMIDI_0_1}:0",
+         setup="(while ! aconnect -l | grep -q \"'Kelvane'\"; do usleep 10000; done\n"
+               " usleep 200000\n aconnect $VIRMIDI_0_2:0 $(client Kelvane):1\n"
+               " printf '%s' >/dev/snd/midiC0D2\n usleep 100000\n"
+               " printf '%s' >/dev/snd/midiC0D1) &\ninjector=$!"
+               % (octal(INJECTED), octal(FROM_TARGET)),
+         teardown="wait $injector", file="/tmp/injected.syx", file_bytes=FROM_TARGET),
     Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
          status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
     Case("listening: a break while an answer is waited for",
@@ -255,9 +296,12 @@ finish_reader() {
 }
 VIRMIDI_0_0=$(client 'Virtual Raw MIDI 0-0')
 VIRMIDI_0_1=$(client 'Virtual Raw MIDI 0-1')
+VIRMIDI_0_2=$(client 'Virtual Raw MIDI 0-2')
+VIRMIDI_0_3=$(client 'Virtual Raw MIDI 0-3')
 MIDI_THROUGH=$(client 'Midi Through')
-export VIRMIDI_0_0 VIRMIDI_0_1 MIDI_THROUGH
-echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 MIDI_THROUGH=$MIDI_THROUGH" >&3
+export VIRMIDI_0_0 VIRMIDI_0_1 VIRMIDI_0_2 VIRMIDI_0_3 MIDI_THROUGH
+echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 VIRMIDI_0_2=$VIRMIDI_0_2" \
+  "VIRMIDI_0_3=$VIRMIDI_0_3 MIDI_THROUGH=$MIDI_THROUGH" >&3
 . /runs.sh
 echo done >&3
 printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
@@ -292,6 +336,8 @@ def case_script(case):
         lines.append("finish_reader")
     if case.teardown:
         lines.append(case.teardown)
+    if case.file:
+        lines.append("report file " + case.file)
     return "\n".join(lines) + "\n"
 
 
@@ -462,7 +508,7 @@ def parse_report(text):
         kind, _, rest = line.partition(" ")
         if kind == "done":
             done = True
-        elif kind in ("out", "err", "bytes", "reader_err"):
+        elif kind in ("out", "err", "bytes", "reader_err", "file"):
             entries.append((kind, base64.b64decode(rest)))
         elif kind in ("run", "reader"):
             entries.append((kind, int(rest)))
@@ -493,26 +539,61 @@ class Report:
             self.take("err").decode(errors="replace")
 
 
+def squeezed(name):
+    return name.replace(" ", "").replace("\t", "").upper()
+
+
 def expected_list(aconnect, amidi, clients):
-    """The list of outputs as amidi -l and aconnect -l show them, in kelvane's form."""
+    """The list of outputs as amidi -l and aconnect -l show them, in kelvane's form: the raw
+    MIDI devices as midi:0 on, each with the sequencer port of its card that has its name,
+    then the ports that have no raw device; repeated names numbered."""
     entries = [("port", "MPU-401 at 0x330 through the I/O ports")]
-    raw = []
+    outputs, notes = [], []  # [name, [addresses], card]
     for line in amidi.splitlines()[1:]:
-        match = re.match(r"^(\S+)\s+(hw:\S+)\s+(.*)$", line)
+        match = re.match(r"^(\S+)\s+(hw:(\d+)\S*)\s+(.*)$", line)
         if match and "O" in match.group(1):
-            raw.append((match.group(2), match.group(3).strip()))
-    entries += raw or [("", "No raw MIDI devices.")]
-    sequencer, client = [], None
+            name = re.sub(r" \(\d+ subdevices\)$", "", match.group(4).strip())
+            outputs.append([name, [match.group(2)], int(match.group(3))])
+    if not outputs:
+        notes.append("No raw MIDI devices.")
+    client, alone, ports = None, [], 0
+
+    def end_client():
+        if len(alone) == 1:
+            alone[0][0] = client[1]
+        outputs.extend(alone)
+        alone.clear()
+
     for line in aconnect.splitlines():
-        match = re.match(r"^client (\d+): '(.*)' \[", line)
+        match = re.match(r"^client (\d+): '(.*)' \[(.*)\]", line)
         if match:
-            client = (int(match.group(1)), match.group(2))
+            if client:
+                end_client()
+            card = re.search(r"card=(\d+)", match.group(3))
+            client = (int(match.group(1)), match.group(2).rstrip(),
+                      int(card.group(1)) if card else -1)
             continue
         match = re.match(r"^    (\d+) '(.*)'$", line)
         if match and client and client[0] != 0:
-            sequencer.append(("seq:%d:%s" % (client[0], match.group(1)),
-                              "%s / %s" % (client[1].rstrip(), match.group(2).rstrip())))
-    entries += sequencer or [("", "No sequencer ports.")]
+            ports += 1
+            port_name, address = match.group(2).rstrip(), "seq:%d:%s" % (client[0], match.group(1))
+            pair = next((output for output in outputs if client[2] >= 0 and output[2] == client[2]
+                         and len(output[1]) == 1 and output[1][0].startswith("hw:")
+                         and squeezed(output[0]) == squeezed(port_name)), None)
+            if pair:
+                pair[1].append(address)
+            else:
+                alone.append(["%s / %s" % (client[1], port_name), [address], -1])
+    if client:
+        end_client()
+    if not ports:
+        notes.append("No sequencer ports.")
+    seen = {}
+    for number, (name, addresses, _) in enumerate(outputs):
+        seen[squeezed(name)] = seen.get(squeezed(name), 0) + 1
+        shown = name + (" #%d" % seen[squeezed(name)] if seen[squeezed(name)] > 1 else "")
+        entries.append(("midi:%d" % number, "%s  (%s)" % (shown, ", ".join(addresses))))
+    entries += [("", note) for note in notes]
     width = max(len(name) for name, _ in entries)
     lines = ["  " + (name.ljust(width + 2) if name else "") + text for name, text in entries]
     return BANNER + "Outputs:\n" + "".join(line + "\n" for line in lines) + CAPTURE_FORMS
@@ -521,7 +602,7 @@ def expected_list(aconnect, amidi, clients):
 def check(entries, failures):
     report = Report(entries)
     clients = report.take("clients")
-    for name in ("VIRMIDI_0_0", "VIRMIDI_0_1", "MIDI_THROUGH"):
+    for name in ("VIRMIDI_0_0", "VIRMIDI_0_1", "VIRMIDI_0_2", "VIRMIDI_0_3", "MIDI_THROUGH"):
         if not clients.get(name):
             failures.append("no sequencer client %s in the guest: %r" % (name, clients))
             return
@@ -537,7 +618,7 @@ def check(entries, failures):
         for text in case.out_has:
             if text not in out:
                 failures.append(what + "standard output lacks %r:\n%s" % (text, out))
-        compare(failures, what + "standard error", case.err, err)
+        compare(failures, what + "standard error", case.err.format(**clients), err)
         if case.reader:
             reader_status = report.take("reader")
             received = report.take("bytes")
@@ -552,6 +633,9 @@ def check(entries, failures):
             else:
                 compare(failures, what + "bytes out of " + case.reader, case.received.hex(" "),
                         received.hex(" "))
+        if case.file:
+            compare(failures, what + "bytes in " + case.file, case.file_bytes.hex(" "),
+                    report.take("file").hex(" "))
     listed = report.run()
     aconnect = report.run()
     amidi = report.run()

@@ -13,12 +13,13 @@
 namespace kelvane {
 namespace {
 
-// Lowers RLIMIT_RTTIME to the program's own limits; one already lower stays.
+// Lowers RLIMIT_RTTIME to the program's own limits; one already lower stays, with the soft
+// limit at most half of the hard one, so that SIGXCPU comes before the kill.
 bool LimitRealTimeRun(const RealTimeCalls& calls) {
   rlimit limit{};
   if (calls.get_limit(RLIMIT_RTTIME, &limit) != 0) return false;
   limit.rlim_max = std::min<rlim_t>(limit.rlim_max, kRealTimeHardLimitUs);
-  limit.rlim_cur = std::min<rlim_t>({limit.rlim_cur, kRealTimeSoftLimitUs, limit.rlim_max});
+  limit.rlim_cur = std::min<rlim_t>({limit.rlim_cur, kRealTimeSoftLimitUs, limit.rlim_max / 2});
   return calls.set_limit(RLIMIT_RTTIME, &limit) == 0;
 }
 
@@ -58,5 +59,21 @@ int RequestRealTimePriority() {
 }
 
 bool AtRealTimePriority() { return (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_FIFO; }
+
+NormalPriorityScope::NormalPriorityScope() {
+  sched_param parameters{};
+  if (!AtRealTimePriority() || sched_getparam(0, &parameters) != 0) return;
+  const sched_param normal{.sched_priority = 0};
+  // The flag stays: a process without privilege may not clear it.
+  if (sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &normal) == 0) {
+    priority_ = parameters.sched_priority;
+  }
+}
+
+// The grant that gave the priority gives it again; where it does not, the run goes on at
+// normal priority, as after a refusal.
+NormalPriorityScope::~NormalPriorityScope() {
+  if (priority_ > 0) SetFifo(priority_);
+}
 
 }  // namespace kelvane

@@ -95,7 +95,7 @@ TEST(RealTimeCalls, ALowerNetStaysAsItIs) {
   fake.calls.clear();
   fake.rttime = {RLIM_INFINITY, 7'000'000};
   EXPECT_EQ(RequestRealTimePriorityWith(kFakeCalls), 50);
-  EXPECT_EQ(fake.rttime.rlim_cur, 5'000'000u);  // never above the hard limit either
+  EXPECT_EQ(fake.rttime.rlim_cur, 3'500'000u);  // half the hard limit: SIGXCPU before the kill
   EXPECT_EQ(fake.rttime.rlim_max, 7'000'000u);
 }
 
@@ -199,6 +199,39 @@ TEST_F(RealTimeRequest, ALowerNetStaysAsItIs) {
               getrlimit(RLIMIT_RTTIME, &net);
               Check(failures, net.rlim_cur == 100'000 && net.rlim_max == 200'000,
                     "the lower limit changed");
+            }),
+            "");
+}
+
+// A user's own hard limit below the program's stays, and the soft one goes below it, so that
+// a run that comes near it gets SIGXCPU (a stop) before the kill.
+TEST_F(RealTimeRequest, AUsersLowHardLimitIsWarnedOfBeforeTheKill) {
+  EXPECT_EQ(InChild([](std::string& failures) {
+              const rlimit user{100'000, 100'000};  // ulimit -R 100000
+              Check(failures, setrlimit(RLIMIT_RTTIME, &user) == 0, "setrlimit failed");
+              CheckRequest(failures, 50);
+              rlimit net{};
+              getrlimit(RLIMIT_RTTIME, &net);
+              Check(failures, net.rlim_max == 100'000, "the hard limit changed");
+              Check(failures, net.rlim_cur < net.rlim_max,
+                    "soft limit " + std::to_string(net.rlim_cur) + " is the kill's");
+            }),
+            "");
+}
+
+// Work that must not run at real-time priority runs at normal priority, and the priority
+// comes back after it.
+TEST_F(RealTimeRequest, NormalPriorityScopeLeavesAndComesBack) {
+  EXPECT_EQ(InChild([](std::string& failures) {
+              CheckRequest(failures, 50);
+              {
+                const NormalPriorityScope normal;
+                Check(failures, !AtRealTimePriority(), "still at real-time priority");
+              }
+              Check(failures, AtRealTimePriority(), "real-time priority not back");
+              sched_param parameters{};
+              sched_getparam(0, &parameters);
+              Check(failures, parameters.sched_priority == 50, "another priority");
             }),
             "");
 }

@@ -7,4 +7,8 @@ int RequestRealTimePriority() { return 0; }
 
 bool AtRealTimePriority() { return false; }
 
+NormalPriorityScope::NormalPriorityScope() = default;
+
+NormalPriorityScope::~NormalPriorityScope() = default;
+
 }  // namespace kelvane
