@@ -54,6 +54,13 @@ std::string ExplainAndCheck(std::span<const uint8_t> capture) {
   run.clock = &clock;
   run.byte_pause_ms = 0;
   run.quiet_mode = true;
+  // The switches the script's run line (its second line) gives, as its user would.
+  const size_t run_line = script.find('\n') + 1;
+  const std::string_view switches =
+      std::string_view(script).substr(run_line, script.find('\n', run_line) - run_line);
+  if (switches.find(" --checksums=off ") != std::string_view::npos) {
+    run.checksums = ChecksumMode::kOff;
+  }
   for (size_t start = 0; start < script.size();) {
     const size_t end = script.find('\n', start);
     ProcessItem(run, std::string_view(script).substr(start, end - start));

@@ -144,6 +144,12 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
        "ERROR: Invalid pause: KELVANE_MESSAGE_PAUSE=20000\n"},
       {{"--device=10"}, {}, "ERROR: Invalid device number: --device=10\n"},
       {{}, {{"KELVANE_DEVICE", "G"}}, "ERROR: Invalid device number: KELVANE_DEVICE=G\n"},
+      {{"--checksums=maybe"},
+       {},
+       "ERROR: Invalid checksum mode: --checksums=maybe (check, fix or off)\n"},
+      {{},
+       {{"KELVANE_CHECKSUMS", "on"}},
+       "ERROR: Invalid checksum mode: KELVANE_CHECKSUMS=on (check, fix or off)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

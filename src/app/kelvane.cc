@@ -86,6 +86,15 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
                         run.message_pause_ms);
     }
     if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
+    if (!pass.checksums_given && environment.checksums) {
+      std::optional<ChecksumMode> mode = ParseChecksumMode(*environment.checksums);
+      if (!mode) {
+        throw RunStop(kExitBadUsage, "ERROR: Invalid checksum mode: KELVANE_CHECKSUMS=" +
+                                         Printable(*environment.checksums) +
+                                         " (check, fix or off)");
+      }
+      run.checksums = *mode;
+    }
     if (!pass.device_given && environment.device) {
       std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
       if (!device) {

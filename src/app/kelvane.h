@@ -23,6 +23,8 @@ struct Environment {
   std::optional<std::string> message_pause;
   std::optional<std::string> real_time;  // KELVANE_REALTIME: "0" turns real-time priority off
   std::optional<std::string> device;  // KELVANE_DEVICE: the device number, when no switch sets it
+  // KELVANE_CHECKSUMS: check, fix or off, when no switch sets it
+  std::optional<std::string> checksums;
 };
 
 using OutputOpener = std::function<Output(const OutputSpec& chosen, uint16_t port_base)>;

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
                                      .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
                                      .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
                                      .real_time = Variable("KELVANE_REALTIME"),
-                                     .device = Variable("KELVANE_DEVICE")};
+                                     .device = Variable("KELVANE_DEVICE"),
+                                     .checksums = Variable("KELVANE_CHECKSUMS")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
   } catch (const std::bad_alloc&) {
     return kelvane::ReportOutOfMemory(console);

@@ -133,6 +133,16 @@ void ApplyTimeout(SwitchPass& pass) {
   pass.run.answer_timeout_ms = *timeout;
 }
 
+void ApplyChecksums(SwitchPass& pass) {
+  std::optional<ChecksumMode> mode = ParseChecksumMode(pass.value);
+  if (!mode) {
+    throw RunStop(kExitBadUsage,
+                  "ERROR: Invalid checksum mode: " + pass.AsGiven() + " (check, fix or off)");
+  }
+  pass.run.checksums = *mode;
+  pass.checksums_given = true;
+}
+
 void ApplyNoRealTime(SwitchPass& pass) {
   pass.run.real_time_wanted = false;
   pass.real_time_given = true;
@@ -213,6 +223,13 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
   const std::string digit = UpperCase(text);
   if (digit.size() != 1 || HexDigitValue(digit[0]) < 0) return std::nullopt;
   return static_cast<uint8_t>(HexDigitValue(digit[0]));
+}
+
+std::optional<ChecksumMode> ParseChecksumMode(std::string_view text) {
+  if (EqualsIgnoringCase(text, "check")) return ChecksumMode::kCheck;
+  if (EqualsIgnoringCase(text, "fix")) return ChecksumMode::kFix;
+  if (EqualsIgnoringCase(text, "off")) return ChecksumMode::kOff;
+  return std::nullopt;
 }
 
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms) {

@@ -28,6 +28,7 @@ struct SwitchPass {
   bool message_pause_given = false;
   bool real_time_given = false;
   bool device_given = false;
+  bool checksums_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                      // the unknown switch, as given
   std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
@@ -73,6 +74,7 @@ void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
 void ApplyTimeout(SwitchPass& pass);
+void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
 
@@ -102,6 +104,7 @@ inline constexpr std::array kSwitches{
     Switch{
         .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
+    Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
 };
@@ -131,6 +134,9 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text);
 
 // A device number: one hex digit, 0 to F, in either case.
 std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
+
+// What becomes of a wrong checksum: "check", "fix" or "off", in any case.
+std::optional<ChecksumMode> ParseChecksumMode(std::string_view text);
 
 // A pause in milliseconds: decimal digits only, at most `limit_ms`.
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);

@@ -60,7 +60,8 @@ void RunSysExFile(RunState& run, const std::string& path) {
   for (size_t n = 1; n <= scanner.messages(); ++n) {
     const size_t length =
         static_cast<size_t>(std::find(rest.begin(), rest.end(), kSysExEnd) - rest.begin()) + 1;
-    SendBytes(run, rest.first(length), "SYSEX MESSAGE " + std::to_string(n) + " OF " + count);
+    SendBytes(run, rest.first(length), "SYSEX MESSAGE " + std::to_string(n) + " OF " + count,
+              "message " + std::to_string(n) + " of " + path);
     rest = rest.subspan(length);
   }
 }

@@ -20,6 +20,14 @@ inline constexpr uint32_t kBytePauseMs = 10;
 inline constexpr uint32_t kBytePauseLimitMs = 1000;
 inline constexpr uint32_t kMessagePauseLimitMs = 10000;
 
+// What becomes of a message given to the run (raw data, a file's messages) whose checksum is
+// wrong (common/checksum.h); the commands' own messages are never checked.
+enum class ChecksumMode : uint8_t {
+  kCheck,  // not sent, with a warning
+  kFix,    // sent with its checksum mended
+  kOff,    // sent as it stands, unchecked
+};
+
 struct RunState {
   // `run_files`: the files items name, through the run's file seam (system/system_files.h).
   RunState(Console& run_console, FileAccess& run_files) : console(run_console), files(run_files) {}
@@ -32,6 +40,7 @@ struct RunState {
   std::string script_folder;  // folder of the script being read; empty outside scripts
   int refusals = 0;           // warnings about something given that was not sent
   uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
+  ChecksumMode checksums = ChecksumMode::kCheck;
 
   // Pacing (milliseconds): the pause after every byte sent, and the pause after every
   // message, once its last byte's pause is over.

@@ -359,6 +359,23 @@ std::string ForOtherDevice(uint8_t device, uint8_t decoded) {
   return device == decoded ? "" : " for device " + std::string(1, kHexDigits[device & 0x0F]);
 }
 
+// A bulk dump's block, count and checksum state: "XG bulk dump 08 00 00, 41 bytes (checksum
+// wrong: 12, should be 2D)"; `block` is what follows "XG bulk dump".
+std::string DescribeXgBulkDump(std::string_view sysex, const frames::XgMessage& xg,
+                               const std::string& block) {
+  std::string words = "XG bulk dump" + block;
+  if (!xg.address) return words;
+  words += ", " + std::to_string(xg.count) + " bytes";
+  if (xg.count != xg.data.size()) {
+    return words + " (" + std::to_string(xg.data.size()) + " bytes of data)";
+  }
+  const std::span<const uint8_t> counted = frames::BytesOf(sysex).subspan(4, 5 + xg.data.size());
+  const uint8_t right = frames::Checksum(counted);
+  const uint8_t given = At(sysex, sysex.size() - 2);
+  if (given == right) return words;
+  return words + " (checksum wrong: " + FormatHex(given) + ", should be " + FormatHex(right) + ")";
+}
+
 // Yamaha (43): XG's parameter change, dumps and requests by the byte after the manufacturer.
 std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
   const std::optional<frames::XgMessage> xg = frames::ReadXg(frames::BytesOf(sysex));
@@ -373,7 +390,7 @@ std::string DescribeYamaha(std::string_view sysex, uint8_t decoded) {
       if (xg->data.empty()) break;
       return "XG parameter change" + who + " " + address + " = " + FormatHexBytes(xg->data);
     case frames::XgCommand::kBulkDump:
-      return "XG bulk dump" + who;
+      return DescribeXgBulkDump(sysex, *xg, who + (xg->address ? " " + address : ""));
     case frames::XgCommand::kDumpRequest:
       return "XG dump request" + who + " " + address;
     case frames::XgCommand::kParameterRequest:

@@ -7,10 +7,12 @@
 
 #include "commands/frames.h"
 #include "commands/midi_file.h"
+#include "common/checksum.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/settings.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"
 #include "system/system_files.h"
@@ -246,6 +248,7 @@ class Explainer : public MidiMessageSink {
       comment = DescribeMessage(held.bytes, decoder_.device_number(), held.running_status);
     }
     for (const std::string& line : RawLines(held.bytes, std::move(comment))) writer_.Line(line);
+    if (held.whole) WriteDumpParameters(held.bytes);
     if (pacing_) {
       Leaves(held.time_ms);
       now_ms_ += held.bytes.size() * pacing_->byte_pause_ms;
@@ -262,6 +265,17 @@ class Explainer : public MidiMessageSink {
     if (slower_leaves_ms > time_ms) {
       slower_.late_ms = std::max(slower_.late_ms, slower_leaves_ms - time_ms);
     }
+  }
+
+  // What an XG bulk dump of a known block holds, as the commands that would set it, in
+  // comments below its data ("//   P_VOLUME=0=64").
+  void WriteDumpParameters(std::string_view bytes) {
+    if (bytes.size() < 11 || bytes.substr(0, 2) != "\xF0\x43" || bytes[3] != '\x4C' ||
+        (static_cast<uint8_t>(bytes[2]) & 0xF0) != 0) {
+      return;
+    }
+    if (!settings_) settings_.emplace(decoder_);
+    for (const std::string& line : settings_->BulkDumpLines(bytes)) writer_.Line("//   " + line);
   }
 
   // An XG or GS message left as data for another device than the one decoded.
@@ -307,6 +321,7 @@ class Explainer : public MidiMessageSink {
   }
 
   const CommandDecoder& decoder_;
+  std::optional<SettingsWriter> settings_;  // made at the first bulk dump
   ScriptWriter& writer_;
   std::optional<Pacing> pacing_;  // none for bytes without times
   uint64_t now_ms_;               // when the replay sends its next byte (milliseconds)
@@ -330,11 +345,35 @@ size_t SysExPartBytes(const CommandDecoder& decoder) {
   return std::max<size_t>(decoder.longest_message(), 1024);
 }
 
+// Whether bytes sent in this order hold a message whose checksum a run would refuse
+// (common/checksum.h).
+class WrongChecksums {
+ public:
+  void Put(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) {
+      const std::optional<ChecksumCheck> check = follower_.Put(byte);
+      found_ = found_ || (check && !check->right());
+    }
+  }
+  void Put(std::string_view bytes) {
+    Put(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  }
+  bool found() const { return found_; }
+
+ private:
+  ChecksumFollower follower_;
+  bool found_ = false;
+};
+
+constexpr std::string_view kChecksumsOff = " --checksums=off";
+
 // What the header says of how the script is to be run: the device number whenever a message
 // holds one (so that a KELVANE_DEVICE cannot change what the replay sends), the pauses of a
 // timed file, and how late a slower replay of it would run.
 struct HeaderFacts {
   bool name_device = false;
+  // A message's checksum is wrong: the run that sends exactly these bytes checks none.
+  bool checksums_off = false;
   std::optional<Pacing> pacing{};
   std::optional<Pacing> slower{};
   uint64_t slower_late_ms = 0;
@@ -352,6 +391,7 @@ void Header(const std::string& shown_name, std::optional<uint64_t> size,
   if (request.device_given || facts.name_device) {
     line.append(" --device=").append(FormatHex(request.device_number).substr(1));
   }
+  if (facts.checksums_off) line.append(kChecksumsOff);
   if (facts.pacing) line.append(" ").append(switches(*facts.pacing));
   writer.Line(line + " NAME");
   if (facts.slower) {
@@ -443,6 +483,10 @@ void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& reques
   ScriptWriter counted(nullptr);
   const Findings findings = ExplainEvents(file, decoder, counted, pacing, request.start_ms, slower);
   HeaderFacts facts{.name_device = findings.carries_device, .pacing = pacing};
+  WrongChecksums wrong;
+  MidiFileReader events(file);
+  while (std::optional<MidiFileEvent> event = events.Next()) wrong.Put(event->bytes);
+  facts.checksums_off = wrong.found();
   if (slower && findings.slower_late_ms > kLateLimitMs) {
     facts.slower = slower;
     facts.slower_late_ms = findings.slower_late_ms;
@@ -469,18 +513,23 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   const bool standard_input = request.name == "-";
   ByteFile file =
       standard_input ? ByteFile::StandardInput("standard input") : ByteFile::Stream(request.name);
-  // A regular file is read twice, first for the device numbers its messages hold; what is
-  // read as it comes may hold them, so its header names the device.
+  // A regular file is read twice, first for the device numbers its messages hold and their
+  // checksums; what is read as it comes may hold them, so its header names the device, and
+  // a last comment says of a wrong checksum.
   HeaderFacts facts{.name_device = true};
+  WrongChecksums wrong;
   if (file.regular()) {
     DeviceScan scan;
     MidiStreamParser parser(scan, 1024, MidiStreamParser::RunningStatus::kAsSent);
-    for (std::span<const uint8_t> piece = file.Next(); !piece.empty() && !scan.found;
-         piece = file.Next()) {
-      for (uint8_t byte : piece) parser.Put(byte, 0);
+    for (std::span<const uint8_t> piece = file.Next(); !piece.empty(); piece = file.Next()) {
+      if (!scan.found) {
+        for (uint8_t byte : piece) parser.Put(byte, 0);
+      }
+      wrong.Put(piece);
     }
     parser.Finish();
     facts.name_device = scan.found;
+    facts.checksums_off = wrong.found();
     file.SeekTo(0);
   }
   // A pipe's size is known at its end.
@@ -493,11 +542,15 @@ void ExplainRawFile(const CommandDecoder& decoder, const ExplainRequest& request
   uint64_t total = 0;
   for (std::span<const uint8_t> piece = file.Next(); !piece.empty(); piece = file.Next()) {
     for (uint8_t byte : piece) parser.Put(byte, 0);
+    if (!file.regular()) wrong.Put(piece);
     total += piece.size();
   }
   parser.Finish();
   explainer.Finish();
   if (!file.regular()) writer.Line("// " + std::to_string(total) + " bytes");
+  if (!file.regular() && wrong.found()) {
+    writer.Line("// holds a wrong checksum: run it with" + std::string(kChecksumsOff));
+  }
   file.Close();
 }
 
@@ -538,7 +591,10 @@ std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
     for (char byte : bytes) parser.Put(static_cast<uint8_t>(byte), 0);
     parser.Finish();
   }
-  Header(request.name, bytes.size(), request, HeaderFacts{.name_device = scan.found}, writer);
+  WrongChecksums wrong;
+  wrong.Put(bytes);
+  Header(request.name, bytes.size(), request,
+         HeaderFacts{.name_device = scan.found, .checksums_off = wrong.found()}, writer);
   Explainer explainer(decoder, writer, std::nullopt, 0);
   MidiStreamParser parser(explainer, SysExPartBytes(decoder),
                           MidiStreamParser::RunningStatus::kAsSent);

@@ -37,9 +37,14 @@ std::vector<std::string> SplitLines(std::string_view text) {
 class ExplainTest : public testing::RunFixture {
  protected:
   // Runs a script's lines as items, then the final flush, and returns the bytes sent.
+  // Runs a script as its run line (its second line) says: with --checksums=off there.
   std::string RunScript(std::string_view script) {
     mpu.writes.clear();
-    for (const std::string& line : SplitLines(script)) ProcessItem(run, line);
+    const std::vector<std::string> lines = SplitLines(script);
+    const bool checksums_off =
+        lines.size() > 1 && lines[1].find(" --checksums=off ") != std::string::npos;
+    run.checksums = checksums_off ? ChecksumMode::kOff : ChecksumMode::kCheck;
+    for (const std::string& line : lines) ProcessItem(run, line);
     SendMessage(run, "", "");
     const std::vector<uint8_t> sent = mpu.DataBytes();
     return std::string(sent.begin(), sent.end());
@@ -111,6 +116,47 @@ TEST_F(ExplainTest, RawDataIsWrittenWithEachBytesSuffixAndSixteenToALine) {
                        "exclusive, manufacturer 7D",
                        "01H 01H F7H",
                    }));
+}
+
+// A bulk dump keeps its data and says what block it is and whether its checksum is right;
+// below a known block's data, its parameters as the commands that would set them.
+TEST_F(ExplainTest, ABulkDumpNamesItsBlockAndWhatItHolds) {
+  const std::string drum_note =
+      "F0 43 00 4C 00 10 30 24 00 40 40 7F 00 40 20 20 7F 00 00 01 40 40 40 40 40";
+  const struct {
+    std::string hex;
+    std::string comment;
+    size_t parameters;  // comment lines after the data
+  } kCases[] = {
+      {drum_note + " 5D F7", "XG bulk dump 30 24 00, 16 bytes", 16},
+      {drum_note + " 5C F7", "XG bulk dump 30 24 00, 16 bytes (checksum wrong: 5C, should be 5D)",
+       0},
+      {"F0 43 00 4C 00 02 02 40 00 40 40 3C F7", "XG bulk dump 02 40 00, 2 bytes", 0},  // Multi EQ
+      {"F0 43 00 4C 00 03 02 01 00 01 00 40 39 F7", "XG bulk dump 02 01 00, 3 bytes", 0},  // short
+      {"F0 43 00 4C 00 05 02 01 00 01 00 40 F7", "XG bulk dump 02 01 00, 5 bytes (2 bytes of data)",
+       0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.hex);
+    const std::string bytes = HexByteString(c.hex);
+    const std::string script = ExplainBytes(bytes, Decoder(), "d.syx");
+    const std::vector<std::string> lines = SplitLines(script);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].ends_with("  // " + c.comment)) << lines[2];
+    size_t parameters = 0;
+    for (const std::string& line : lines) parameters += line.starts_with("//   ") ? 1 : 0;
+    EXPECT_EQ(parameters, c.parameters) << script;
+    EXPECT_EQ(RunScript(script), bytes);
+  }
+  const std::string part = ExplainBytes(
+      HexByteString("F0 43 00 4C 00 29 08 03 00 02 00 00 00 03 01 01 00 40 08 00 64 40 40 40 00 "
+                    "7F 7F 00 28 00 40 40 40 40 40 40 40 40 40 40 40 0A 00 00 42 40 40 00 00 00 "
+                    "27 F7"),
+      Decoder());
+  for (const char* line :
+       {"//   P_VOLUME=3=64\n", "//   P_DETUNE=3=80\n", "//   P_RCVCHANNEL=3=03\n"}) {
+    EXPECT_NE(part.find(line), std::string::npos) << part;
+  }
 }
 
 // The pauses are guessed from the gaps; what they leave over becomes DELAYs, several when one

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/command_table.h"
+#include "commands/frames.h"
 #include "commands/interpreter.h"
 #include "commands/scripts.h"
 #include "commands/xg_blocks.h"
@@ -48,26 +49,16 @@ constexpr unsigned kDrumSetups = 2;
 
 uint32_t PartAddress(unsigned part, uint8_t low) { return kMultiPart | part << 8 | low; }
 
-// The messages a model is fed and its script is written with, for device `device`.
+// The messages the script is written with, for device `device`.
+std::string AsString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
 std::string XgParameterChange(uint8_t device, uint32_t address, std::string_view data) {
-  std::string message{'\xF0',
-                      '\x43',
-                      static_cast<char>(0x10 | device),
-                      '\x4C',
-                      static_cast<char>(address >> 16),
-                      static_cast<char>(address >> 8 & 0x7F),
-                      static_cast<char>(address & 0x7F)};
-  return message.append(data).append(1, '\xF7');
+  return AsString(
+      frames::XgParameterChange(device, frames::AddressOf(address), frames::BytesOf(data)));
 }
 
 std::string GsDataSet(uint8_t device, uint32_t address, std::string_view data) {
-  std::string message{'\xF0', '\x41', static_cast<char>(0x10 | device), '\x42', '\x12'};
-  std::string summed{static_cast<char>(address >> 16), static_cast<char>(address >> 8 & 0x7F),
-                     static_cast<char>(address & 0x7F)};
-  summed.append(data);
-  unsigned sum = 0;
-  for (char byte : summed) sum += static_cast<uint8_t>(byte);
-  return message.append(summed).append(1, static_cast<char>((128 - sum % 128) % 128)) + '\xF7';
+  return AsString(frames::GsDataSet(device, frames::AddressOf(address), frames::BytesOf(data)));
 }
 
 }  // namespace
@@ -147,9 +138,7 @@ bool SynthesizerState::ApplyXgParameterChange(std::string_view message) {
 
 // F0 43 0n 4C bh bl ah am al data cs F7, of a known block, its count and checksum right.
 bool SynthesizerState::ApplyXgBulkDump(std::string_view message) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(message.data()),
-                                       message.size());
-  if (message.size() < 11 || !XgBulkDumpIsWhole(bytes)) return false;
+  if (message.size() < 11 || !XgBulkDumpIsWhole(frames::BytesOf(message))) return false;
   const XgAddress address{At(message, 6), At(message, 7), At(message, 8)};
   const XgBlockKind* kind = FindXgBlock(address);
   const size_t count = message.size() - 11;
@@ -161,12 +150,12 @@ bool SynthesizerState::ApplyXgBulkDump(std::string_view message) {
 
 // F0 41 1n 42 12 a a a data cs F7 with a right checksum; 40 00 7F = 00 is the GS reset.
 bool SynthesizerState::ApplyGsDataSet(std::string_view message) {
-  if (message.size() < 11 || !AllDataBytes(message.substr(5, message.size() - 6))) return false;
-  unsigned sum = 0;
-  for (size_t i = 5; i + 1 < message.size(); ++i) sum += At(message, i);
-  if (sum % 128 != 0) return false;
+  const std::optional<frames::GsMessage> set = frames::ReadGsDataSet(frames::BytesOf(message));
+  if (!set || !set->checksum_right || !AllDataBytes(message.substr(5, message.size() - 6))) {
+    return false;
+  }
   const uint32_t address = AddressAt(message, 5);
-  const std::string_view data = message.substr(8, message.size() - 10);
+  const std::string_view data = message.substr(8, set->data.size());
   if ((address & 0x7F) + data.size() > 0x80) return false;
   if (address <= kGsModeSet && address + data.size() > kGsModeSet) {
     if (address != kGsModeSet || data != std::string_view("\0", 1)) return false;

@@ -2,7 +2,9 @@
 #include "mpu/sender.h"
 
 #include <string>
+#include <vector>
 
+#include "common/checksum.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -57,6 +59,69 @@ void SendPending(RunState& run) {
   PauseAfterMessage(run);
 }
 
+// A message in a warning or note: whole when short, else its start and end and its length.
+std::string Shown(std::span<const uint8_t> message) {
+  constexpr size_t kShownWhole = 32;
+  constexpr size_t kShownStart = 16;
+  if (message.size() <= kShownWhole) return FormatHexBytes(message);
+  return FormatHexBytes(message.first(kShownStart)) + " ... " + FormatHexBytes(message.last(2)) +
+         " (" + std::to_string(message.size()) + " bytes)";
+}
+
+void Note(RunState& run, const std::string& text) {
+  if (run.verbose_mode && !run.quiet_mode) run.PrintLine(Printable(text));
+}
+
+// What becomes of a message whose checksum is wrong: in fix mode `checksum` is mended (and
+// true returned); otherwise the warning, and false. `where` says which message: "in
+// message 3 of dump.syx", "in F0 41 ...".
+bool MendOrRefuse(RunState& run, const ChecksumCheck& check, uint8_t& checksum,
+                  const std::string& where) {
+  const std::string found = FormatHex(check.found) + "h";
+  const std::string expected = FormatHex(check.expected) + "h";
+  if (run.checksums == ChecksumMode::kFix) {
+    checksum = check.expected;
+    Note(run, "Checksum mended " + where + ": " + found + " to " + expected + ".");
+    return true;
+  }
+  run.Warn("Bad checksum " + where + ": " + found + ", should be " + expected +
+           " (not sent; --checksums=fix sends it mended)");
+  return false;
+}
+
+// The whole system exclusive messages of pending raw data, checked before it leaves: a wrong
+// one is taken out or mended. The text is written anew only when something changed.
+void CheckPendingData(RunState& run) {
+  if (run.checksums == ChecksumMode::kOff || run.pending_data.empty()) return;
+  HexPairs pairs = PairHexDigits(run.pending_data);
+  std::vector<uint8_t>& bytes = pairs.bytes;
+  std::vector<uint8_t> kept;
+  ChecksumFollower follower;
+  size_t start = 0;  // of the message in progress
+  size_t kept_up_to = 0;
+  bool changed = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == 0xF0) start = i;
+    const std::optional<ChecksumCheck> check = follower.Put(bytes[i]);
+    if (!check || check->right()) continue;
+    const std::span<const uint8_t> message(bytes.data() + start, i + 1 - start);
+    changed = true;
+    if (!MendOrRefuse(run, *check, bytes[i - 1], "in " + Shown(message))) {
+      kept.insert(kept.end(), bytes.begin() + kept_up_to, bytes.begin() + start);
+      kept_up_to = i + 1;
+    }
+  }
+  if (follower.length() > 0) {
+    Note(run,
+         "Checksum not checked: " + Shown(std::span<const uint8_t>(bytes).last(follower.length())) +
+             " leaves before its end.");
+  }
+  if (!changed) return;
+  kept.insert(kept.end(), bytes.begin() + kept_up_to, bytes.end());
+  run.pending_data = FormatHexBytes(kept);
+  if (pairs.lone_digit) run.pending_data.append(" ").append(1, *pairs.lone_digit);
+}
+
 // Tells the run's observer, if any, that a message begins and how it ended.
 class ObservedMessage {
  public:
@@ -104,6 +169,7 @@ void SendHexText(RunState& run, std::string_view text) {
 }
 
 void SendMessage(RunState& run, std::string_view data, std::string_view description) {
+  CheckPendingData(run);
   ObservedMessage observed(run, data);
   SendPending(run);
   if (!data.empty()) {
@@ -115,7 +181,20 @@ void SendMessage(RunState& run, std::string_view data, std::string_view descript
   observed.Completed();
 }
 
-void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description) {
+void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description,
+               std::string_view where) {
+  std::vector<uint8_t> mended;
+  if (run.checksums != ChecksumMode::kOff) {
+    const std::string named = where.empty() ? "in " + Shown(bytes) : "in " + std::string(where);
+    if (bytes.size() > kLongestCheckedMessage) {
+      Note(run, "Checksum not checked " + named + ": longer than 1 MiB.");
+    } else if (const std::optional<ChecksumCheck> check = CheckChecksum(bytes);
+               check && !check->right()) {
+      mended.assign(bytes.begin(), bytes.end());
+      if (!MendOrRefuse(run, *check, mended[mended.size() - 2], named)) return;
+      bytes = mended;
+    }
+  }
   bool given = false;  // one piece: all of it
   SendBytesInPieces(run, description, [&]() -> std::span<const uint8_t> {
     if (given) return {};
@@ -126,6 +205,7 @@ void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view d
 
 void SendBytesInPieces(RunState& run, std::string_view description,
                        const std::function<std::span<const uint8_t>()>& next_piece) {
+  CheckPendingData(run);
   ObservedMessage observed(run, {});
   SendPending(run);
   Announce(run, description);

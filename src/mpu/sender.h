@@ -28,11 +28,17 @@ void WaitOutputReady(RunState& run);
 void SendHexText(RunState& run, std::string_view text);
 
 // Sends pending raw data as a message of its own, then `data` (unless empty), each
-// announced as "Sending " + text + "..." and followed by the message pause.
+// announced as "Sending " + text + "..." and followed by the message pause. The whole system
+// exclusive messages that pending raw data holds have their checksums checked first (see
+// ChecksumMode): a wrong one is taken out of it with "WARNING: Bad checksum in F0 41 ...",
+// or mended. `data`, a command's own message, is sent as it stands.
 void SendMessage(RunState& run, std::string_view data, std::string_view description);
 
-// The same for a message given as bytes, followed by the message pause.
-void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description);
+// The same for one message given as bytes, followed by the message pause. Its checksum is
+// checked as pending raw data's are; `where` names it in the warning ("message 3 of
+// dump.syx"), else its bytes do. A message that is not sent leaves pending raw data waiting.
+void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view description,
+               std::string_view where = {});
 
 // The same for a message too long to hold, read a piece at a time: `next_piece` returns the
 // next bytes, and an empty span at the end.

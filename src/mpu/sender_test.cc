@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/checksum.h"
 #include "common/stop.h"
+#include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
 
 namespace kelvane {
@@ -180,6 +182,99 @@ TEST_F(SenderTest, NoBytePauseStillWaitsForTheInterface) {
   mpu.busy_forever = true;
   EXPECT_THROW(SendHexText(run, "F7"), RunStop);
   EXPECT_EQ(clock.NowMs(), 30u + kOutputReadyLimitMs);
+}
+
+// Raw data: a GS reset (right), a DT1 whose checksum should be 0B, a program change.
+constexpr const char* kRightGs = "F0 41 10 42 12 40 00 7F 00 41 F7";
+constexpr const char* kWrongGs = "F0 41 10 42 12 40 01 30 04 00 F7";
+const std::string kWrongGsWarning =
+    "WARNING: Bad checksum in F0 41 10 42 12 40 01 30 04 00 F7: 00h, should be 0Bh (not sent; "
+    "--checksums=fix sends it mended)\n";
+
+TEST_F(SenderTest, PendingDataLosesItsMessagesWithAWrongChecksumAndKeepsTheRest) {
+  run.pending_data = std::string(kRightGs) + kWrongGs + "C0 05" + kWrongGs + "7";
+  SendMessage(run, "F0 7E 7F 09 01 F7", "GM SYSTEM ON");
+  EXPECT_EQ(mpu.DataBytes(), testing::HexBytes(std::string(kRightGs) + "C0 05 F0 7E 7F 09 01 F7"));
+  EXPECT_EQ(console.err(),
+            kWrongGsWarning + kWrongGsWarning + "WARNING: Incomplete byte not sent: 7\n");
+  EXPECT_EQ(run.refusals, 3);
+  EXPECT_TRUE(run.pending_data.empty());
+}
+
+TEST_F(SenderTest, ChecksumModesFixOrLeaveWhatCheckKeepsBack) {
+  const struct {
+    ChecksumMode mode;
+    const char* sent;
+    const char* out;  // verbose, after the warning if any
+    int refusals;
+  } cases[] = {
+      {ChecksumMode::kCheck, "", "", 1},
+      {ChecksumMode::kFix, "F0 41 10 42 12 40 01 30 04 0B F7",
+       "Checksum mended in F0 41 10 42 12 40 01 30 04 00 F7: 00h to 0Bh.\n"
+       "Sending F0 41 10 42 12 40 01 30 04 0B F7... F0 41 10 42 12 40 01 30 04 0B F7\n",
+       0},
+      {ChecksumMode::kOff, kWrongGs,
+       "Sending F0 41 10 42 12 40 01 30 04 00 F7... F0 41 10 42 12 40 01 30 04 00 F7\n", 0},
+  };
+  run.verbose_mode = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    mpu.writes.clear();
+    console.Clear();
+    run.refusals = 0;
+    run.checksums = c.mode;
+    run.pending_data = kWrongGs;
+    SendMessage(run, "", "");
+    EXPECT_EQ(mpu.DataBytes(), testing::HexBytes(c.sent));
+    EXPECT_EQ(Out(), (c.refusals ? kWrongGsWarning : "") + c.out);
+    EXPECT_EQ(run.refusals, c.refusals);
+
+    // A message given as bytes: named by where it stands.
+    mpu.writes.clear();
+    console.Clear();
+    run.refusals = 0;
+    SendBytes(run, testing::HexBytes(kWrongGs), "SYSEX MESSAGE 2 OF 2", "message 2 of d.syx");
+    EXPECT_EQ(mpu.DataBytes(), testing::HexBytes(c.sent));
+    EXPECT_EQ(run.refusals, c.refusals);
+  }
+  run.checksums = ChecksumMode::kCheck;
+  console.Clear();
+  SendBytes(run, testing::HexBytes(kWrongGs), "SYSEX MESSAGE 2 OF 2", "message 2 of d.syx");
+  EXPECT_EQ(console.err(),
+            "WARNING: Bad checksum in message 2 of d.syx: 00h, should be 0Bh (not sent; "
+            "--checksums=fix sends it mended)\n");
+}
+
+TEST_F(SenderTest, AMessageThatCannotBeCheckedWholeGoesAsItIsAndVerboseModeSaysSo) {
+  run.verbose_mode = true;
+  // Its end not yet given: it leaves before a command's message.
+  run.pending_data = "F0 41 10 42 12 40 01 30";
+  SendMessage(run, "F0 7E 7F 09 01 F7", "GM SYSTEM ON");
+  EXPECT_EQ(mpu.DataBytes().size(), 8u + 6u);
+  EXPECT_TRUE(Out().starts_with(
+      "Checksum not checked: F0 41 10 42 12 40 01 30 leaves before its end.\nSending "));
+  EXPECT_EQ(run.refusals, 0);
+
+  // Longer than 1 MiB: a dump whose checksum is wrong goes unchecked.
+  console.Clear();
+  mpu.writes.clear();
+  run.byte_pause_ms = 0;
+  run.quiet_mode = false;
+  testing::Bytes dump = testing::HexBytes("F0 43 00 4C 00 00 00 00 00");
+  dump.resize(kLongestCheckedMessage, 0x01);
+  dump.push_back(0x7F);
+  dump.push_back(0xF7);
+  run.verbose_mode = false;  // a line of a million bytes is not the point
+  SendBytes(run, dump, "SYSEX MESSAGE 1 OF 1", "message 1 of big.syx");
+  EXPECT_EQ(mpu.DataBytes().size(), dump.size());
+  EXPECT_EQ(console.err(), "");
+}
+
+TEST_F(SenderTest, TheCommandsOwnMessagesAreNeverChecked) {
+  // A command sends what it built, even a message that raw data would not get past.
+  SendMessage(run, kWrongGs, "TEST=1");
+  EXPECT_EQ(mpu.DataBytes(), testing::HexBytes(kWrongGs));
+  EXPECT_EQ(run.refusals, 0);
 }
 
 }  // namespace
