@@ -274,6 +274,17 @@ const testing::ExpectedPartMessage* PartMessage(std::string_view name, std::stri
   return any;
 }
 
+// The oracle's row for a drum command with `value`, as PartMessage.
+const testing::ExpectedPartMessage* DrumMessage(std::string_view name, std::string_view value) {
+  const testing::ExpectedPartMessage* any = nullptr;
+  for (const auto& expected : testing::kExpectedDrumMessages) {
+    if (expected.name != name) continue;
+    if (expected.value == value) return &expected;
+    if (expected.value == "vv") any = &expected;
+  }
+  return any;
+}
+
 // What a sample script must send, by the oracle of expected messages: each command's
 // message, raw data where it stands, the scripts it names in their place.
 std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
@@ -312,6 +323,13 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
       for (char c : std::string_view("0123456789ABCDEF")) {
         if (one && c != call->value1[1]) continue;
         add(testing::Filled(part->bytes, std::string(1, c), call->value2));
+      }
+    } else if (const testing::ExpectedPartMessage* drum = DrumMessage(name, call->value2)) {
+      for (unsigned note = 0x0D; note <= 0x5B; ++note) {
+        const std::string hex = FormatHex(static_cast<uint16_t>(note));
+        if (call->value1 == "0*" || call->value1 == hex) {
+          add(testing::Filled(drum->bytes, hex, call->value2));
+        }
       }
     } else if (name == "BANK_MSB" || name == "BANK_LSB") {
       const std::string controller = name == "BANK_MSB" ? " 00 " : " 20 ";

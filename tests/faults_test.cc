@@ -120,9 +120,12 @@ std::string LongMessageBytes() {
   return bytes + "\xF7";
 }
 
-// What the console shows before the first byte's dot.
+// What the console shows before the first byte's dot: the line is longer than a piece of a
+// line (kLinePieceBytes), and its first piece is sent first.
 std::string LongMessageAnnouncement(const std::string& value, const std::string& output) {
-  return StartLines(output) + "Reading file long.cfg.\nSending F07F7F040100" + value + "F7...";
+  const std::string line = "F07F7F040100" + value + "F7";
+  return StartLines(output) + "Reading file long.cfg.\nSending " + line.substr(0, kLinePieceBytes) +
+         "...";
 }
 
 TEST_F(FaultTest, BreakWhileBlockedOnTheConsoleStopsInTheMiddleOfTheMessage) {
@@ -427,6 +430,66 @@ TEST_F(FaultTest, EndlessScriptIsReadInBoundedMemoryUntilABreak) {
   EXPECT_LT(peak_kib, (kSanitized ? 256 : 32) * 1024) << "peak resident set in KiB";
 }
 
+// One script line of 64 MiB of hex digits, on standard input from a pipe: sent as it is read,
+// a megabyte at a time, never held whole.
+TEST_F(FaultTest, OneLineOfHexDigitsIsSentInBoundedMemory) {
+  constexpr size_t kDigits = 64u << 20;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const std::string block(1 << 20, 'F');
+    for (size_t written = 0; written < kDigits; written += block.size()) {
+      if (::write(ends[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) {
+        ::_exit(1);
+      }
+    }
+    ::_exit(::write(ends[1], "\r\nF7\r\n", 6) == 6 ? 0 : 1);
+  }
+  ::close(ends[1]);
+  ChildOptions options = Options({"/Q", "F0", "-"});
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  options.stdout_fd = null_fd;
+  options.stdin_fd = ends[0];
+  options.environment = {
+      {"ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
+  Child child(options);
+  ::close(null_fd);
+  ::close(ends[0]);
+  const std::string err = ReadAll(child.err());
+  const ChildExit exit = child.Wait();
+  int writer_status = -1;
+  ::waitpid(writer, &writer_status, 0);
+  EXPECT_EQ(writer_status, 0);
+  EXPECT_TRUE(exit.exited);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_LT(exit.max_rss_kib, (kSanitized ? 256 : 32) * 1024) << "maximum resident set in KiB";
+  const std::string capture = Capture();
+  EXPECT_TRUE(capture == "\xF0" + std::string(kDigits / 2, '\xFF') + "\xF7")
+      << capture.size() << " bytes sent";
+}
+
+// Past the head, a piece of a line of raw data that is no raw data is refused (its letter and
+// the digits after it), and so is the rest of its line; what came before it has gone, as raw
+// data given in items before it would have.
+TEST_F(FaultTest, ALetterFarIntoALongLineOfRawDataRefusesTheRest) {
+  const std::string digits(3u << 20, '7');
+  dir_.Write("long.cfg", digits + "XYZ" + digits + "\r\nF7\r\n");
+  const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ChildOptions options = Options({"/Q", "LONG"});
+  options.stdout_fd = null_fd;
+  const ChildResult result = RunChild(options);
+  ::close(null_fd);
+  EXPECT_EQ(result.status, 3);
+  const std::string warning = "WARNING: Unknown command or file: X7777";
+  EXPECT_EQ(result.err.substr(0, warning.size()), warning);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  EXPECT_TRUE(Capture() == std::string(3u << 19, '\x77') + "\xF7")
+      << Capture().size() << " bytes sent";
+}
+
 TEST_F(FaultTest, RawDataPastItsLimitPairsItsDigitsAsBelowIt) {
   // A line of "1"s, then a line "5": the digits pair across the two items, whether the
   // first line alone passes the 1 MiB that raw data may wait (odd, or not) or not.
@@ -507,11 +570,12 @@ TEST_F(FaultTest, MidiCaptureOfAHugeSysExStaysWithinAnAddressSpaceLimit) {
 
 TEST_F(FaultTest, AllocationFailureIsOneErrorLineWithTheCaptureFinished) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
-  // 48 MiB of hex digits on one line: raw data is kept whole, and that is more than the
-  // address space the run is given.
+  // A value of 48 MiB of hex digits: a command's value is kept whole, and that is more than
+  // the address space the run is given.
   {
     std::ofstream script(dir_ / "huge.cfg", std::ios::binary);
     const std::string block(1 << 20, 'F');
+    script << "XG_MASTERVOL=";
     for (int i = 0; i < 48; ++i) script << block;
     script << "\r\n";
   }

@@ -58,6 +58,10 @@ class Synthesizer {
     return heard_;
   }
   bool silent = false;  // answers nothing
+  // Answers a dump request with the whole block of basic XG that starts there, in its size,
+  // except the block at `unanswered` (ah am al), which never comes.
+  bool whole_blocks = false;
+  uint32_t unanswered = 0xFFFFFFFF;
   // Sends bytes of its own, as a keyboard played on the synthesizer would.
   void Play(const Bytes& bytes) { Write(bytes); }
 
@@ -103,11 +107,34 @@ class Synthesizer {
                 "\xF7");
         return;
       case 0x20:  // a dump request: a block of three bytes, 10 20 30
+        if (whole_blocks) return AnswerBlock(device, address);
         Write(Bytes("\xF0\x43") + char(device) + Bytes("\x4C\x00\x03", 3) + m.substr(4, 3) +
               Bytes("\x10\x20\x30", 3) +
               Checksum(Bytes("\x00\x03", 2) + m.substr(4, 3) + "\x10\x20\x30") + "\xF7");
         return;
     }
+  }
+  // The blocks' sizes as the fact sheet gives them (section 10.1), the system block's as
+  // its listed addresses count (seven).
+  static size_t BlockSize(uint32_t address) {
+    const uint8_t high = address >> 16, mid = address >> 8 & 0xFF, low = address & 0xFF;
+    if (address == 0x000000) return 0x07;
+    if (high == 0x02 && mid == 0x01) {
+      const std::map<uint8_t, size_t> effects{{0x00, 0x0E}, {0x10, 0x06}, {0x20, 0x0F},
+                                              {0x30, 0x06}, {0x40, 0x21}, {0x70, 0x06}};
+      return effects.count(low) ? effects.at(low) : 0;
+    }
+    if (high == 0x08 && mid <= 0x0F) return low == 0x00 ? 0x29 : low == 0x30 ? 0x3F : 0;
+    if ((high == 0x30 || high == 0x31) && mid >= 0x0D && mid <= 0x5B && low == 0) return 0x10;
+    return 0;
+  }
+  void AnswerBlock(uint8_t device, uint32_t address) {
+    const size_t size = BlockSize(address);
+    if (size == 0 || address == unanswered) return;
+    Bytes counted = Bytes(1, '\0') + char(size) + char(address >> 16) + char(address >> 8 & 0xFF) +
+                    char(address & 0xFF);
+    for (size_t k = 0; k < size; ++k) counted += char(0x40 + (k & 0x0F));
+    Write(Bytes("\xF0\x43") + char(device) + "\x4C" + counted + Checksum(counted) + "\xF7");
   }
   static char Checksum(const Bytes& bytes) {
     unsigned sum = 0;
@@ -191,6 +218,61 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   ASSERT_EQ(restore.status, 0) << restore.err;
   const Bytes heard = synthesizer_.heard();
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
+}
+
+// The dump requests XG_DUMP=ALL sends, in order: the system block, the six effect blocks,
+// both halves of each part, then drum setups 1 and 2 note by note.
+Bytes AllDumpRequests() {
+  std::vector<uint32_t> blocks{0x000000, 0x020100, 0x020110, 0x020120,
+                               0x020130, 0x020140, 0x020170};
+  for (uint32_t part = 0; part < 16; ++part) {
+    blocks.push_back(0x080000 | part << 8);
+    blocks.push_back(0x080030 | part << 8);
+  }
+  for (uint32_t setup : {0x30, 0x31}) {
+    for (uint32_t note = 0x0D; note <= 0x5B; ++note) blocks.push_back(setup << 16 | note << 8);
+  }
+  Bytes requests;
+  for (uint32_t block : blocks) {
+    requests += Bytes("\xF0\x43\x20\x4C") + char(block >> 16) + char(block >> 8 & 0xFF) +
+                char(block & 0xFF) + "\xF7";
+  }
+  return requests;
+}
+
+// A whole save: every block asked for in turn; one that never comes warns, and the rest
+// still come; the save read back as settings is all parameters, no data left over.
+TEST_F(Listening, DumpAllAsksForEveryBlockOfBasicXg) {
+  synthesizer_.whole_blocks = true;
+  synthesizer_.unanswered = 0x304000;
+  const std::string saved = folder_ / "state.syx";
+  const ChildResult save =
+      Run({"--receive=" + saved, "--timeout=200", "--byte-pause=0", "/Q", "XG_DUMP=ALL"});
+  EXPECT_EQ(save.status, 3);
+  EXPECT_EQ(save.err, "WARNING: No answer to XG_DUMP=304000 within 200 ms\n");
+  EXPECT_NE(save.out.find("\nReceived 196 of 197 blocks.\n"), std::string::npos) << save.out;
+  const Bytes requests = AllDumpRequests();
+  EXPECT_EQ(requests.size(), 197u * 8);
+  EXPECT_EQ(synthesizer_.heard(), requests);
+  const ChildResult settings = RunChild({.arguments = {"--settings", saved}});
+  ASSERT_EQ(settings.status, 0) << settings.err;
+  EXPECT_EQ(settings.out.find("H  // "), std::string::npos) << "data left over";
+  EXPECT_NE(settings.out.find("\nP_VOLUME=F=4B\n"), std::string::npos) << settings.out;
+}
+
+// A board that cannot answer costs three timeouts, not 197.
+TEST_F(Listening, DumpAllEndsAfterThreeBlocksInARowThatDoNotCome) {
+  synthesizer_.silent = true;
+  const ChildResult save = Run({"--timeout=50", "--byte-pause=0", "XG_DUMP=ALL"});
+  EXPECT_EQ(save.status, 3);
+  EXPECT_EQ(save.err,
+            "WARNING: No answer to XG_DUMP=000000 within 50 ms\n"
+            "WARNING: No answer to XG_DUMP=020100 within 50 ms\n"
+            "WARNING: No answer to XG_DUMP=020110 within 50 ms\n"
+            "WARNING: No answer to 3 blocks in a row: the other 194 blocks of XG_DUMP=ALL are "
+            "left out\n");
+  EXPECT_NE(save.out.find("Received 0 of 197 blocks.\n"), std::string::npos) << save.out;
+  EXPECT_EQ(synthesizer_.heard(), AllDumpRequests().substr(0, 3 * 8));
 }
 
 // A receive file that must be written in place (a name too long for its temporary file) and

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "common/hex.h"
 #include "testing/expected_messages.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
@@ -98,6 +99,63 @@ TEST_F(CommandTableTest, PartCommandsSendToPartZeroPartFAndAllSixteen) {
   EXPECT_EQ(Send("P_VOLUME=X=64").size(), 16u * 9u);
 }
 
+// A drum command sends to note 0D, to note 5B, and for "*" to every note 0D to 5B in order,
+// announcing the setup and the note.
+TEST_F(CommandTableTest, DrumCommandsSendToTheFirstNoteTheLastAndAll) {
+  for (const testing::ExpectedPartMessage& expected : testing::kExpectedDrumMessages) {
+    SCOPED_TRACE(std::string(expected.name) + "=" + std::string(expected.value));
+    for (std::string_view value : {"00", "40", "7F"}) {
+      const std::string shown =
+          expected.value == "vv" ? std::string(value) : std::string(expected.value);
+      for (std::string_view note : {"0D", "5B", "*"}) {
+        std::string bytes;
+        std::string out;
+        for (unsigned n = 0x0D; n <= 0x5B; ++n) {
+          const std::string hex = FormatHex(static_cast<uint16_t>(n));
+          if (note != "*" && note != hex) continue;
+          const std::string one = testing::Filled(expected.bytes, hex, shown);
+          bytes += one + " ";
+          out += Announcements(testing::Filled(expected.description, hex, shown), one);
+        }
+        const std::string item = std::string(expected.name) + "=" + std::string(note) + "=" + shown;
+        EXPECT_EQ(Send(item), HexBytes(bytes)) << item;
+        EXPECT_EQ(Out(), out) << item;
+      }
+      if (expected.value != "vv") break;
+    }
+  }
+}
+
+// The messages the fact sheet derives by hand, checksums included: the GS block of the tenth
+// part is 0, of the first 1.
+TEST_F(CommandTableTest, TheSheetsOwnExamplesAreSentAsWritten) {
+  const struct {
+    const char* item;
+    const char* bytes;
+  } cases[] = {
+      {"P_RCVCHANNEL=9=0F", "F0 43 10 4C 08 09 04 0F F7"},
+      {"P_SCALEE=0=36", "F0 43 10 4C 08 00 45 36 F7"},
+      {"GS_P_RHYTHM=9=00", "F0 41 10 42 12 40 10 15 00 1B F7"},
+      {"GS_P_RHYTHM=1=01", "F0 41 10 42 12 40 12 15 01 18 F7"},
+      {"GS_P_RHYTHM=A=01", "F0 41 10 42 12 40 1A 15 01 10 F7"},
+      {"GS_P_BENDRANGE=0=4C", "F0 41 10 42 12 40 21 10 4C 43 F7"},
+      {"GS_P_LEVEL=0=64", "F0 41 10 42 12 40 11 19 64 32 F7"},
+      {"GS_P_RCVCHANNEL=0=OFF", "F0 41 10 42 12 40 11 02 10 1D F7"},
+      {"GS_P_KEYSHIFT=A=34", "F0 41 10 42 12 40 1A 16 34 5C F7"},
+      {"GS_P_TONE=9=0019", "F0 41 10 42 12 40 10 00 00 19 17 F7"},
+      {"GS_P_TONE=0=0019", "F0 41 10 42 12 40 11 00 00 19 16 F7"},
+      {"D1_LEVEL=24=7F", "F0 43 10 4C 30 24 02 7F F7"},
+      {"D2_PAN=2A=4D", "F0 43 10 4C 31 2A 04 4D F7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(Send(c.item), HexBytes(c.bytes));
+  }
+  run.device_number = 0xB;
+  EXPECT_EQ(Send("GS_P_TONE=9=0019"), HexBytes("F0 41 1B 42 12 40 10 00 00 19 17 F7"));
+  EXPECT_EQ(Send("D2_LEVEL=5B=01"), HexBytes("F0 43 1B 4C 31 5B 02 01 F7"));
+}
+
 TEST_F(CommandTableTest, EveryXgAndGsMessageGoesToTheDeviceNumber) {
   run.device_number = 0xA;
   for (const testing::ExpectedMessage& expected : testing::kExpectedMessages) {
@@ -158,6 +216,30 @@ TEST_F(CommandTableTest, ValuesOutsideTheirRuleAreRefused) {
        "Invalid value for GS_PARAM: " + std::string(34, '1') + " (" + kGsAddressData +
            ")"},  // one to sixteen
       {"GS_REVERB=HALL3", "Unknown GS reverb macro: HALL3 (did you mean HALL1?)"},
+      {"D1_LEVEL=5C=7F", "Invalid note for D1_LEVEL: 5C (0D to 5B, hexadecimal; * for all)"},
+      {"D1_LEVEL=0C=7F", "Invalid note for D1_LEVEL: 0C (0D to 5B, hexadecimal; * for all)"},
+      {"D2_PAN=024=40", "Invalid note for D2_PAN: 024 (0D to 5B, hexadecimal; * for all)"},
+      {"D2_PAN=X=40", "Invalid note for D2_PAN: 0X (0D to 5B, hexadecimal; * for all)"},
+      {"D1_LEVEL=5C=80", "Invalid note for D1_LEVEL: 5C (0D to 5B, hexadecimal; * for all)"},
+      {"D1_KEYASSIGN=24=02", "Invalid value for D1_KEYASSIGN: 02 (00 to 01, hexadecimal)"},
+      {"D1_LEVEL=*=80", "Invalid value for D1_LEVEL: 80 (00 to 7F, hexadecimal)"},
+      {"P_RCVNOTE=*=02", "Invalid value for P_RCVNOTE: 02 (00 to 01, hexadecimal)"},
+      {"P_ELEMRESERVE=0=21", "Invalid value for P_ELEMRESERVE: 21 (00 to 20, hexadecimal)"},
+      {"P_AC1CONTROLLER=0=60", "Invalid value for P_AC1CONTROLLER: 60 (00 to 5F, hexadecimal)"},
+      {"P_VELLOW=0=00", "Invalid value for P_VELLOW: 00 (01 to 7F, hexadecimal)"},
+      {"GS_P_TONE=0=0080",
+       "Invalid value for GS_P_TONE: 0080 (0000 to 7F7F, each byte 00 to 7F, hexadecimal)"},
+      {"GS_P_TONE=0=19",
+       "Invalid value for GS_P_TONE: 19 (0000 to 7F7F, each byte 00 to 7F, hexadecimal)"},
+      {"GS_P_RHYTHM=0=03", "Invalid value for GS_P_RHYTHM: 03 (00 to 02, hexadecimal)"},
+      {"GS_P_RCVCHANNEL=0=10",
+       "Invalid value for GS_P_RCVCHANNEL: 10 (00 to 0F or OFF, hexadecimal)"},
+      {"GS_MASTERTUNE=0017", "Invalid value for GS_MASTERTUNE: 0017 (0018 to 07E8, hexadecimal)"},
+      {"GS_KEYSHIFT=59", "Invalid value for GS_KEYSHIFT: 59 (28 to 58, hexadecimal)"},
+      {"EQ_TYPE=POP", "Unknown EQ type: POP (did you mean POPS?)"},
+      {"EQ_GAIN3=4D", "Invalid value for EQ_GAIN3: 4D (34 to 4C, hexadecimal)"},
+      {"EQ_FREQ5=3D", "Invalid value for EQ_FREQ5: 3D (00 to 3C, hexadecimal)"},
+      {"I1_WPARAM1=4000", "Invalid value for I1_WPARAM1: 4000 (0000 to 3FFF, hexadecimal)"},
       {"GS_CHORUS=CHORUS5", "Unknown GS chorus macro: CHORUS5 (did you mean CHORUS1?)"},
       {"GS_REVERBLEVEL=80", "Invalid value for GS_REVERBLEVEL: 80 (00 to 7F, hexadecimal)"},
   };
@@ -174,6 +256,7 @@ TEST_F(CommandTableTest, TheTableHoldsExactlyTheCommandsOfTheOracle) {
   std::set<std::string> oracle;
   for (const auto& expected : testing::kExpectedMessages) oracle.insert(NameOf(expected.item));
   for (const auto& expected : testing::kExpectedPartMessages) oracle.emplace(expected.name);
+  for (const auto& expected : testing::kExpectedDrumMessages) oracle.emplace(expected.name);
   for (std::string_view name : testing::kCommandsWithoutMessage) oracle.emplace(name);
   for (const auto& request : testing::kRequestCommands) oracle.emplace(request.item);
   for (const auto& bank : testing::kBankSelectControllers) oracle.emplace(bank[0]);

@@ -22,6 +22,7 @@ inline constexpr std::array kReverbTypes{
     NamedMessage{"WHITEROOM", "F0 43 10 4C 02 01 00 10 00 F7", "REVERB TYPE=WHITEROOM"},
     NamedMessage{"TUNNEL", "F0 43 10 4C 02 01 00 11 00 F7", "REVERB TYPE=TUNNEL"},
     NamedMessage{"BASEMENT", "F0 43 10 4C 02 01 00 13 00 F7", "REVERB TYPE=BASEMENT"},
+    NamedMessage{"CANYON", "F0 43 10 4C 02 01 00 12 00 F7", "REVERB TYPE=CANYON", "(MU series)"},
 };
 
 inline constexpr std::array kChorusTypes{
@@ -37,6 +38,9 @@ inline constexpr std::array kChorusTypes{
     NamedMessage{"FLANGER1", "F0 43 10 4C 02 01 20 43 00 F7", "CHORUS TYPE=FLANGER1"},
     NamedMessage{"FLANGER2", "F0 43 10 4C 02 01 20 43 01 F7", "CHORUS TYPE=FLANGER2"},
     NamedMessage{"FLANGER3", "F0 43 10 4C 02 01 20 43 08 F7", "CHORUS TYPE=FLANGER3"},
+    NamedMessage{"SYMPHONIC", "F0 43 10 4C 02 01 20 44 00 F7", "CHORUS TYPE=SYMPHONIC",
+                 "(MU series)"},
+    NamedMessage{"PHASER", "F0 43 10 4C 02 01 20 48 00 F7", "CHORUS TYPE=PHASER", "(MU series)"},
 };
 
 }  // namespace kelvane

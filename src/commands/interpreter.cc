@@ -164,15 +164,47 @@ bool ReadsAsMidiData(std::string_view name) {
   return true;
 }
 
-void ProcessItem(RunState& run, std::string_view text) {
+namespace {
+
+using ItemKind = bool (*)(RunState& run, Item& item);
+
+// Runs the item as the first kind that takes it, and says which did; none for an item that is
+// ignored. `dot`: the quiet mode's dot for the item.
+ItemKind RunItem(RunState& run, std::string_view text, bool dot) {
   const std::optional<CommandCall> call = ParseItem(text);
-  if (!call) return;
+  if (!call) return nullptr;
   Item item(*call);
-  if (run.script_depth > 0 && call->name[0] == '/' && item.IsComment(run)) return;
-  for (auto take : kItemKinds) {
-    if (take(run, item)) break;
+  if (run.script_depth > 0 && call->name[0] == '/' && item.IsComment(run)) return nullptr;
+  ItemKind taken = nullptr;
+  for (ItemKind take : kItemKinds) {
+    if (take(run, item)) {
+      taken = take;
+      break;
+    }
   }
+  if (dot && run.quiet_mode) run.Print(".");
+  return taken;
+}
+
+}  // namespace
+
+void ProcessItem(RunState& run, std::string_view text) { RunItem(run, text, true); }
+
+void PiecedLine::Take(RunState& run, std::string_view piece, bool last) {
+  if (state_ == State::kFirst) {
+    state_ = RunItem(run, piece, false) == TakeRawData ? State::kRawData : State::kDropped;
+  } else if (state_ == State::kRawData) {
+    if (const std::optional<CommandCall> call = ParseItem(piece)) {
+      Item item(*call);
+      if (!ReadsAsMidiData(call->name) || !TakeRawData(run, item)) {
+        Refuse(run, item);
+        state_ = State::kDropped;
+      }
+    }
+  }
+  if (!last) return;
   if (run.quiet_mode) run.Print(".");
+  state_ = State::kFirst;
 }
 
 }  // namespace kelvane

@@ -27,4 +27,21 @@ bool ReadsAsMidiData(std::string_view name);
 // Parses an item and runs it as the first kind that takes it.
 void ProcessItem(RunState& run, std::string_view item);
 
+// A script line of raw data long enough to come in pieces (LineReader::continues), so that
+// no line is held whole: the first piece is an item as any line is; when it is raw data,
+// the pieces after it are more of the same raw data, which leaves past kPendingDataLimit as
+// raw data given in several items does. A piece after it that is no raw data (a letter
+// outside A-F) is refused with the warning for its item, and the rest of the line with it:
+// what went before it has been sent. When the first piece is no raw data, the pieces after
+// it are dropped with it.
+class PiecedLine {
+ public:
+  // `last`: the piece ends its line.
+  void Take(RunState& run, std::string_view piece, bool last);
+
+ private:
+  enum class State { kFirst, kRawData, kDropped };
+  State state_ = State::kFirst;
+};
+
 }  // namespace kelvane

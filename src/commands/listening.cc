@@ -6,6 +6,7 @@
 #include "commands/answers.h"
 #include "commands/command_table.h"
 #include "commands/interpreter.h"
+#include "commands/xg_blocks.h"
 #include "common/hex.h"
 #include "common/stop.h"
 #include "common/text.h"
@@ -47,6 +48,53 @@ void AnnounceReceived(RunState& run, std::span<const uint8_t> message) {
                                                 : FormatHexBytes(message)));
 }
 
+// Asks for one block and waits for it as for an answer: true when it came. `value` is the
+// address as announced, and `call.name` + "=" + `value` names the request in the warnings.
+bool RequestXgBlock(RunState& run, const XgAddress& address, const CommandCall& call,
+                    const std::string& value) {
+  const uint8_t device = run.device_number;
+  const std::string item = call.name + "=" + value;
+  const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
+      run, XgDumpRequest(device, address), "XG DUMP REQUEST=" + value,
+      [&](std::span<const uint8_t> message) { return IsXgBulkDump(message, device, address); });
+  if (!answer) {
+    run.Warn("No answer to " + item + " " + TimeoutText(run));
+    return false;
+  }
+  AnnounceReceived(run, *answer);
+  if (!XgBulkDumpIsWhole(*answer)) run.Warn("Bad checksum in the answer to " + item);
+  return true;
+}
+
+// XG_DUMP=ALL: every block of basic XG in turn. A board that cannot answer costs three
+// timeouts: after three blocks in a row that do not come, the rest are left with one warning.
+constexpr int kMissesThatEndTheSave = 3;
+
+void RequestEveryXgBlock(RunState& run, const CommandCall& call) {
+  if (run.receiver == nullptr) {
+    run.Warn(Printable(run.output_name) + " cannot receive: " + call.name + "=" + call.value1);
+    return;
+  }
+  const std::vector<XgAddress> blocks = AllXgBlocks();
+  size_t received = 0;
+  int misses = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    std::string value;
+    for (uint8_t byte : blocks[i]) value += FormatHex(byte);
+    if (RequestXgBlock(run, blocks[i], call, value)) {
+      ++received;
+      misses = 0;
+    } else if (++misses == kMissesThatEndTheSave && i + 1 < blocks.size()) {
+      run.Warn("No answer to " + std::to_string(kMissesThatEndTheSave) +
+               " blocks in a row: the other " + std::to_string(blocks.size() - i - 1) +
+               " blocks of " + call.name + "=ALL are left out");
+      break;
+    }
+  }
+  run.PrintLine("Received " + std::to_string(received) + " of " + std::to_string(blocks.size()) +
+                " blocks.");
+}
+
 }  // namespace
 
 bool NeedsAnswer(std::string_view item) {
@@ -72,20 +120,10 @@ void RequestXgParameter(RunState& run, const Command& command, const CommandCall
 }
 
 void RequestXgDump(RunState& run, const Command& command, const CommandCall& call) {
+  if (call.value1 == "ALL") return RequestEveryXgBlock(run, call);
   const std::optional<XgAddress> address = RequestAddress(run, command, call);
   if (!address) return;
-  const uint8_t device = run.device_number;
-  const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
-      run, XgDumpRequest(device, *address), "XG DUMP REQUEST=" + call.value1,
-      [&](std::span<const uint8_t> message) { return IsXgBulkDump(message, device, *address); });
-  if (!answer) {
-    run.Warn("No answer to " + call.name + "=" + call.value1 + " " + TimeoutText(run));
-    return;
-  }
-  AnnounceReceived(run, *answer);
-  if (!XgBulkDumpIsWhole(*answer)) {
-    run.Warn("Bad checksum in the answer to " + call.name + "=" + call.value1);
-  }
+  RequestXgBlock(run, *address, call, call.value1);
 }
 
 void Identify(RunState& run) {

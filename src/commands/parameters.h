@@ -107,6 +107,52 @@ inline constexpr std::array kVariationTypes{
     NamedMessage{"2BANDEQSTEREO", "F0 43 10 4C 02 01 40 4D 00 F7",
                  "VARIATION TYPE=2-BAND EQ (STEREO)"},
     NamedMessage{"AUTOWAHLFO", "F0 43 10 4C 02 01 40 4E 00 F7", "VARIATION TYPE=AUTO WAH (LFO)"},
+    // The MU series' types; "(1)": one source's name or LSB.
+    NamedMessage{"AUTOWAHDIST", "F0 43 10 4C 02 01 40 4E 01 F7",
+                 "VARIATION TYPE=AUTO WAH+DISTORTION", "(MU series)"},
+    NamedMessage{"AUTOWAHOD", "F0 43 10 4C 02 01 40 4E 02 F7", "VARIATION TYPE=AUTO WAH+OVERDRIVE",
+                 "(MU series)"},
+    NamedMessage{"PITCHCHANGE1", "F0 43 10 4C 02 01 40 50 00 F7", "VARIATION TYPE=PITCH CHANGE 1",
+                 "(MU series)"},
+    NamedMessage{"PITCHCHANGE2", "F0 43 10 4C 02 01 40 50 01 F7", "VARIATION TYPE=PITCH CHANGE 2",
+                 "(MU series)"},
+    NamedMessage{"AURALENHANCER", "F0 43 10 4C 02 01 40 51 00 F7", "VARIATION TYPE=AURAL ENHANCER",
+                 "(MU series) (1)"},
+    NamedMessage{"TOUCHWAH1", "F0 43 10 4C 02 01 40 52 00 F7", "VARIATION TYPE=TOUCH WAH 1",
+                 "(MU series)"},
+    NamedMessage{"TOUCHWAH2", "F0 43 10 4C 02 01 40 52 01 F7", "VARIATION TYPE=TOUCH WAH 2",
+                 "(MU series) (1)"},
+    NamedMessage{"TOUCHWAHDIST", "F0 43 10 4C 02 01 40 52 02 F7", "VARIATION TYPE=TOUCH WAH+DIST",
+                 "(MU series) (1)"},
+    NamedMessage{"TOUCHWAHOD", "F0 43 10 4C 02 01 40 52 03 F7", "VARIATION TYPE=TOUCH WAH+OD",
+                 "(MU series) (1)"},
+    NamedMessage{"COMPRESSOR", "F0 43 10 4C 02 01 40 53 00 F7", "VARIATION TYPE=COMPRESSOR",
+                 "(MU series)"},
+    NamedMessage{"NOISEGATE", "F0 43 10 4C 02 01 40 54 00 F7", "VARIATION TYPE=NOISE GATE",
+                 "(MU series)"},
+    NamedMessage{"VOICECANCEL", "F0 43 10 4C 02 01 40 55 00 F7", "VARIATION TYPE=VOICE CANCEL",
+                 "(MU series)"},
+    NamedMessage{"2WAYROTARYSPEAKER", "F0 43 10 4C 02 01 40 56 00 F7",
+                 "VARIATION TYPE=2-WAY ROTARY SPEAKER", "(MU series)"},
+    NamedMessage{"ENSEMBLEDETUNE", "F0 43 10 4C 02 01 40 57 00 F7",
+                 "VARIATION TYPE=ENSEMBLE DETUNE", "(MU series)"},
+    NamedMessage{"AMBIENCE", "F0 43 10 4C 02 01 40 58 00 F7", "VARIATION TYPE=AMBIENCE",
+                 "(MU series)"},
+    NamedMessage{"TALKINGSIMULATOR", "F0 43 10 4C 02 01 40 5D 00 F7",
+                 "VARIATION TYPE=TALKING SIMULATOR", "(MU series) (1)"},
+    NamedMessage{"LOFI", "F0 43 10 4C 02 01 40 5E 00 F7", "VARIATION TYPE=LO-FI", "(MU series)"},
+    NamedMessage{"DISTORTIONDELAY", "F0 43 10 4C 02 01 40 5F 00 F7",
+                 "VARIATION TYPE=DISTORTION+DELAY", "(MU series)"},
+    NamedMessage{"OVERDRIVEDELAY", "F0 43 10 4C 02 01 40 5F 01 F7",
+                 "VARIATION TYPE=OVERDRIVE+DELAY", "(MU series) (1)"},
+    NamedMessage{"COMPDISTDELAY", "F0 43 10 4C 02 01 40 60 00 F7", "VARIATION TYPE=COMP+DIST+DELAY",
+                 "(MU series)"},
+    NamedMessage{"COMPODDELAY", "F0 43 10 4C 02 01 40 60 01 F7", "VARIATION TYPE=COMP+OD+DELAY",
+                 "(MU series) (1)"},
+    NamedMessage{"WAHDISTDELAY", "F0 43 10 4C 02 01 40 61 00 F7", "VARIATION TYPE=WAH+DIST+DELAY",
+                 "(MU series)"},
+    NamedMessage{"WAHODDELAY", "F0 43 10 4C 02 01 40 61 01 F7", "VARIATION TYPE=WAH+OD+DELAY",
+                 "(MU series) (1)"},
 };
 
 inline constexpr std::array kVariationConnections{
@@ -140,6 +186,15 @@ inline constexpr std::array kGsChorusMacros{
 // Names a parameter takes in place of a number: the data bytes, and what is shown.
 inline constexpr std::array kOff{NamedMessage{"OFF", "7F", "OFF"}};
 inline constexpr std::array kGsOff{NamedMessage{"OFF", "10", "OFF"}};  // GS Rx. channel
+// The MULTI EQ types (02 40 00); POPS and CONCERT are one source's names (another: POP,
+// CLASSIC).
+inline constexpr std::array kEqTypes{
+    NamedMessage{"FLAT", "00", "FLAT", "(MU series)"},
+    NamedMessage{"JAZZ", "01", "JAZZ", "(MU series)"},
+    NamedMessage{"POPS", "02", "POPS", "(MU series) (1)"},
+    NamedMessage{"ROCK", "03", "ROCK", "(MU series)"},
+    NamedMessage{"CONCERT", "04", "CONCERT", "(MU series) (1)"},
+};
 inline constexpr std::array kPartModes{
     NamedMessage{"NORMAL", "00", "NORMAL"},
     NamedMessage{"DRUM", "01", "DRUM"},

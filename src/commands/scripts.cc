@@ -65,7 +65,16 @@ void RunScriptFile(RunState& run, const std::string& path) {
     return;
   }
   std::string line;
-  while (reader->Next(line)) ProcessItem(run, line);
+  PiecedLine pieced;
+  bool in_pieces = false;  // the line being read comes in pieces
+  while (reader->Next(line)) {
+    if (reader->continues() || in_pieces) {
+      pieced.Take(run, line, !reader->continues());
+      in_pieces = reader->continues();
+    } else {
+      ProcessItem(run, line);
+    }
+  }
   reader->Close();
 }
 

@@ -24,8 +24,11 @@ class LineSource {
   // What the file is when it is no script ("a MIDI file", "binary data"); called before the
   // first Next.
   virtual std::optional<std::string> NotAScript() = 0;
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end, or the next piece of a line too long to hold whole;
+  // false at the end of the file.
   virtual bool Next(std::string& line) = 0;
+  // Whether the line that Next gave goes on in the next one.
+  virtual bool continues() const = 0;
   virtual void Close() = 0;
 };
 

@@ -17,7 +17,8 @@ bool IsLetter(char c) { return Upper(c) >= 'A' && Upper(c) <= 'Z'; }
 void LineKeeper::Add(char c, std::string& line) {
   if (!in_comment_ && c == '/' && previous_ == '/') in_comment_ = true;
   previous_ = c;
-  const bool past_head = line.size() >= kLineHeadBytes;
+  past_head_ = past_head_ || line.size() >= kLineHeadBytes;
+  const bool past_head = past_head_;
   if (in_comment_ || c == ' ') {
     if (!past_head) line.push_back(c);
     return;

@@ -6,6 +6,7 @@
 
 #include "commands/command_table.h"
 #include "commands/interpreter.h"
+#include "common/hex.h"
 #include "explain/explain.h"
 #include "testing/expected_messages.h"
 #include "testing/hex_bytes.h"
@@ -110,6 +111,34 @@ TEST(CommandDecoder, EveryPartCommandComesBackByPartAndForAllSixteen) {
       if (!takes_value) break;
     }
   }
+}
+
+// A drum note as two digits; every note 0D to 5B in order as "*", one announcement each.
+TEST(CommandDecoder, EveryDrumCommandComesBackByNoteAndForAllNotes) {
+  for (const testing::ExpectedPartMessage& expected : testing::kExpectedDrumMessages) {
+    SCOPED_TRACE(std::string(expected.name) + "=" + std::string(expected.value));
+    const std::string value = expected.value == "vv" ? "40" : std::string(expected.value);
+    std::string all;
+    std::string announced;
+    for (unsigned n = 0x0D; n <= 0x5B; ++n) {
+      const std::string note = FormatHex(static_cast<uint16_t>(n));
+      const std::string one = testing::Filled(expected.bytes, note, value);
+      all += one + " ";
+      if (!announced.empty()) announced += "|";
+      announced += testing::Filled(expected.description, note, value);
+      if (n == 0x0D || n == 0x24 || n == 0x5B) {
+        EXPECT_EQ(Lines(one),
+                  std::vector<std::string>{std::string(expected.name) + "=" + note + "=" + value});
+      }
+    }
+    EXPECT_EQ(Lines(all), std::vector<std::string>{std::string(expected.name) + "=*=" + value});
+    EXPECT_EQ(AnnouncementsOf(Decoder(), HexByteString(all)), announced);
+  }
+  // Not a drum note: the parameter by its address; a wrong checksum: data, described.
+  EXPECT_EQ(Lines("F0 43 10 4C 30 5C 02 40 F7"), std::vector<std::string>{"XG_PARAM=305C02=40"});
+  EXPECT_EQ(Lines("F0 41 10 42 12 40 11 19 64 33 F7"),
+            std::vector<std::string>{"F0H 41H 10H 42H 12H 40H 11H 19H 64H 33H F7H  // GS data set "
+                                     "40 11 19 = 64 (checksum wrong)"});
 }
 
 // A decoder for device 3 reads device 3's XG and GS messages as commands; device 0's stay

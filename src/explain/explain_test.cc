@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/midi_file.h"
 #include "common/stop.h"
 #include "mpu/sender.h"

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 
-#include "common/line_keeper.h"
 #include "common/stop.h"
 #include "system/wait.h"
 
@@ -58,11 +57,17 @@ bool LineReader::Fill() {
 bool LineReader::Next(std::string& line) {
   CheckUserBreak();  // once for every line, and for every piece of a long one
   line.clear();
-  bool any = false;  // the line holds at least one character
-  LineKeeper keeper;
+  // A piece given goes on: the line has characters already.
+  bool any = continues_;  // the line holds at least one character
+  if (!continues_) keeper_ = LineKeeper();
+  continues_ = false;
   while (!ended_) {
+    if (line.size() >= kLinePieceBytes && keeper_.MayHandOn()) {
+      continues_ = true;
+      return true;
+    }
     if (position_ == buffer_.size()) {
-      if (line.size() >= kLineHeadBytes) CheckUserBreak();
+      if (any) CheckUserBreak();  // a long line is no longer than its reads
       if (!Fill()) {
         ended_ = true;
         break;
@@ -82,7 +87,7 @@ bool LineReader::Next(std::string& line) {
       return true;
     }
     any = true;
-    keeper.Add(c, line);
+    keeper_.Add(c, line);
   }
   return any;
 }

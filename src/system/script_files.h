@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/file_seam.h"
+#include "common/line_keeper.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
@@ -40,8 +41,12 @@ class LineReader final : public LineSource {
   // script. Called before the first Next.
   std::optional<std::string> NotAScript() override;
 
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end, or the next piece of a line of raw data that has
+  // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
+  // the end of the file.
   bool Next(std::string& line) override;
+  // Whether the line that Next gave goes on in the next one.
+  bool continues() const override { return continues_; }
   void Close() override;
 
  private:
@@ -53,6 +58,8 @@ class LineReader final : public LineSource {
   size_t position_ = 0;
   bool ended_ = false;
   bool after_carriage_return_ = false;
+  bool continues_ = false;  // the line given last goes on
+  LineKeeper keeper_;       // of the line being read
 };
 
 }  // namespace kelvane
