@@ -174,22 +174,50 @@ class InScratchDirectory {
 
 using testing::HexText;
 
-// True when `bytes` are whole MIDI messages as the commands send them: a system-exclusive
-// message F0, data bytes, F7; or a channel message, its status byte followed by at least as
-// many data bytes as it takes (control change: controller and value).
-bool IsWellFormed(const Bytes& bytes) {
+bool IsRealTime(uint8_t byte) { return byte >= 0xF8 && byte != 0xF9 && byte != 0xFD; }
+
+// The running status after `bytes`, from `running` before them.
+uint8_t RunningStatusAfter(std::span<const uint8_t> bytes, uint8_t running) {
+  for (uint8_t byte : bytes) {
+    if (byte >= 0x80 && byte < 0xF8) running = byte < 0xF0 ? byte : 0;
+  }
+  return running;
+}
+
+// True when `bytes` are whole MIDI messages as the commands send them and a byte file may
+// hold them: a system-exclusive message F0, data bytes, F7; a channel message, its status
+// byte (or, under the running status in force, none) followed by at least as many data bytes
+// as it takes (control change: controller and value); a system common message with its data;
+// real-time bytes anywhere.
+bool IsWellFormed(const Bytes& bytes, uint8_t running) {
   if (bytes.empty()) return false;
   size_t i = 0;
-  while (i < bytes.size()) {
-    const uint8_t status = bytes[i++];
+  const auto data_bytes = [&]() {
     size_t data = 0;
-    while (i < bytes.size() && bytes[i] < 0x80) ++data, ++i;
+    for (; i < bytes.size() && (bytes[i] < 0x80 || IsRealTime(bytes[i])); ++i) {
+      if (bytes[i] < 0x80) ++data;
+    }
+    return data;
+  };
+  while (i < bytes.size()) {
+    if (IsRealTime(bytes[i])) {
+      ++i;
+      continue;
+    }
+    const bool under_running_status = bytes[i] < 0x80;
+    const uint8_t status = under_running_status ? running : bytes[i++];
+    const size_t data = data_bytes();
     if (status == 0xF0) {
       if (i == bytes.size() || bytes[i] != 0xF7) return false;
       ++i;
+      running = 0;
     } else if (status >= 0x80 && status < 0xF0) {
       const bool one_data_byte = (status & 0xE0) == 0xC0;  // program change, channel pressure
       if (data < (one_data_byte ? 1u : 2u)) return false;
+      running = status;
+    } else if (status == 0xF1 || status == 0xF3 || status == 0xF2 || status == 0xF6) {
+      if (data != (status == 0xF2 ? 2u : status == 0xF6 ? 0u : 1u)) return false;
+      running = 0;
     } else {
       return false;  // a data byte without status, or a system byte of another kind
     }
@@ -232,6 +260,8 @@ class Checker : public MessageObserver {
   int messages_ = 0;
   bool stopped_ = false;
   Bytes data_bytes_;
+  uint8_t running_ = 0;  // the running status after data_bytes_[0, running_scanned_)
+  size_t running_scanned_ = 0;
   std::optional<uint64_t> last_data_ms_;
   std::optional<Message> message_;
 };
@@ -284,7 +314,15 @@ void Checker::MessageEnds(const RunState& run, bool completed) {
   if (CountHexDigits(message.data) % 2 != 0) {
     Fail("odd number of digits in \"" + message.data + "\"");
   }
-  if (!IsWellFormed(message.command)) Fail("malformed message [" + HexText(message.command) + "]");
+  // The running status in force when the message's own bytes began.
+  const std::span<const uint8_t> before(data_bytes_.data(), message.first_byte);
+  const uint8_t running = RunningStatusAfter(
+      message.pending, RunningStatusAfter(before.subspan(running_scanned_), running_));
+  running_ = RunningStatusAfter(before.subspan(running_scanned_), running_);
+  running_scanned_ = message.first_byte;
+  if (!IsWellFormed(message.command, running)) {
+    Fail("malformed message [" + HexText(message.command) + "]");
+  }
 }
 
 // ---- The run's surroundings --------------------------------------------------------------

@@ -11,6 +11,17 @@ foreach(script ${example_scripts})
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
 endforeach()
+# Every sample MIDI file (a setup Kelvane captured), sent as an item, against
+# examples/expected/NAME.mid.syx.
+file(GLOB example_midi_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.mid)
+foreach(file ${example_midi_files})
+  get_filename_component(name ${file} NAME)
+  add_test(NAME example.${name}
+           COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane>
+                   -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DNAME=${name}
+                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
+endforeach()
 
 # The optional tools of the tests are looked up when a test runs, not when the build is
 # configured, so that a tool installed later is used without configuring again: each is a

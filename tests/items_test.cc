@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
+#include "testing/midi_file_maker.h"
 #include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
 
@@ -85,8 +87,9 @@ TEST_F(ItemsTest, OnlyMidiDataIsRawData) {
   });
 }
 
-// A file named as a script that is a MIDI file or a program is refused with one warning, on
-// what its first read brings; a NUL byte after the first 4 KiB leaves a script a script.
+// A file named as a script that is a program is refused with one warning, on what its first
+// read brings, and one that is a MIDI file is read as a .mid item; a NUL byte after the
+// first 4 KiB leaves a script a script.
 TEST_F(ItemsTest, BinaryFilesAreNoScripts) {
   dir.Write("song.mid", std::string("MThd\0\0\0\x06\0\0\0\x01\x03\xE8MTrk", 18));
   dir.Write("tool", std::string("\x7F"
@@ -97,7 +100,8 @@ TEST_F(ItemsTest, BinaryFilesAreNoScripts) {
             "//" + std::string(4200, 'x') + "\r\n" + std::string(1, '\0') + "\r\nF7\r\n");
   ExpectCases({
       {{"song.mid", "F7"},
-       "Reading file song.mid.\nWARNING: Not a script: song.mid (a MIDI file)\nSending F7....\n\n",
+       "Reading file song.mid.\nWARNING: Not a MIDI file: song.mid (has 0 of its 1 tracks)\n"
+       "Sending F7....\n\n",
        "F7",
        3},
       {{"TOOL"}, "Reading file tool.\nWARNING: Not a script: tool (binary data)\n\n", "", 3},
@@ -224,6 +228,54 @@ TEST_F(ItemsTest, ADelayStandsBetweenTheRawDataBeforeAndAfterIt) {
   EXPECT_GE(contents.events[3].time_ms - contents.events[2].time_ms, 90 + 500 + 100);
 }
 
+// A .mid item sent into a .mid capture gives back its events at their times (within 1 ms):
+// a capture Kelvane made of a sample script, and a hand-made file whose notes KELVANE_WHOLE_MID
+// lets through; without it, the setup and the line that says so.
+TEST_F(ItemsTest, AMidiItemComesBackInTimeFromAMidiCapture) {
+  ChildOptions sample{.arguments = {"--output=" + (dir / "setup.mid"), "SETUP"},
+                      .directory = KELVANE_EXAMPLES};
+  ASSERT_EQ(RunChild(sample).status, 0);
+  dir.Write("song.mid", MakeMidiFile({{{0, "FF 51 03 07 A1 20"},  // 500 ticks: 1 ms a tick
+                                       {30, "B0 07 64"},
+                                       {45, "C0 05"},
+                                       {40, "F0 05 7E 7F 09 01 F7"},
+                                       {100, "90 3C 40"},
+                                       {1000, "80 3C 00"}}}));
+  const struct {
+    std::string name;
+    std::map<std::string, std::string> environment;
+    size_t events;
+  } kCases[] = {{"setup.mid", {}, 0}, {"song.mid", {{"KELVANE_WHOLE_MID", "1"}}, 5}};
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    ChildOptions options{.arguments = {"--output=back.mid", test.name},
+                         .environment = test.environment,
+                         .directory = dir.path()};
+    const ChildResult result = RunChild(options);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const MidiFileContents sent = ReadMidiFile(ReadExistingFile(dir / test.name));
+    const MidiFileContents back = ReadMidiFile(ReadExistingFile(dir / "back.mid"));
+    ASSERT_EQ(sent.error, "");
+    ASSERT_EQ(back.error, "");
+    if (test.events > 0) {
+      EXPECT_EQ(sent.events.size(), test.events);
+    }
+    EXPECT_EQ(back.replayed, sent.replayed);
+    ASSERT_EQ(back.events.size(), sent.events.size());
+    for (size_t i = 0; i < sent.events.size(); ++i) {
+      if (sent.events[i].time_ms < 20) continue;  // before the interface's ready check
+      EXPECT_NEAR(back.events[i].time_ms, sent.events[i].time_ms, 1.0) << "event " << i;
+    }
+  }
+  const ChildResult setup = Run({"song.mid"});
+  EXPECT_EQ(setup.status, 0);
+  EXPECT_NE(setup.out.find("Sent the setup of song.mid: 3 events before its first note (2 later "
+                           "events left out; --whole-mid sends them).\n"),
+            std::string::npos)
+      << setup.out;
+  EXPECT_EQ(Captured(), "B0 07 64 C0 05 F0 7E 7F 09 01 F7");
+}
+
 TEST_F(ItemsTest, SysExFiles) {
   ExpectCases({
       {{"gm_on.syx"},
@@ -248,12 +300,12 @@ TEST_F(ItemsTest, SysExFiles) {
        "",
        3},
       {{"no_start.syx"},
-       "Reading file no_start.syx.\nWARNING: Invalid SysEx file no_start.syx: byte 0 is 90\n\n",
-       "",
-       3},
+       "Reading file no_start.syx.\nSending MESSAGE 1 OF 1......\n\n",
+       "90 3C 40",
+       0},
       {{"no_end.syx"},
        "Reading file no_end.syx.\n"
-       "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n\n",
+       "WARNING: no_end.syx ends inside a message: its last 5 bytes not sent\n\n",
        "",
        3},
       {{"empty.syx"},
@@ -266,9 +318,10 @@ TEST_F(ItemsTest, SysExFiles) {
 
 TEST_F(ItemsTest, SysExFilesInQuietMode) {
   const ChildResult result = Run({"/Q", "F0", "gm_on.syx", "no_end.syx", "F7"});
-  EXPECT_EQ(result.out, kBanner +
-                            ".\nReading file gm_on.syx..\nReading file no_end.syx."
-                            "WARNING: Invalid SysEx file no_end.syx: ends inside a message\n..\n");
+  EXPECT_EQ(result.out,
+            kBanner +
+                ".\nReading file gm_on.syx..\nReading file no_end.syx."
+                "WARNING: no_end.syx ends inside a message: its last 5 bytes not sent\n..\n");
   EXPECT_EQ(Captured(), "F0 F0 7E 7F 09 01 F7 F7");
   EXPECT_EQ(result.status, 3);
 }

@@ -58,6 +58,7 @@ class Synthesizer {
     return heard_;
   }
   bool silent = false;  // answers nothing
+  Bytes after_answer;   // sent after each parameter answer, as a keyboard played then would
   // Answers a dump request with the whole block of basic XG that starts there, in its size,
   // except the block at `unanswered` (ah am al), which never comes.
   bool whole_blocks = false;
@@ -104,7 +105,7 @@ class Synthesizer {
       case 0x30:  // a parameter request
         if (memory_.count(address))
           Write(Bytes("\xF0\x43") + char(0x10 | device) + m.substr(3, 4) + memory_[address] +
-                "\xF7");
+                "\xF7" + after_answer);
         return;
       case 0x20:  // a dump request: a block of three bytes, 10 20 30
         if (whole_blocks) return AnswerBlock(device, address);
@@ -218,6 +219,25 @@ TEST_F(Listening, ASavedDumpIsSentBackAsItCame) {
   ASSERT_EQ(restore.status, 0) << restore.err;
   const Bytes heard = synthesizer_.heard();
   EXPECT_EQ(heard.substr(heard.size() - dump.size()), dump);
+}
+
+// What a receive file holds beside the answer (a program change, a control change and a
+// clock byte kept by --receive-all) is MIDI as well: the file is sent back as it came.
+TEST_F(Listening, AReceiveFileWithOtherMessagesIsSentBackByteForByte) {
+  synthesizer_.after_answer = Bytes("\xC0\x05\xB0\x07\x64\xF8", 6);
+  const std::string saved = folder_ / "mixed.syx";
+  const ChildResult save =
+      Run({"--receive=" + saved, "--receive-all", "--timeout=1000", "XG_REQUEST=020100"});
+  ASSERT_EQ(save.status, 0) << save.err;
+  const Bytes received =
+      Bytes("\xF0\x43\x10\x4C\x02\x01\x00\x01\x00\xF7", 10) + synthesizer_.after_answer;
+  ASSERT_EQ(ReadExistingFile(saved), received);
+  synthesizer_.after_answer.clear();
+  const Bytes before = synthesizer_.heard();
+  const ChildResult restore = Run({saved});
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(restore.err, "");
+  EXPECT_EQ(synthesizer_.heard().substr(before.size()), received);
 }
 
 // The dump requests XG_DUMP=ALL sends, in order: the system block, the six effect blocks,

@@ -601,10 +601,12 @@ TEST(CaptureKeepsWhatOthersShare, OwnerGroupModeAndLinks) {
     uid_t writer;
     std::vector<gid_t> writer_groups;
     bool hard_link;
-    bool replaced;  // a new file in the name's place, else the old one written in place
+    bool replaced;              // a new file in the name's place, else the old one written in place
+    mode_t folder_mode = 0777;  // 01777: sticky, as /tmp
   } cases[] = {
       {"root writes a user's file", 1000, 1000, 0640, 0, {}, false, true},
       {"a member writes another member's group file", 2001, 2900, 0664, 2002, {2900}, false, false},
+      {"... in a sticky folder", 2001, 2900, 0664, 2002, {2900}, false, false, 01777},
       {"the owner, a member of the file's group", 2002, 2900, 0664, 2002, {2900}, false, true},
       {"the owner, not in the file's group", 2002, 2900, 0664, 2002, {}, false, false},
       {"the owner of a file with a second link", 2002, 2002, 0644, 2002, {}, true, false},
@@ -620,7 +622,7 @@ TEST(CaptureKeepsWhatOthersShare, OwnerGroupModeAndLinks) {
     if (c.hard_link) {
       ASSERT_EQ(::link(file.c_str(), (folder / "alias.syx").c_str()), 0);
     }
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), c.folder_mode), 0);
     const FileOwner before = OwnerOf(file);
     ChildOptions options{.arguments = {"/Q", sent}, .output = file, .directory = folder.path()};
     if (c.writer != 0) options.user = c.writer, options.groups = c.writer_groups;

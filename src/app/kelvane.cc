@@ -44,9 +44,6 @@ class RunConsole : public Console {
   bool text_to_error_ = false;
 };
 
-// Pause before the ready check (milliseconds).
-constexpr uint32_t kStartPauseMs = 10;
-
 // A pause variable, read when no switch set that pause: as the switch, else the run stops.
 void ReadPauseVariable(const std::optional<std::string>& value, std::string_view name,
                        uint32_t limit_ms, uint32_t& pause_ms) {
@@ -95,6 +92,7 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
       }
       run.checksums = *mode;
     }
+    if (environment.whole_mid == "1") run.whole_mid = true;
     if (!pass.device_given && environment.device) {
       std::optional<uint8_t> device = ParseDeviceNumber(*environment.device);
       if (!device) {

@@ -25,6 +25,7 @@ struct Environment {
   std::optional<std::string> device;  // KELVANE_DEVICE: the device number, when no switch sets it
   // KELVANE_CHECKSUMS: check, fix or off, when no switch sets it
   std::optional<std::string> checksums;
+  std::optional<std::string> whole_mid;  // KELVANE_WHOLE_MID: "1" sends .mid items whole
 };
 
 using OutputOpener = std::function<Output(const OutputSpec& chosen, uint16_t port_base)>;

@@ -1,20 +1,16 @@
 // The program entry.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/kelvane.h"
+#include "system/command_line.h"
 #include "system/fd_console.h"
 #include "system/fd_io.h"
 #include "system/wait.h"
 
 namespace {
 
-std::optional<std::string> Variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
+std::optional<std::string> Variable(const char* name) { return kelvane::EnvironmentVariable(name); }
 
 }  // namespace
 
@@ -24,7 +20,7 @@ int main(int argc, char** argv) {
   kelvane::InstallBreakHandlers();
   kelvane::FdConsole console;
   try {
-    std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments = kelvane::ProgramArguments(argc, argv);
     kelvane::Environment environment{.mpu = Variable("MPU"),
                                      .blaster = Variable("BLASTER"),
                                      .output = Variable("KELVANE_OUTPUT"),
@@ -32,7 +28,8 @@ int main(int argc, char** argv) {
                                      .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
                                      .real_time = Variable("KELVANE_REALTIME"),
                                      .device = Variable("KELVANE_DEVICE"),
-                                     .checksums = Variable("KELVANE_CHECKSUMS")};
+                                     .checksums = Variable("KELVANE_CHECKSUMS"),
+                                     .whole_mid = Variable("KELVANE_WHOLE_MID")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);
   } catch (const std::bad_alloc&) {
     return kelvane::ReportOutOfMemory(console);

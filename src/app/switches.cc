@@ -118,6 +118,8 @@ void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
 void ApplySettings(SwitchPass& pass) { pass.settings = true; }
 void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
 
+void ApplyWholeMid(SwitchPass& pass) { pass.run.whole_mid = true; }
+
 void ApplyReceive(SwitchPass& pass) {
   if (!pass.value_given || pass.value.empty()) {
     throw RunStop(kExitBadUsage, "ERROR: Missing receive file: " + pass.AsGiven());

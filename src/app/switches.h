@@ -77,6 +77,7 @@ void ApplyTimeout(SwitchPass& pass);
 void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
+void ApplyWholeMid(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -107,6 +108,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
+    Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
 };
 
 // Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "commands/midi_file.h"
 #include "commands/scripts.h"
 #include "commands/sysex_file.h"
 #include "common/hex.h"
@@ -73,7 +74,8 @@ class Item {
 
 // A name meant as a file: its letters must never reach the synthesizer as data.
 bool NamesAFile(const std::string& name) {
-  return name.ends_with(".CFG") || name.ends_with(".SYX") || IsPathNotSwitch(name);
+  return name.ends_with(".CFG") || name.ends_with(".SYX") || name.ends_with(".MID") ||
+         name.ends_with(".MIDI") || IsPathNotSwitch(name);
 }
 
 bool TakeCommand(RunState& run, Item& item) {
@@ -85,8 +87,15 @@ bool TakeCommand(RunState& run, Item& item) {
 
 bool TakeScriptFile(RunState& run, Item& item) {
   const std::optional<std::string>& file = item.File(run);
-  if (!file || IsSysExFileName(*file)) return false;
+  if (!file || IsSysExFileName(*file) || IsMidiFileName(*file)) return false;
   RunScriptFile(run, *file);
+  return true;
+}
+
+bool TakeMidiFile(RunState& run, Item& item) {
+  const std::optional<std::string>& file = item.File(run);
+  if (!file || !IsMidiFileName(*file)) return false;
+  RunMidiFile(run, *file);
   return true;
 }
 
@@ -137,7 +146,8 @@ bool Refuse(RunState& run, Item& item) {
 constexpr bool (*kItemKinds[])(RunState& run, Item& item) = {
     TakeCommand,     // a name of the command table
     TakeScriptFile,  // names a file of items (NAME.CFG or NAME)
-    TakeSysExFile,   // names a file whose name ends in ".syx": system-exclusive messages
+    TakeMidiFile,    // names a file whose name ends in ".mid" or ".midi": timed events
+    TakeSysExFile,   // names a file whose name ends in ".syx": MIDI bytes
     TakeRawData,     // reads as hex MIDI data: sent with the next message
     Refuse,          // none of these: a warning, and nothing is sent
 };

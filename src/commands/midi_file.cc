@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "commands/command.h"
+#include "common/hex.h"
 #include "common/text.h"
+#include "mpu/sender.h"
 
 namespace kelvane {
 namespace {
@@ -35,6 +38,37 @@ uint64_t Plus(uint64_t a, uint64_t b) { return b > kSaturated - a ? kSaturated :
 constexpr auto kLater = [](const auto& a, const auto& b) {
   return a.tick != b.tick ? a.tick > b.tick : a.track > b.track;
 };
+
+// Event bytes shown in an announcement, at most this many.
+constexpr size_t kShownEventBytes = 32;
+
+bool IsNote(const MidiFileEvent& event) {
+  return !event.packet && event.bytes.size() >= 3 &&
+         (static_cast<uint8_t>(event.bytes[0]) & 0xF0) == 0x90 && event.bytes[2] != 0;
+}
+
+std::span<const uint8_t> BytesOf(const std::string& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// An event's announcement: its bytes as raw data is announced, in verbose mode with its time.
+std::string Description(const RunState& run, const MidiFileEvent& event) {
+  const std::string_view bytes(event.bytes);
+  std::string text = FormatHexBytes(bytes.substr(0, kShownEventBytes));
+  if (bytes.size() > kShownEventBytes) text += " ...";
+  if (run.verbose_mode) {
+    const std::string ms = std::to_string(event.time_us / 1000);
+    const std::string fraction = std::to_string(1000 + event.time_us % 1000).substr(1);
+    text += " at " + ms + "." + fraction + " ms";
+  }
+  return text;
+}
+
+// Waits until `due_ms` on the run's clock, if that is still to come.
+void WaitUntil(RunState& run, uint64_t due_ms) {
+  const uint64_t now_ms = run.clock->NowMs();
+  if (due_ms > now_ms) run.clock->DelayMs(static_cast<uint32_t>(due_ms - now_ms));
+}
 
 }  // namespace
 
@@ -157,6 +191,7 @@ bool MidiFileReader::ReadEvent(Track& track, Pending& pending) {
       const uint32_t length = quantity();
       pending.bytes = status == 0xF0 ? std::string(1, static_cast<char>(status)) : "";
       pending.bytes += take(length);
+      pending.packet = status == 0xF7;
       if (!pending.bytes.empty()) return true;
       continue;  // an empty escape sends nothing
     }
@@ -200,9 +235,105 @@ std::optional<MidiFileEvent> MidiFileReader::Next() {
     if (time_us == kSaturated || time_us / 1000 > kMaxMidiFileSpanMs) {
       throw MidiFileFault{.kind = MidiFileFault::Kind::kTooLong};
     }
-    return MidiFileEvent{.time_us = time_us, .bytes = std::move(pending.bytes)};
+    return MidiFileEvent{
+        .time_us = time_us, .bytes = std::move(pending.bytes), .packet = pending.packet};
   }
   return std::nullopt;
+}
+
+void RunMidiFile(RunState& run, const std::string& path) {
+  AnnounceFile(run, path);
+  SendMidiFile(run, path);
+}
+
+void SendMidiFile(RunState& run, const std::string& path) {
+  // Read and checked whole first: a file that is none sends nothing.
+  std::string file;
+  size_t events = 0;
+  std::optional<size_t> first_note;
+  // A SysEx whose F0 event has no F7 yet: its first event, and its bytes so far.
+  std::optional<size_t> open_sysex;
+  uint64_t open_bytes = 0;
+  try {
+    file = ReadMidiFile(run.files, path);
+    MidiFileReader reader(file);
+    while (const std::optional<MidiFileEvent> event = reader.Next()) {
+      const bool ends = event->bytes.back() == '\xF7';
+      if (open_sysex && !event->packet) {
+        throw MidiFileFault{.what = "a SysEx message at event " + std::to_string(*open_sysex + 1) +
+                                    " does not end"};
+      }
+      if (open_sysex) {
+        open_bytes += event->bytes.size();
+        if (ends) open_sysex.reset();
+      } else if (!event->packet && event->bytes[0] == '\xF0' && !ends) {
+        open_sysex = events;
+        open_bytes = event->bytes.size();
+      }
+      if (!first_note && IsNote(*event)) first_note = events;
+      ++events;
+    }
+  } catch (const MidiFileFault& fault) {
+    run.Warn(fault.Message(path));
+    return;
+  }
+  if (events == 0) {
+    run.Warn("No MIDI events in " + path);
+    return;
+  }
+  // A SysEx that the end of the file cuts short is left out, as a byte file's is.
+  const size_t whole = open_sysex.value_or(events);
+  const size_t sent = std::min(whole, run.whole_mid ? events : first_note.value_or(events));
+
+  SendMessage(run, "", "");  // raw data that waits goes first, as a message of its own
+  const uint64_t start_ms = run.clock->NowMs();
+  const uint64_t zero_ms = start_ms - std::min<uint64_t>(start_ms, kStartPauseMs);
+  const auto due_ms = [zero_ms](const MidiFileEvent& event) {
+    return zero_ms + (event.time_us + 999) / 1000;  // never before its time
+  };
+  MidiFileReader reader(file);
+  std::optional<MidiFileEvent> next = reader.Next();
+  size_t taken = 0;
+  while (next && taken < sent) {
+    MidiFileEvent event = std::move(*next);
+    next = reader.Next();
+    ++taken;
+    WaitUntil(run, due_ms(event));
+    const bool open_sysex = event.bytes[0] == '\xF0' && event.bytes.back() != '\xF7';
+    if (!open_sysex) {
+      SendBytes(run, BytesOf(event.bytes), Description(run, event));
+      continue;
+    }
+    // The F7 packets that go on with it, each at its time, are the rest of the one message,
+    // up to the packet that ends it with F7; any other event ends it as it stands.
+    const std::string description = Description(run, event);
+    std::string piece = std::move(event.bytes);
+    bool given = false;
+    bool ended = false;
+    SendBytesInPieces(run, description, [&]() -> std::span<const uint8_t> {
+      if (!given) {
+        given = true;
+        return BytesOf(piece);
+      }
+      if (ended || !next || !next->packet || taken >= sent) return {};
+      piece = std::move(next->bytes);
+      WaitUntil(run, due_ms(*next));
+      next = reader.Next();
+      ++taken;
+      ended = !piece.empty() && piece.back() == '\xF7';
+      return BytesOf(piece);
+    });
+  }
+  if (sent < whole) {
+    if (run.quiet_mode) run.PrintLine();
+    run.PrintLine("Sent the setup of " + Printable(path) + ": " + std::to_string(sent) +
+                  " events before its first note (" + std::to_string(whole - sent) +
+                  " later events left out; --whole-mid sends them).");
+  }
+  if (open_sysex && sent == whole) {
+    run.Warn(path + " ends inside a message: its last " + std::to_string(open_bytes) +
+             " bytes not sent");
+  }
 }
 
 }  // namespace kelvane

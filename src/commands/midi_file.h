@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_seam.h"
+#include "common/run_state.h"
 
 namespace kelvane {
 
@@ -23,6 +24,7 @@ inline constexpr uint64_t kMaxMidiFileSpanMs = 24ull * 60 * 60 * 1000;
 struct MidiFileEvent {
   uint64_t time_us = 0;
   std::string bytes;
+  bool packet = false;  // an F7 event: a SysEx's continuation packet, or an escape
   uint64_t time_ms() const { return time_us / 1000; }
 };
 
@@ -69,6 +71,7 @@ class MidiFileReader {
     size_t track = 0;
     std::optional<uint32_t> tempo{};
     std::string bytes{};
+    bool packet = false;
   };
   // Reads the track's next event that sends bytes or changes the tempo; false at its end.
   bool ReadEvent(Track& track, Pending& pending);
@@ -85,5 +88,17 @@ class MidiFileReader {
   // Time so far, in microseconds times the ticks per quarter note.
   uint64_t scaled_us_ = 0;
 };
+
+// A .mid item: announced as a script is, read whole and checked, then its events sent in
+// time order through the paced sender, each at its time or, when the pacing puts the sender
+// behind, as soon after it as the pacing lets; an F0 event and the F7 packets that go on
+// with it are one message. Times count as in the explained script: from the item's start,
+// less the pause a run makes before its first byte, so a .mid capture of the item gives back
+// the file's times. Unless run.whole_mid, only the setup is sent: the events before the first
+// Note On with a velocity above 0, and a line says so. A file that is none, too large or too
+// long warns and sends nothing.
+void RunMidiFile(RunState& run, const std::string& path);
+// The same for a file already announced (a script that turned out to be a MIDI file).
+void SendMidiFile(RunState& run, const std::string& path);
 
 }  // namespace kelvane

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "commands/interpreter.h"
+#include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/midi_file_maker.h"
+#include "testing/run_fixture.h"
 
 namespace kelvane {
 namespace {
 
 using testing::BigEndian;
+using testing::HexBytes;
 using testing::HexByteString;
 using testing::MakeMidiFile;
 using testing::Quantity;
@@ -159,6 +165,129 @@ TEST(MidiFileReader, ManyTracksAreReadFromTheOneCopy) {
   const std::vector<MidiFileEvent> events = ReadAll(MakeMidiFile(tracks));
   ASSERT_EQ(events.size(), tracks.size());
   for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].time_us, (i + 1) * 1000);
+}
+
+// ---- .mid items ---------------------------------------------------------------------------
+
+class MidiItemTest : public testing::RunFixture {
+ protected:
+  // The time of the first byte of each message sent, in order.
+  std::vector<uint64_t> MessageTimes(const std::vector<size_t>& sizes) const {
+    std::vector<uint64_t> times;
+    std::vector<uint64_t> data;
+    for (const auto& write : mpu.writes) {
+      if (write.address == 0x330) data.push_back(write.time_ms);
+    }
+    size_t at = 0;
+    for (size_t size : sizes) {
+      if (at < data.size()) times.push_back(data[at]);
+      at += size;
+    }
+    return times;
+  }
+  testing::TempFolder dir{testing::TempFolder::kAsWorkingDirectory};
+};
+
+// By default the setup: every event before the first Note On with a velocity above 0 (a
+// Note On of velocity 0 is none), each at its time, and a line after the item.
+TEST_F(MidiItemTest, TheSetupIsSentWithItsTimesAndTheNotesLeftOut) {
+  dir.Write("Song.MID", MakeMidiFile({{{0, "F0 05 7E 7F 09 01 F7"},
+                                       {100, "B0 07 64"},
+                                       {0, "C0 05"},
+                                       {150, "90 3C 00"},
+                                       {50, "90 3C 40"},
+                                       {10, "80 3C 00"}},
+                                      {{120, "FF 01 02 61 62"}}}));
+  run.byte_pause_ms = 0;
+  ProcessItem(run, "song.mid");
+  EXPECT_EQ(mpu.DataBytes(), HexBytes("F0 7E 7F 09 01 F7 B0 07 64 C0 05 90 3C 00"));
+  EXPECT_EQ(MessageTimes({6, 3, 2, 3}), (std::vector<uint64_t>{0, 100, 100, 250}));
+  EXPECT_EQ(Out(),
+            "Reading file Song.MID.\n"
+            "Sending F0 7E 7F 09 01 F7.........\nSending B0 07 64......\nSending C0 05.....\n"
+            "Sending 90 3C 00......\n"
+            "Sent the setup of Song.MID: 4 events before its first note (2 later events left "
+            "out; --whole-mid sends them).\n");
+  EXPECT_EQ(run.refusals, 0);
+
+  // --whole-mid: everything, the notes at their times, and nothing more said.
+  run.whole_mid = true;
+  clock.delays.clear();
+  EXPECT_EQ(Send("song.mid"), HexBytes("F0 7E 7F 09 01 F7 B0 07 64 C0 05 90 3C 00 90 3C 40 "
+                                       "80 3C 00"));
+  EXPECT_EQ(Out().find("Sent the setup"), std::string::npos);
+}
+
+// Pending raw data goes first; the pacing may put the sender behind, never ahead; a SysEx in
+// an F0 event and F7 packets is one message, each packet at its time; an escape is sent as
+// the bytes it holds; verbose mode shows each event's time. The file's time 0 is the item's
+// start less the run's start pause, as in its explained script.
+TEST_F(MidiItemTest, PacketsAreOneMessageAndTheSenderIsNeverAhead) {
+  dir.Write(
+      "dump.midi",
+      MakeMidiFile(
+          {{{0, "F0 03 43 10 4C"}, {40, "F7 04 00 00 7E F7"}, {0, "F7 01 F8"}, {1, "C0 01"}}}));
+  run.whole_mid = true;
+  run.verbose_mode = true;
+  run.pending_data = "F7";
+  clock.DelayMs(100);  // the item starts 100 ms into the run
+  ProcessItem(run, "DUMP.MIDI");
+  EXPECT_EQ(mpu.DataBytes(), HexBytes("F7 F0 43 10 4C 00 00 7E F7 F8 C0 01"));
+  // The file's time 0 is at 90. Pending data at 100 (10 ms), the SysEx from 110; its packet
+  // is due at 130, but the first part ends at 150; the escape, due at 130 too, and the
+  // program change, due at 131, each as soon as the pacing lets.
+  EXPECT_EQ(MessageTimes({1, 4, 4, 1, 2}), (std::vector<uint64_t>{100, 110, 150, 190, 200}));
+  EXPECT_EQ(Out(),
+            "Reading file dump.midi.\nSending F7... F7\n"
+            "Sending F0 43 10 4C at 0.000 ms... F0 43 10 4C 00 00 7E F7\n"
+            "Sending F8 at 40.000 ms... F8\nSending C0 01 at 41.000 ms... C0 01\n");
+}
+
+// What is no Standard MIDI File, or is too large, or holds no event, warns (status 3) and
+// sends nothing of it, and the run goes on; a SysEx cut short by the end of the file is
+// left out, with the rest sent.
+TEST_F(MidiItemTest, FilesThatAreNoneOrEmptyWarnAndSendNothing) {
+  const std::string good = MakeMidiFile({{{0, "C0 01"}}});
+  const struct {
+    std::string name;
+    std::string file;
+    std::string sent;
+    std::string warning;
+  } kCases[] = {
+      {"text.mid", "MODE=XG\r\n", "", "Not a MIDI file: text.mid (no MThd header)"},
+      {"cut.mid", good.substr(0, good.size() - 1), "",
+       "Not a MIDI file: cut.mid (chunk at byte 14 runs past the end)"},
+      {"empty.mid", MakeMidiFile({{{0, "FF 01 01 61"}}}), "", "No MIDI events in empty.mid"},
+      {"open.mid", MakeMidiFile({{{0, "C0 01"}, {5, "F0 03 43 10 4C"}}}), "C0 01",
+       "open.mid ends inside a message: its last 4 bytes not sent"},
+      {"broken.mid", MakeMidiFile({{{0, "F0 03 43 10 4C"}, {5, "C0 01"}}}), "",
+       "Not a MIDI file: broken.mid (a SysEx message at event 1 does not end)"},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    dir.Write(test.name, test.file);
+    run.refusals = 0;
+    EXPECT_EQ(Send(test.name), HexBytes(test.sent));
+    EXPECT_EQ(run.refusals, 1);
+    EXPECT_TRUE(Out().ends_with("WARNING: " + test.warning + "\n")) << Out();
+  }
+  dir.Write("large.mid", good);
+  std::filesystem::resize_file(dir / "large.mid", kMaxMidiFileBytes + 1);
+  EXPECT_TRUE(Send("large.mid").empty());
+  EXPECT_EQ(Out(),
+            "Reading file large.mid.\nWARNING: MIDI file too large: large.mid (16 MiB at "
+            "most)\n");
+}
+
+// Any file that starts with MThd is a .mid item, whatever its name: a script named like one
+// is sent as the file it is.
+TEST_F(MidiItemTest, AFileThatStartsWithMThdIsSentWhateverItsName) {
+  dir.Write("SETUP.CFG", MakeMidiFile({{{0, "C0 07"}}}));
+  dir.Write("plain", MakeMidiFile({{{0, "C1 07"}}}));
+  EXPECT_EQ(Send("setup"), HexBytes("C0 07"));
+  EXPECT_EQ(Out(), "Reading file SETUP.CFG.\nSending C0 07.....\n");
+  EXPECT_EQ(Send("plain"), HexBytes("C1 07"));
+  EXPECT_EQ(run.refusals, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "commands/command.h"
 #include "commands/interpreter.h"
+#include "commands/midi_file.h"
 #include "common/path.h"
 #include "common/stop.h"
 
@@ -59,8 +60,11 @@ void RunScriptFile(RunState& run, const std::string& path) {
   ScriptGuard guard(run, FolderOf(path));
   const std::unique_ptr<LineSource> reader = run.files.OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
+  // A MIDI file that can be read again from its start is sent as a .mid item.
   if (const std::optional<std::string> kind = reader->NotAScript()) {
+    const bool regular = reader->regular();
     reader->Close();
+    if (*kind == kMidiFileKind && regular) return SendMidiFile(run, path);
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
   }

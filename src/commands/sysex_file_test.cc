@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "commands/interpreter.h"
+#include "common/hex.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/run_fixture.h"
@@ -17,34 +19,61 @@ using testing::Bytes;
 
 using testing::ByteString;
 
-TEST(SysExScanner, FindsTheFirstFaultWithItsOffset) {
+// A byte file is split into its messages exactly as they stand, or refused where it is no
+// MIDI stream; a last message the end cuts short is its tail.
+TEST(ByteStreamMessages, SplitsAnyMidiStreamAsItStands) {
   const struct {
-    Bytes bytes;
+    std::string hex;
+    std::vector<std::string> messages;
     std::optional<std::string> fault;
-    size_t messages;
+    size_t tail;
   } cases[] = {
-      {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, std::nullopt, 1},
-      {{0xF0, 0xF7, 0xF0, 0x00, 0xF7}, std::nullopt, 2},
-      {{}, "no message", 0},
-      {{0xF0, 0x43, 0x10}, "ends inside a message", 0},
-      {{0x90, 0x3C, 0x40}, "byte 0 is 90", 0},        // no SysEx message at all
-      {{0xF0, 0x43, 0x80, 0xF7}, "byte 2 is 80", 0},  // a status byte inside
-      {{0xF0, 0x43, 0xF0, 0xF7}, "byte 2 is F0", 0},  // a second start inside
-      {{0xF0, 0x43, 0xF8, 0xF7}, "byte 2 is F8", 0},  // a real-time byte inside
-      {{0xF0, 0xF7, 0x00}, "byte 2 is 00", 1},        // a data byte between messages
-      {{0xF0, 0xF7, 0xF7}, "byte 2 is F7", 1},        // an end without a start
-      {{0xF0, 0xF7, 0x0A}, "byte 2 is 0A", 1},        // a line end after the last
+      {"F0 7E 7F 09 01 F7", {"F0 7E 7F 09 01 F7"}, std::nullopt, 0},
+      {"F0 F7 F0 00 F7", {"F0 F7", "F0 00 F7"}, std::nullopt, 0},
+      // Channel messages, running status, system common and real-time, in any order.
+      {"C0 01 B0 07 64 0A 20 F8 F0 43 10 4C 00 00 7E 00 F7 F2 00 01 F6 FE",
+       {"C0 01", "B0 07 64", "0A 20", "F8", "F0 43 10 4C 00 00 7E 00 F7", "F2 00 01", "F6", "FE"},
+       std::nullopt,
+       0},
+      {"C0 01 02 03", {"C0 01", "02", "03"}, std::nullopt, 0},  // program changes, running
+      // A real-time byte inside a message is part of it.
+      {"F0 43 F8 10 F7 90 3C F8 40", {"F0 43 F8 10 F7", "90 3C F8 40"}, std::nullopt, 0},
+      // The end cuts the last message: its bytes are the tail.
+      {"C0 01 F0 43 10 4C", {"C0 01"}, std::nullopt, 4},
+      {"F0 43 10 F8", {}, std::nullopt, 4},
+      {"B0 07", {}, std::nullopt, 2},
+      // No MIDI stream: a data byte with no status in force, an undefined status byte.
+      {"3C 40", {}, "byte 0 is 3C", 0},
+      {"F0 F7 00", {"F0 F7"}, "byte 2 is 00", 0},  // a SysEx ends running status
+      {"F2 00 00 01", {"F2 00 00"}, "byte 3 is 01", 0},
+      {"C0 01 F4", {"C0 01"}, "byte 2 is F4", 0},
+      {"F5", {}, "byte 0 is F5", 0},
+      {"F0 43 F9 F7", {}, "byte 2 is F9", 0},
+      {"90 3C FD 40", {}, "byte 2 is FD", 0},
+      // Nor is a message that a status byte cuts short, or an end with no start.
+      {"F0 43 10 90 3C 40", {}, "byte 3 is 90", 0},
+      {"C0 01 B0 07 C0 01", {"C0 01"}, "byte 4 is C0", 0},
+      {"F0 F7 F7", {"F0 F7"}, "byte 2 is F7", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    SysExScanner scanner;
-    // Fed in two pieces, split in the middle: a piece boundary changes nothing.
-    const std::span<const uint8_t> bytes(c.bytes);
-    scanner.Feed(bytes.first(bytes.size() / 2));
-    scanner.Feed(bytes.subspan(bytes.size() / 2));
-    EXPECT_EQ(scanner.Fault(), c.fault);
-    EXPECT_EQ(scanner.messages(), c.messages);
+    SCOPED_TRACE(c.hex);
+    const std::string bytes = testing::HexByteString(c.hex);
+    const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        bytes.size());
+    ByteStreamMessages messages(span);
+    std::vector<std::string> found;
+    for (std::span<const uint8_t> message = messages.Next(); !message.empty();
+         message = messages.Next()) {
+      found.push_back(FormatHexBytes(message));
+    }
+    EXPECT_EQ(found, c.messages);
+    EXPECT_EQ(messages.fault(), c.fault);
+    EXPECT_EQ(messages.tail(), c.tail);
+    const ByteFileCheck check = CheckByteFile(span);
+    EXPECT_EQ(check.fault, c.fault);
+    EXPECT_EQ(check.messages, c.messages.size());
   }
+  EXPECT_EQ(CheckByteFile({}).fault, "no message");
 }
 
 class SysExFileTest : public testing::RunFixture {
@@ -99,9 +128,10 @@ TEST_F(SysExFileTest, AnInvalidFileSendsNothingAndWarns) {
     std::string content;
     std::string warning;
   } cases[] = {
-      {"bad.syx", std::string("\xF0\x43\x10\xF7\xF0\x43\x90\xF7", 8),
-       "Invalid SysEx file bad.syx: byte 6 is 90"},
-      {"open.syx", "\xF0\x43\x10", "Invalid SysEx file open.syx: ends inside a message"},
+      {"bad.syx", std::string("\xF0\x43\x10\xF7\xF0\x43\xF5\xF7", 8),
+       "Invalid SysEx file bad.syx: byte 6 is F5"},
+      {"data.syx", std::string("\x3C\xF0\x43\x10\xF7", 5),
+       "Invalid SysEx file data.syx: byte 0 is 3C"},
       {"empty.syx", "", "Invalid SysEx file empty.syx: no message"},
   };
   for (const auto& c : cases) {
@@ -113,6 +143,30 @@ TEST_F(SysExFileTest, AnInvalidFileSendsNothingAndWarns) {
     EXPECT_EQ(run.pending_data, "F7");  // stays waiting
   }
   EXPECT_EQ(run.refusals, 3);
+}
+
+// Any MIDI stream is sent message by message, each with the pauses of a message; a last
+// message cut short is left out with one warning (status 3).
+TEST_F(SysExFileTest, MixedMessagesAreSentAndACutTailWarns) {
+  dir.Write("mixed.syx", testing::HexByteString("F0 43 10 4C 00 00 7E 00 F7 C0 05 B0 07 64 F8"));
+  run.message_pause_ms = 7;
+  ProcessItem(run, "mixed.syx");
+  EXPECT_EQ(mpu.DataBytes(), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7, 0xC0,
+                                    0x05, 0xB0, 0x07, 0x64, 0xF8}));
+  EXPECT_EQ(
+      Out(),
+      "Reading file mixed.syx.\nSending SYSEX MESSAGE 1 OF 4............\n"
+      "Sending MESSAGE 2 OF 4.....\nSending MESSAGE 3 OF 4......\nSending MESSAGE 4 OF 4....\n");
+  EXPECT_EQ(run.refusals, 0);
+  // The message pause after each of the four.
+  EXPECT_EQ(std::count(clock.delays.begin(), clock.delays.end(), 7u), 4);
+
+  dir.Write("dump.syx", testing::HexByteString("C0 05 F0 43 10 4C 00 00"));
+  EXPECT_EQ(Send("dump.syx"), (Bytes{0xC0, 0x05}));
+  EXPECT_EQ(Out(),
+            "Reading file dump.syx.\nSending MESSAGE 1 OF 1.....\n"
+            "WARNING: dump.syx ends inside a message: its last 6 bytes not sent\n");
+  EXPECT_EQ(run.refusals, 1);
 }
 
 TEST_F(SysExFileTest, AFileOverOneMebibyteIsRefusedUnread) {

@@ -1,21 +1,19 @@
 // The error report shared by every sink that writes to a file or device.
 #include "common/byte_sink.h"
 
-#include <cstring>
-
 #include "common/text.h"
 
 namespace kelvane {
 
 RunStop OutputError(const char* what, const std::string& path, int error_number, FileRole role) {
-  return OutputError(what, path, std::strerror(error_number), role);
+  return OutputError(what, path, ErrorReason(error_number).c_str(), role);
 }
 
 std::string RenameFailedNote(const std::string& path, int error_number, FileRole role) {
   return std::string(role == FileRole::kOutput ? "Output \"" : "Receive file \"") +
          Printable(path) +
          "\" written in place: its temporary file could not be renamed over it (" +
-         std::strerror(error_number) + ").";
+         ErrorReason(error_number) + ").";
 }
 
 RunStop OutputError(const char* what, const std::string& path, const char* reason, FileRole role) {

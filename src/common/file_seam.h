@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvane {
@@ -17,6 +18,9 @@ enum class LookupFailure {
   kMeansNoFile,  // nothing found (a comment line that is looked up in case it names a file)
 };
 
+// What NotAScript says of a file that starts with MThd.
+inline constexpr std::string_view kMidiFileKind = "a MIDI file";
+
 // A script file, read a line at a time.
 class LineSource {
  public:
@@ -24,6 +28,8 @@ class LineSource {
   // What the file is when it is no script ("a MIDI file", "binary data"); called before the
   // first Next.
   virtual std::optional<std::string> NotAScript() = 0;
+  // A regular file, which may be read again from its start (not a pipe or a terminal).
+  virtual bool regular() const = 0;
   // The next line without its line end, or the next piece of a line too long to hold whole;
   // false at the end of the file.
   virtual bool Next(std::string& line) = 0;

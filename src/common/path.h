@@ -11,10 +11,13 @@ namespace kelvane {
 struct PathRules {
   std::string_view separators;  // each character ends a folder's name
   bool drive_letters;           // "C:" in front names a drive
+  bool device_names;            // "NUL", "COM1.syx" name devices in every folder
 };
 
-inline constexpr PathRules kPosixPaths{.separators = "/", .drive_letters = false};
-inline constexpr PathRules kWindowsPaths{.separators = "/\\", .drive_letters = true};
+inline constexpr PathRules kPosixPaths{
+    .separators = "/", .drive_letters = false, .device_names = false};
+inline constexpr PathRules kWindowsPaths{
+    .separators = "/\\", .drive_letters = true, .device_names = true};
 
 // The rules of this build's system (chosen with the platform's files).
 const PathRules& SystemPaths();
@@ -33,6 +36,12 @@ bool IsRootedPath(std::string_view path, const PathRules& rules = SystemPaths())
 
 // Where the name after the folder (and drive) part of `path` starts.
 size_t NameStart(std::string_view path, const PathRules& rules = SystemPaths());
+
+// The device that the name `name` (one path component) stands for where the rules reserve
+// device names: CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 (also with the superscript
+// digits 1 to 3), CONIN$ and CONOUT$, in any case, with any extension and with dots and
+// blanks after it ("nul.syx", "Com1 .mid", "CON..."), in upper case; empty for a file's name.
+std::string DeviceName(std::string_view name, const PathRules& rules = SystemPaths());
 
 // The folder part of `path`: "" for a bare name; a root keeps its separator ("/", "C:\\"), a
 // drive's current folder stays "C:"; any other folder loses the separator after it.

@@ -64,5 +64,33 @@ TEST(PathRules, PathInFolderKeepsTheFolderOwnSeparator) {
   }
 }
 
+// Windows opens a device for these names in every folder, whatever follows them.
+TEST(PathRules, ReservedNamesAreDevicesOnWindowsOnly) {
+  const struct {
+    std::string name;
+    std::string device;  // on Windows; never one on POSIX
+  } cases[] = {
+      {"NUL", "NUL"},       {"nul.syx", "NUL"},
+      {"NUL.CFG", "NUL"},   {"Nul.tar.gz", "NUL"},
+      {"CON", "CON"},       {"con.", "CON"},
+      {"CON .mid", "CON"},  {"AUX...  ", "AUX"},
+      {"prn", "PRN"},       {"COM1", "COM1"},
+      {"com9.syx", "COM9"}, {"LPT1", "LPT1"},
+      {"lpt0", "LPT0"},     {"COM\xC2\xB9", "COM\xC2\xB9"},
+      {"CONIN$", "CONIN$"}, {"conout$.txt", "CONOUT$"},
+      {"CON:", "CON"},      {"NULL", ""},
+      {"NUL1", ""},         {"COM", ""},
+      {"COM10", ""},        {"LPTX", ""},
+      {"XCON", ""},         {".NUL", ""},
+      {"NUL_", ""},         {"", ""},
+      {"CONIN", ""},        {"NU L", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DeviceName(c.name, kWindowsPaths), c.device);
+    EXPECT_EQ(DeviceName(c.name, kPosixPaths), "");
+  }
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -46,6 +46,7 @@ struct RunState {
   // message, once its last byte's pause is over.
   uint32_t byte_pause_ms = kBytePauseMs;
   uint32_t message_pause_ms = 0;
+  bool whole_mid = false;        // a .mid item sends all its events, not only its setup
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;

@@ -1,8 +1,8 @@
 // Building the run-time error reports.
 #include "common/stop.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/text.h"
 
@@ -22,7 +22,8 @@ RunStop RuntimeError(int number, const std::string& place, const std::string& re
 }
 
 RunStop SystemError(int error_number, const std::string& place) {
-  return RuntimeError(error_number, place, std::strerror(error_number));
+  const int number = error_number >= kSystemOnlyError ? EIO : error_number;
+  return RuntimeError(number, place, ErrorReason(error_number));
 }
 
 }  // namespace kelvane

@@ -40,7 +40,17 @@ RunStop OutputFailure(std::string report);
 // A run-time error report: "Runtime error NNN at PLACE: REASON." with the number as status.
 RunStop RuntimeError(int number, const std::string& place, const std::string& reason);
 
-// Same, for a failed system call: the number and reason come from `error_number` (errno).
+// Same, for a failed system call: the number and reason come from `error_number` (errno,
+// or a system-only error, whose number is EIO's).
 RunStop SystemError(int error_number, const std::string& place);
+
+// An error of the system that no errno value stands for (a Windows error code such as a
+// link that loops), carried where an errno value goes: kSystemOnlyError plus its code, so
+// that its report keeps the system's own words instead of falling to "Input/output error".
+inline constexpr int kSystemOnlyError = 0x10000;
+
+// The reason a report gives for `error_number`: strerror's text, or for a system-only error
+// the system's own (defined with the system's files).
+std::string ErrorReason(int error_number);
 
 }  // namespace kelvane

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "commands/midi_file.h"
+#include "common/path.h"
 #include "common/stop.h"
 #include "mpu/sender.h"
 #include "testing/files.h"
@@ -86,6 +87,7 @@ TEST_F(ExplainTest, TheScriptSendsExactlyTheBytesItWasReadFrom) {
 // A name is quoted with its control characters escaped: one that holds newlines and hex
 // stays in the comment line and sends nothing of its own, from a .syx and from a .mid.
 TEST_F(ExplainTest, ANameThatHoldsLinesStaysInItsComment) {
+  if (SystemPaths().drive_letters) GTEST_SKIP() << "no Windows file name holds a line end";
   testing::TempFolder folder;
   const std::string gm = HexByteString("F0 7E 7F 09 01 F7");
   for (const std::string name :

@@ -10,6 +10,9 @@
 
 namespace kelvane {
 
+// The pause a run makes before the interface's ready check and its first byte
+// (milliseconds): a timed capture's first event comes that long after its start.
+inline constexpr uint32_t kStartPauseMs = 10;
 // The pause between polls of a busy interface (milliseconds).
 inline constexpr uint32_t kBusyPollMs = 10;
 // How long a busy interface is waited for before the run gives up (milliseconds).

@@ -1,7 +1,7 @@
 // WinMM MIDI output: each complete message of the stream parser as midiOutShortMsg (packed
 // low byte first) or, for a system exclusive message and any bytes outside a message, as
 // midiOutLongMsg with a prepared header, whose MHDR_DONE is waited for in the one wait, where
-// a break ends the wait. midiOutReset is never called: it would send All Notes Off and
+// a break ends the wait at once. midiOutReset is never called: it would send All Notes Off and
 // Sustain Off on every channel.
 #include "outputs/midi_out_windows.h"
 
@@ -17,10 +17,6 @@
 
 namespace kelvane {
 namespace {
-
-// How long the end of the run waits for a long message still with the driver (ms): after a
-// break it is not cut short again, but it is not waited for forever either.
-constexpr DWORD kFinishWaitMs = 2000;
 
 std::vector<std::string> DeviceNames(const MidiOutCalls& calls) {
   std::vector<std::string> names;
@@ -62,7 +58,7 @@ class MidiOut : public ByteSink, private MidiMessageSink {
 
   void Finish() override {
     if (handle_ == nullptr) return;
-    if (!sending_) parser_.Finish();
+    if (!sending_ && !failed_) parser_.Finish();
     if (const MMRESULT result = Close(); result != MMSYSERR_NOERROR) Fail(result);
   }
 
@@ -79,51 +75,62 @@ class MidiOut : public ByteSink, private MidiMessageSink {
   void SysEx(std::string_view bytes, SysExPart, uint64_t) override { LongMessage(bytes); }
   void Escape(std::string_view bytes, uint64_t) override { LongMessage(bytes); }
 
-  // Returns once the driver is done with the bytes; a break ends the wait (the header stays
-  // with the driver until the end of the run, which waits for it a while).
+  // Returns once the driver is done with the bytes; a break ends the wait (the header then
+  // stays with the driver: see Close). A header the driver refuses is let go at once: it
+  // was never the driver's.
   void LongMessage(std::string_view bytes) {
-    buffer_.assign(bytes);
-    header_ = MIDIHDR{};
-    header_.lpData = buffer_.data();
-    header_.dwBufferLength = header_.dwBytesRecorded = static_cast<DWORD>(buffer_.size());
-    MMRESULT result = calls_.prepare_header(handle_, &header_, sizeof header_);
-    if (result == MMSYSERR_NOERROR) {
-      prepared_ = true;
-      ResetEvent(done_);
-      result = calls_.long_msg(handle_, &header_, sizeof header_);
-    }
+    if (!long_) long_ = std::make_unique<LongBuffer>();
+    MIDIHDR& header = long_->header;
+    long_->bytes.assign(bytes);
+    header = MIDIHDR{};
+    header.lpData = long_->bytes.data();
+    header.dwBufferLength = header.dwBytesRecorded = static_cast<DWORD>(long_->bytes.size());
+    MMRESULT result = calls_.prepare_header(handle_, &header, sizeof header);
     if (result != MMSYSERR_NOERROR) Fail(result);
+    prepared_ = true;
+    ResetEvent(done_);
+    result = calls_.long_msg(handle_, &header, sizeof header);
+    if (result != MMSYSERR_NOERROR) {
+      Unprepare();
+      Fail(result);
+    }
     sending_ = true;
-    while ((header_.dwFlags & MHDR_DONE) == 0) {
+    while ((header.dwFlags & MHDR_DONE) == 0) {
       if (WaitForHandle(done_, -1) == WaitResult::kStopped) CheckUserBreak();
     }
     sending_ = false;
-    Unprepare();
+    if (result = Unprepare(); result != MMSYSERR_NOERROR) Fail(result);
   }
 
   MMRESULT Unprepare() {
     if (!prepared_) return MMSYSERR_NOERROR;
     prepared_ = false;
-    return calls_.unprepare_header(handle_, &header_, sizeof header_);
+    return calls_.unprepare_header(handle_, &long_->header, sizeof long_->header);
   }
 
-  // Waits a while for a long message still out, then lets the device go.
+  // Lets the device go. A long message is out only after a break cut its wait: the end of
+  // the run does not wait for it, and its header and bytes are left to the driver, which may
+  // still be sending them, until the process ends (freed, the driver would write its
+  // MHDR_DONE into memory no longer its own); the close then refuses, and is not reported.
   MMRESULT Close() {
     if (handle_ == nullptr) return MMSYSERR_NOERROR;
-    for (DWORD waited = 0;
-         prepared_ && (header_.dwFlags & MHDR_DONE) == 0 && waited < kFinishWaitMs; waited += 10) {
-      WaitForSingleObject(done_, 10);
+    const bool held = prepared_ && (long_->header.dwFlags & MHDR_DONE) == 0;
+    MMRESULT result = MMSYSERR_NOERROR;
+    if (held) {
+      static_cast<void>(long_.release());
+      prepared_ = false;
+    } else {
+      result = Unprepare();
     }
-    MMRESULT result =
-        (header_.dwFlags & MHDR_DONE) != 0 || !prepared_ ? Unprepare() : MIDIERR_STILLPLAYING;
     const MMRESULT closed = calls_.close(handle_);
-    if (result == MMSYSERR_NOERROR) result = closed;
+    if (result == MMSYSERR_NOERROR && !held) result = closed;
     handle_ = nullptr;
-    CloseHandle(done_);
+    if (!held) CloseHandle(done_);  // else the driver may still signal it
     return result;
   }
 
   [[noreturn]] void Fail(MMRESULT result) {
+    failed_ = true;
     const std::string reason = ErrorText(calls_, result);
     throw OutputError("write", name_, reason.c_str());
   }
@@ -133,10 +140,14 @@ class MidiOut : public ByteSink, private MidiMessageSink {
   HMIDIOUT handle_ = nullptr;
   HANDLE done_ = nullptr;  // signalled by the driver: open, each MHDR_DONE, close
   MidiStreamParser parser_{*this};
-  std::string buffer_;  // the long message the driver holds
-  MIDIHDR header_{};
+  struct LongBuffer {
+    MIDIHDR header{};
+    std::string bytes;
+  };
+  std::unique_ptr<LongBuffer> long_;  // the long message the driver holds
   bool prepared_ = false;
   bool sending_ = false;  // a long message was out when the run stopped
+  bool failed_ = false;   // a call failed: nothing more goes out, also not from Finish
 };
 
 // WinMM lists two identical units under one name: the list numbers the second.

@@ -25,6 +25,7 @@ struct Devices {
   std::vector<std::wstring> names{L"Microsoft GS Wavetable Synth", L"VirMIDI 0-0", L"VirMIDI 0-1"};
   MMRESULT open_result = MMSYSERR_NOERROR;
   bool done_at_once = true;  // a long message is MHDR_DONE when midiOutLongMsg returns
+  MMRESULT long_result = MMSYSERR_NOERROR;  // what midiOutLongMsg answers
   HANDLE event = nullptr;
   UINT opened_id = 99;
   std::vector<std::string> calls;      // "short 90 3C 7F", "long F0 ... F7", "prepare", ...
@@ -70,6 +71,10 @@ MMRESULT WINAPI FakePrepare(HMIDIOUT, LPMIDIHDR header, UINT) {
 
 MMRESULT WINAPI FakeLong(HMIDIOUT, LPMIDIHDR header, UINT) {
   if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
+  if (devices->long_result != MMSYSERR_NOERROR) {
+    devices->calls.push_back("long refused");
+    return devices->long_result;
+  }
   devices->calls.push_back("long " +
                            HexText(std::string_view(header->lpData, header->dwBytesRecorded)));
   devices->out = header;
@@ -77,8 +82,9 @@ MMRESULT WINAPI FakeLong(HMIDIOUT, LPMIDIHDR header, UINT) {
   return MMSYSERR_NOERROR;
 }
 
+// As WinMM: a header the driver holds and has not marked done stays prepared.
 MMRESULT WINAPI FakeUnprepare(HMIDIOUT, LPMIDIHDR header, UINT) {
-  if ((header->dwFlags & MHDR_DONE) == 0) return MIDIERR_STILLPLAYING;
+  if (devices->out == header && (header->dwFlags & MHDR_DONE) == 0) return MIDIERR_STILLPLAYING;
   devices->calls.push_back("unprepare");
   devices->out = nullptr;
   return MMSYSERR_NOERROR;
@@ -258,6 +264,50 @@ TEST_F(MidiOutTest, BreakDuringTheWaitForDoneStopsTheRun) {
   out->Finish();
   EXPECT_EQ(devices_.calls.back(), "close");
   EXPECT_EQ(devices_.calls[devices_.calls.size() - 2], "unprepare");
+}
+
+// A long message the driver refuses (one longer than it takes) was never the driver's: one
+// error line, the header let go at once, and the end of the run neither waits for it nor
+// reports it again.
+TEST_F(MidiOutTest, ALongMessageTheDriverRefusesIsLetGoAtOnce) {
+  devices_.long_result = MMSYSERR_INVALPARAM;
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "1");
+  try {
+    for (char byte : HexByteString("F0 7E 7F 09 01 F7 90 3C")) {
+      out->Put(static_cast<uint8_t>(byte));
+    }
+    FAIL() << "no stop";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(), "ERROR: cannot write output \"midi:1\": fault 11");
+  }
+  EXPECT_NO_THROW(out->Finish());
+  EXPECT_EQ(devices_.calls,
+            (std::vector<std::string>{"open", "prepare", "long refused", "unprepare", "close"}));
+}
+
+// After a break cut the wait for MHDR_DONE, the end of the run lets the device go at once and
+// says nothing of the message cut: its header and bytes stay the driver's, whole.
+TEST_F(MidiOutTest, ABreakLeavesTheLongMessageToTheDriverAndEndsAtOnce) {
+  devices_.done_at_once = false;
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "1");
+  std::thread user([&] {
+    while (devices->out == nullptr) Sleep(1);
+    OnConsoleControl(CTRL_C_EVENT);
+  });
+  EXPECT_THROW(
+      for (char byte
+           : HexByteString("F0 43 10 4C 00 00 7E 00 F7")) out->Put(static_cast<uint8_t>(byte)),
+      RunStop);
+  user.join();
+  EXPECT_NO_THROW(out->Finish());
+  EXPECT_EQ(devices_.calls, (std::vector<std::string>{"open", "prepare",
+                                                      "long F0 43 10 4C 00 00 7E 00 F7", "close"}));
+  const MIDIHDR* held = devices_.out;
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(HexText(std::string_view(held->lpData, held->dwBytesRecorded)),
+            "F0 43 10 4C 00 00 7E 00 F7");
+  EXPECT_NE(held->dwFlags & MHDR_PREPARED, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Reading script files a line at a time, the same on every system.
 #include "system/script_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "common/stop.h"
@@ -22,6 +24,8 @@ LineReader::LineReader(const std::string& path) : path_(path) {
   const bool by_path = path.find('/') != std::string::npos;
   fd_ = UniqueFd(by_path ? OpenForReading(path) : OpenRegularFile(path));
   if (!fd_.valid()) throw SystemError(errno, path_);
+  struct stat info;
+  regular_ = ::fstat(fd_.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> LineReader::NotAScript() {
@@ -30,7 +34,7 @@ std::optional<std::string> LineReader::NotAScript() {
     return std::nullopt;
   }
   const std::string_view head = std::string_view(buffer_).substr(0, kScriptCheckBytes);
-  if (head.starts_with("MThd")) return "a MIDI file";
+  if (head.starts_with("MThd")) return std::string(kMidiFileKind);
   if (head.starts_with("\x7F"
                        "ELF") ||
       head.find('\0') != std::string_view::npos) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/file_seam.h"
 #include "common/line_keeper.h"
@@ -40,6 +41,8 @@ class LineReader final : public LineSource {
   // data" (an ELF program, or a NUL byte among its first kScriptCheckBytes); nothing for a
   // script. Called before the first Next.
   std::optional<std::string> NotAScript() override;
+  // A regular file, which may be read again from its start (not a pipe or a terminal).
+  bool regular() const override { return regular_; }
 
   // The next line without its line end, or the next piece of a line of raw data that has
   // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
@@ -58,6 +61,7 @@ class LineReader final : public LineSource {
   size_t position_ = 0;
   bool ended_ = false;
   bool after_carriage_return_ = false;
+  bool regular_ = false;
   bool continues_ = false;  // the line given last goes on
   LineKeeper keeper_;       // of the line being read
 };

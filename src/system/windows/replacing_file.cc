@@ -1,8 +1,9 @@
 // Files replaced on Windows: the temporary file is closed, then moved over the name with
 // MoveFileExW (Windows renames no open file); where that fails, its content is written in
-// place. A read-only file, a device (NUL, COM1) or a folder that takes no new file is written
-// in place, where its own refusal is the answer. Files have no owner or inode here that the
-// run could keep or find again, so no old content is kept.
+// place. A read-only file, a device (NUL, COM1, also named with an extension: "NUL.syx") or
+// a folder that takes no new file is written in place, where its own refusal is the answer:
+// "NUL.syx" is a discard. Files have no owner or inode here that the run could keep or find
+// again, so no old content is kept.
 #include "system/replacing_file.h"
 
 #include <fcntl.h>
@@ -25,8 +26,10 @@ constexpr int kNameAttempts = 100;
 constexpr size_t kCopyPieceBytes = 64 * 1024;
 
 // Whether `path` is a file the temporary file may take the place of: a writable regular file,
-// or no file at all yet.
+// or no file at all yet. A device's reserved name ("NUL.syx") is known by the name itself:
+// Wine gives it no FILE_ATTRIBUTE_DEVICE.
 bool MayReplace(const std::string& path) {
+  if (!DeviceName(path.substr(NameStart(path))).empty()) return false;
   const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
   constexpr DWORD kNotPlain =

@@ -32,13 +32,25 @@ bool MeansNoEntry(int error) {
   return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
 }
 
-// The entry `path` names, and its name on disk. A device name (NUL, COM1) is no file.
+// Why an entry that its folder lists cannot be looked at (Wine's search answers "no more
+// files" for it): a link that loops keeps the system's reason, one whose target is missing
+// fails as "no such file", as on POSIX systems; either is a failure, not "no file".
+int EntryFailure(const std::string& path) {
+  const bool looked = GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return ErrnoFromWindowsError(looked ? ERROR_NO_MORE_FILES : GetLastError());
+}
+
+// The entry `path` names, and its name on disk. A device name (NUL, COM1) is no file: it is
+// known by its name, since Wine gives such a name no FILE_ATTRIBUTE_DEVICE.
 Kind Look(const std::string& path, std::string& on_disk) {
+  if (!DeviceName(path.substr(NameStart(path))).empty()) return Kind::kNone;
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileExW(Widen(path).c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
-    const int error = ErrnoFromWindowsError(GetLastError());
+    const DWORD code = GetLastError();
+    if (code == ERROR_NO_MORE_FILES) throw LookupFailed{EntryFailure(path)};
+    const int error = ErrnoFromWindowsError(code);
     if (MeansNoEntry(error)) return Kind::kNone;
     throw LookupFailed{error};
   }
@@ -68,6 +80,8 @@ size_t LeadLength(const std::string& name) {
 // Walks the name one component at a time; folders lead on, the last must be a regular file.
 std::optional<std::string> Find(const std::string& name) {
   const std::string_view separators = SystemPaths().separators;
+  // A name that ends in a separator names a folder, never a file ("sub\", "Z:\tmp\" as typed).
+  if (IsPathSeparator(name.back())) return std::nullopt;
   size_t start = LeadLength(name);
   std::string found = name.substr(0, start);
   while (start < name.size()) {

@@ -25,7 +25,10 @@ TEST(WindowsFiles, NamesInAnyCaseFindTheNameOnDisk) {
       {"EXAMPLES/Setup.Cfg", "Examples/SETUP.CFG"},
       {"examples\\\\sub/HALL.CFG", "Examples\\\\Sub/Hall.cfg"},  // separators as typed
       {".\\examples\\..\\Examples\\setup.cfg", ".\\Examples\\..\\Examples\\SETUP.CFG"},
-      {"examples\\sub", std::nullopt},  // a folder is no script
+      {"examples\\sub", std::nullopt},    // a folder is no script
+      {"examples\\sub\\", std::nullopt},  // nor with a separator after it
+      {"examples/sub/", std::nullopt},
+      {"examples\\.\\", std::nullopt},
       {"examples\\setup.cfg\\", std::nullopt},
       {"examples\\*.cfg", std::nullopt},  // no pattern
       {"examples\\missing.cfg", std::nullopt},
@@ -38,6 +41,21 @@ TEST(WindowsFiles, NamesInAnyCaseFindTheNameOnDisk) {
   // From a rooted path the lead (drive and root) stays as given.
   const std::string rooted = folder.path() + "\\EXAMPLES\\setup.CFG";
   EXPECT_EQ(FindFile(rooted), folder.path() + "\\Examples\\SETUP.CFG");
+  EXPECT_EQ(FindFile(folder.path() + "\\Examples\\"), std::nullopt);
+}
+
+// Windows opens a device for a reserved name in any folder; Wine reports such a name as a
+// plain file (attributes 0x20), so only the name tells. None is a script, even where a file
+// of that name could be made.
+TEST(WindowsFiles, DeviceNamesAreNoFiles) {
+  const testing::TempFolder folder(testing::TempFolder::kAsWorkingDirectory);
+  folder.Write("Examples/SETUP.CFG", "XG\r\n");
+  for (const char* name : {"NUL", "nul.cfg", "NUL.CFG", "AUX", "COM1", "com1.syx", "CON", "CON.CFG",
+                           "CONIN$", "CONOUT$", "PRN", "LPT1", "Nul .cfg", "con...",
+                           "examples\\NUL", "Examples/aux.cfg", "NUL\\setup.cfg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FindFile(name), std::nullopt);
+  }
 }
 
 TEST(WindowsFiles, NonAsciiNamesAreUtf8) {

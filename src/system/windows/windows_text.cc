@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "common/stop.h"
+
 namespace kelvane {
 
 std::wstring Widen(std::string_view text) {
@@ -58,7 +60,7 @@ int ErrnoFromWindowsError(unsigned long error) {
     case ERROR_OPERATION_ABORTED:
       return EINTR;
     default:
-      return EIO;
+      return kSystemOnlyError + static_cast<int>(error);
   }
 }
 

@@ -12,7 +12,8 @@ std::wstring Widen(std::string_view text);
 // UTF-16 to UTF-8.
 std::string Narrow(std::wstring_view text);
 
-// The errno value closest to a Windows error code (GetLastError); EIO for one without.
+// The errno value closest to a Windows error code (GetLastError); for one without, the code
+// as a system-only error (kSystemOnlyError plus the code), whose report gives its own text.
 int ErrnoFromWindowsError(unsigned long error);
 
 }  // namespace kelvane
