@@ -6,6 +6,7 @@
 #include "commands/command.h"
 #include "commands/interpreter.h"
 #include "commands/midi_file.h"
+#include "commands/pauses.h"
 #include "common/path.h"
 #include "common/stop.h"
 
@@ -68,6 +69,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
   }
+  PauseScope pauses(run);
   std::string line;
   PiecedLine pieced;
   bool in_pieces = false;  // the line being read comes in pieces
@@ -80,6 +82,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
     }
   }
   reader->Close();
+  pauses.End();
 }
 
 void RunStandardInput(RunState& run) {
