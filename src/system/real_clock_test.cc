@@ -89,7 +89,7 @@ TEST(RealClock, APauseWithInputToReadPollsItAtEveryStep) {
     std::vector<int64_t> polls_ns;
     clock.SetIdlePoll([&polls_ns] { polls_ns.push_back(stand_in_ns); });
     const int64_t start_ns = stand_in_ns;
-    after_byte ? clock.PauseAfterByte(10) : clock.DelayMs(10);
+    after_byte ? clock.PauseAfterByte(10'000) : clock.DelayMs(10);  // 10 ms either way
     const int64_t end_ns = start_ns + 10'000'000;
     ASSERT_GE(polls_ns.size(), static_cast<size_t>(10'000'000 / RealClock::kIdlePollNs));
     // Each step is one wait of at most kIdlePollNs and a few looks at the clock.
