@@ -153,6 +153,20 @@ TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {
   EXPECT_EQ(Captured(), Bytes{0xF7});
 }
 
+// A switch written in a script does not act there, and the run says so, once a line; the
+// old-style comment lines stay silent.
+TEST_F(ProgramTest, ASwitchInAScriptWarnsThatItIsAComment) {
+  dir.Write("SETUP.CFG", "/D=3\r\n/ device 3 above\r\n--byte-pause=0\r\n-- end --\r\nXG_RESET\r\n");
+  const ChildResult result = Run({"SETUP", "/Q"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "WARNING: /D=3 in SETUP.CFG is a comment: switches hold only on the command line\n"
+            "WARNING: --byte-pause=0 in SETUP.CFG is a comment: switches hold only on the command "
+            "line; in a script BYTE_PAUSE= sets it, in hex\n");
+  // Device number 0 still: XG's 10.
+  EXPECT_EQ(Captured(), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}));
+}
+
 TEST_F(ProgramTest, ScriptsNamedOnTheCommandLine) {
   dir.Write("xg.cfg", "mode=xg\r\n- a comment line\r\nsub\r\n");
   dir.Write("SUB.CFG", "R_TYPE=HALL1\nF0 7E 7F 09 01 F7\n");

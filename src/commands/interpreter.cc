@@ -29,6 +29,19 @@ bool IsIgnored(const std::string& text) {
   return text[0] == '/' && !IsPathNotSwitch(text);
 }
 
+// The line without the blanks at its ends and a "//" comment that follows a blank.
+std::string Trimmed(std::string_view line) {
+  std::string text(line);
+  if (size_t comment = text.find("//"); comment != std::string::npos && comment > 0 &&
+                                        (text[comment - 1] == ' ' || text[comment - 1] == '\t')) {
+    text.erase(comment);
+  }
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 CommandCall Split(std::string text) {
   CommandCall call;
   if (size_t equals = text.find('='); equals != std::string::npos) {
@@ -187,6 +200,15 @@ using ItemKind = bool (*)(RunState& run, Item& item);
 // Runs the item as the first kind that takes it, and says which did; none for an item that is
 // ignored. `dot`: the quiet mode's dot for the item.
 ItemKind RunItem(RunState& run, std::string_view text, bool dot) {
+  // A switch written in a script is a comment there, but the user meant it to act: say so.
+  if (run.script_depth > 0 && run.switch_in_script != nullptr) {
+    const std::string line = Trimmed(text);
+    if (const std::optional<std::string> hint = run.switch_in_script(line)) {
+      run.Warn(line + " in " + run.script_path +
+               " is a comment: switches hold only on the command line" + *hint);
+      return nullptr;
+    }
+  }
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return nullptr;
   Item item(*call);
