@@ -8,6 +8,7 @@
 #include "commands/scripts.h"
 #include "commands/sysex_file.h"
 #include "common/hex.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "mpu/sender.h"
 
@@ -147,11 +148,27 @@ bool TakeRawData(RunState& run, Item& item) {
   return true;
 }
 
+// The folder an item names where a script was looked for (NAME, NAME.CFG, here or beside the
+// script being read), as the item names it; nothing when there is none.
+std::optional<std::string> FolderNamed(RunState& run, const std::string& given) {
+  if (given.empty()) return std::nullopt;
+  for (const std::string& name : {given + ".CFG", given}) {
+    if (run.files.IsFolder(name)) return name;
+    if (!run.script_folder.empty() && !IsRootedPath(name) &&
+        run.files.IsFolder(PathInFolder(run.script_folder, name))) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 // The name in the warning is the user's, as written.
 bool Refuse(RunState& run, Item& item) {
   const std::string& name = item.call().name;
   const std::string& given = item.call().given_name;
-  if (NamesAFile(name)) {
+  if (const std::optional<std::string> folder = FolderNamed(run, given)) {
+    run.Warn("Not a script: " + *folder + " (is a directory)");
+  } else if (NamesAFile(name)) {
     run.Warn("File not found: " + given);
   } else if (std::optional<std::string_view> meant = SuggestCommand(name)) {
     run.Warn("Unknown command or file: " + given + " (did you mean " + std::string(*meant) + "?)");
