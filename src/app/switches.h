@@ -39,6 +39,7 @@ struct SwitchPass {
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   bool settings = false;  // the items are read as settings, and a script written of them
   bool changes = false;   // ... only what differs from the defaults
+  std::optional<std::string> input = {};  // the MIDI input beside midi: (after "midi:")
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
   // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
@@ -78,6 +79,7 @@ void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
 void ApplyWholeMid(SwitchPass& pass);
+void ApplyInput(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -109,6 +111,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
     Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
+    Switch{.letter = '\0', .long_name = "input", .takes_value = true, .apply = ApplyInput},
 };
 
 // Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second
