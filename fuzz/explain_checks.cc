@@ -51,7 +51,7 @@ std::string ExplainAndCheck(std::span<const uint8_t> capture) {
   RunState run(console);
   run.port = &mpu;
   run.clock = &clock;
-  run.byte_pause_ms = 0;
+  run.pauses.byte_us = 0;
   run.quiet_mode = true;
   // The switches the script's run line (its second line) gives, as its user would.
   const size_t run_line = script.find('\n') + 1;

@@ -2,7 +2,8 @@
 # install rules.
 
 # Every sample script, run through a capture and compared with examples/expected/NAME.syx.
-file(GLOB example_scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.CFG)
+include(${CMAKE_CURRENT_LIST_DIR}/sample_scripts.cmake)
+kelvane_captured_examples(example_scripts)
 foreach(script ${example_scripts})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME example.${name}

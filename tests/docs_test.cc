@@ -19,6 +19,7 @@
 #include "testing/expected_messages.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
+#include "testing/sample_scripts.h"
 
 namespace kelvane {
 namespace {
@@ -339,7 +340,8 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
       for (char c : std::string_view("0123456789ABCDEF")) {
         if (!one || c == channel[0]) add(std::string("B").append(1, c) + controller + call->value2);
       }
-    } else if (name == "DELAY" || name == "MPU_RESET") {
+    } else if (std::ranges::find(testing::kCommandsWithoutMessage, name) !=
+               std::end(testing::kCommandsWithoutMessage)) {
     } else if (const auto named =
                    script.parent_path() / (name.ends_with(".CFG") ? name : name + ".CFG");
                std::filesystem::exists(named)) {
@@ -355,6 +357,7 @@ std::string OracleBytes(const std::filesystem::path& script, int depth = 0) {
 TEST(Examples, ExpectedFilesHoldWhatTheOracleSays) {
   for (const auto& script : ExampleScripts()) {
     SCOPED_TRACE(script.filename().string());
+    if (testing::WaitsForAnswers(script)) continue;  // no capture: the listening tests run it
     const std::filesystem::path expected =
         kSourceDir / "examples/expected" / (script.stem().string() + ".syx");
     EXPECT_EQ(ReadExistingFile(expected), OracleBytes(script));

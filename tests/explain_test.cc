@@ -16,6 +16,7 @@
 #include "testing/midi_file_maker.h"
 #include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
+#include "testing/sample_scripts.h"
 
 namespace kelvane::testing {
 namespace {
@@ -28,7 +29,9 @@ const fs::path kExamples = KELVANE_EXAMPLES;
 std::vector<std::string> Examples() {
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(kExamples)) {
-    if (entry.path().extension() == ".CFG") names.push_back(entry.path().stem().string());
+    if (entry.path().extension() == ".CFG" && !WaitsForAnswers(entry.path())) {
+      names.push_back(entry.path().stem().string());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -280,6 +280,29 @@ TEST_F(Listening, DumpAllAsksForEveryBlockOfBasicXg) {
   EXPECT_NE(settings.out.find("\nP_VOLUME=F=4B\n"), std::string::npos) << settings.out;
 }
 
+// The sample that saves the state, as the README runs it, and the save sent back.
+TEST_F(Listening, TheSaveSampleSavesAndTheSaveRestores) {
+  synthesizer_.whole_blocks = true;
+  const std::string saved = folder_ / "state.syx";
+  const ChildResult save =
+      RunChild({.arguments = {"/O=" + synthesizer_.path(), "--receive=" + saved, "--timeout=200",
+                              "--byte-pause=0", "SAVE"},
+                .directory = KELVANE_EXAMPLES});
+  ASSERT_EQ(save.status, 0) << save.err;
+  EXPECT_NE(save.out.find("\nReceived 197 of 197 blocks.\n"), std::string::npos) << save.out;
+  const Bytes state = ReadExistingFile(saved);
+  EXPECT_EQ(state.size(), 197u * 11 + 7 + 14 + 6 + 15 + 6 + 33 + 6 + 16 * (41 + 63) + 158 * 16);
+  const size_t heard = synthesizer_.heard().size();
+  const ChildResult restore = Run({"--byte-pause=0", saved});
+  ASSERT_EQ(restore.status, 0) << restore.err;
+  // The stand-in reads what the run wrote in its own time.
+  for (int i = 0; i < 200 && synthesizer_.heard().size() < heard + state.size(); ++i) {
+    usleep(10 * 1000);
+  }
+  const Bytes restored = synthesizer_.heard().substr(heard);
+  EXPECT_TRUE(restored == state) << restored.size() << " bytes sent of " << state.size();
+}
+
 // A board that cannot answer costs three timeouts, not 197.
 TEST_F(Listening, DumpAllEndsAfterThreeBlocksInARowThatDoNotCome) {
   synthesizer_.silent = true;

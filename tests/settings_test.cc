@@ -9,6 +9,7 @@
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/program_text.h"
+#include "testing/sample_scripts.h"
 
 namespace kelvane::testing {
 namespace {
@@ -46,7 +47,7 @@ void ExpectRoundTrip(const std::string& item, const std::string& directory) {
 TEST(Settings, EverySampleScriptComesBackTheSame) {
   int checked = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(kExamples)) {
-    if (entry.path().extension() != ".CFG") continue;
+    if (entry.path().extension() != ".CFG" || WaitsForAnswers(entry.path())) continue;
     ExpectRoundTrip(entry.path().stem().string(), kExamples.string());
     ++checked;
   }
@@ -99,6 +100,25 @@ TEST(Settings, ScriptOfADumpAndItsChanges) {
             "// kelvane --device=2 NAME\n"
             "// only what differs from the defaults after XG System On (the input holds no "
             "reset)\n");
+}
+
+// A data set kept as data for its wrong checksum is sent again only with the check off: the
+// run line says so, and read with it the script comes back the same.
+TEST(Settings, DataWithAWrongChecksumKeepsItsRunLine) {
+  TempFolder folder;
+  folder.Write("bad.syx", HexByteString("F0 41 10 42 12 40 01 33 40 4D F7"));
+  const ChildResult first = RunSettings({"--settings", "bad.syx"}, folder.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "// bad.syx: 11 bytes; the settings they make, by kelvane --settings\n"
+            "// kelvane --checksums=off NAME\n"
+            "F0H 41H 10H 42H 12H 40H 01H 33H 40H 4DH F7H  // GS data set 40 01 33 = 40 (checksum "
+            "wrong)\n");
+  folder.Write("again.cfg", first.out);
+  const ChildResult second =
+      RunSettings({"--settings", "--checksums=off", "again.cfg"}, folder.path());
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Body(second.out), Body(first.out));
 }
 
 TEST(Settings, UsageErrorsAndWarnings) {

@@ -1,6 +1,9 @@
 // Black-box tests of setup files as users keep them: checksums checked before a message given
-// to the run is sent. Console text as one terminal shows it, the bytes sent, the exit status.
+// to the run is sent, and the pauses a script sets for itself. Console text as one terminal
+// shows it, the bytes sent and their times, the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -8,6 +11,7 @@
 #include "testing/child_process.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
+#include "testing/midi_file_reader.h"
 #include "testing/program_text.h"
 
 namespace kelvane::testing {
@@ -102,6 +106,23 @@ TEST_F(SetupsTest, AWrongChecksumIsKeptBackMendedOrSentByTheMode) {
   }
 }
 
+// A .mid item's events pass the same check, named by their place among its events.
+TEST_F(SetupsTest, AMidiFileItemsMessagesAreCheckedToo) {
+  ASSERT_EQ(Run({"--checksums=off", "--output=bad.mid", kWrongDt1, "C0 05"}).status, 0);
+  ChildResult result = Run({"bad.mid"});
+  EXPECT_EQ(result.out, StartLines("out.syx") +
+                            "Reading file bad.mid.\n"
+                            "WARNING: Bad checksum in message 1 of bad.mid: 00h, should be 0Bh "
+                            "(not sent; --checksums=fix sends it mended)\n"
+                            "Sending C0 05" +
+                            Dots(2) + "\n\n");
+  EXPECT_EQ(Captured(), "C0 05");
+  EXPECT_EQ(result.status, 3);
+  result = Run({"--checksums=fix", "bad.mid"});
+  EXPECT_EQ(Captured(), "F0 41 10 42 12 40 01 30 04 0B F7 C0 05");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST_F(SetupsTest, VerboseModeSaysWhatItMended) {
   const ChildResult result = Run({"/V", "--checksums=fix", kWrongDt1});
   EXPECT_NE(result.out.find("\nChecksum mended in F0 41 10 42 12 40 01 30 04 00 F7: 00h to 0Bh.\n"
@@ -137,6 +158,41 @@ TEST_F(SetupsTest, AnExplanationOfAWrongChecksumRunsWithChecksumsOff) {
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(ReadWholeFile(dir / "out.syx"), ReadWholeFile(dir / name));
   }
+  // Read from a pipe, whose end comes last, the file gets a last comment instead.
+  const int fd = ::open((dir / "dump.syx").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ChildOptions options{.arguments = {"--explain", "-"}, .directory = dir.path(), .stdin_fd = fd};
+  const ChildResult piped = RunChild(options);
+  ::close(fd);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out.ends_with("\n// holds a wrong checksum: run it with --checksums=off\n"))
+      << piped.out;
+}
+
+// A script's pauses end with it; verbose mode says what is in force as it changes, and the
+// MIDI file capture shows the times.
+TEST_F(SetupsTest, AScriptsPausesEndWithItAndVerboseModeShowsThem) {
+  dir.Write("FAST.CFG", "BYTE_PAUSE=0\r\nMODE=GM\r\n");
+  ChildOptions options{.arguments = {"/V", "FAST", "XG_MASTERVOL=7F"},
+                       .output = "out.mid",
+                       .directory = dir.path(),
+                       .one_terminal = true};
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 0);
+  const std::string pauses = "Pauses: 10 ms after each byte, 0 ms after each message.\n";
+  EXPECT_EQ(result.out, kBanner + "Using output out.mid.\n" + pauses +
+                            "Device number: 0 (XG and GS messages carry 10).\n"
+                            "MPU-401 ready.\n"
+                            "Reading file FAST.CFG.\n"
+                            "Pauses: 0 ms after each byte, 0 ms after each message.\n"
+                            "Sending GM SYSTEM ON... F0 7E 7F 09 01 F7\n" +
+                            pauses + "Sending MASTER VOLUME=7F... F0 7F 7F 04 01 00 7F F7\n\n");
+  const MidiFileContents contents = ReadMidiFile(ReadWholeFile(dir / "out.mid"));
+  ASSERT_EQ(contents.error, "");
+  ASSERT_EQ(contents.events.size(), 2u);
+  EXPECT_EQ(contents.events[0].time_ms, 10);        // after the start's 10 ms
+  EXPECT_EQ(contents.events[1].time_ms, 10 + 500);  // GM's bytes at no pause, MODE's 500 ms
+  EXPECT_EQ(contents.end_ms, 510 + 8 * 10);         // the volume at the run's 10 ms again
 }
 
 }  // namespace

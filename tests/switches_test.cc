@@ -144,6 +144,9 @@ TEST_F(SwitchRun, InvalidValuesEndTheRunBeforeAnythingIsOpened) {
        "ERROR: Invalid pause: KELVANE_MESSAGE_PAUSE=20000\n"},
       {{"--device=10"}, {}, "ERROR: Invalid device number: --device=10\n"},
       {{}, {{"KELVANE_DEVICE", "G"}}, "ERROR: Invalid device number: KELVANE_DEVICE=G\n"},
+      {{"--byte-pause=0.0001"}, {}, "ERROR: Invalid pause: --byte-pause=0.0001\n"},
+      {{}, {{"KELVANE_CHUNK", "x"}}, "ERROR: Invalid chunk size: KELVANE_CHUNK=x\n"},
+      {{}, {{"KELVANE_CHUNK_PAUSE", "2000"}}, "ERROR: Invalid pause: KELVANE_CHUNK_PAUSE=2000\n"},
       {{"--checksums=maybe"},
        {},
        "ERROR: Invalid checksum mode: --checksums=maybe (check, fix or off)\n"},
@@ -206,6 +209,11 @@ TEST_F(SwitchRun, PausesShowInTheMidiFileCapture) {
       {{"--byte-pause=0", "--message-pause=40"},
        {{"KELVANE_BYTE_PAUSE", "15"}, {"KELVANE_MESSAGE_PAUSE", "x"}},
        {10, 50, 90, 130}},
+      {{"--byte-pause=0.5"}, {}, {10, 14, 17, 21}},
+      {{}, {{"KELVANE_BYTE_PAUSE", "0.25"}}, {10, 12, 13, 15}},  // whole ms: 13.5, 15.5
+      // Every fourth byte of a message: 20 ms in place of 10.
+      {{"--chunk=4", "--chunk-pause=20"}, {}, {10, 110, 180, 280}},
+      {{}, {{"KELVANE_CHUNK", "4"}, {"KELVANE_CHUNK_PAUSE", "20"}}, {10, 110, 180, 280}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.switches));

@@ -2,6 +2,7 @@
 #include "app/kelvane.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -42,16 +43,45 @@ class RunConsole : public Console {
   bool text_to_error_ = false;
 };
 
-// A pause variable, read when no switch set that pause: as the switch, else the run stops.
-void ReadPauseVariable(const std::optional<std::string>& value, std::string_view name,
-                       uint32_t limit_ms, uint32_t& pause_ms) {
+// A pause or chunk variable, read when no switch set it: as the switch takes it, else the
+// run stops with `error` ("ERROR: Invalid pause: "), the name and the value.
+void ReadVariable(const std::optional<std::string>& value, std::string_view name,
+                  std::string_view error,
+                  const std::function<std::optional<uint32_t>(std::string_view)>& parse,
+                  uint32_t& setting) {
   if (!value) return;
-  std::optional<uint32_t> pause = ParsePause(*value, limit_ms);
-  if (!pause) {
-    throw RunStop(kExitBadUsage,
-                  "ERROR: Invalid pause: " + std::string(name) + "=" + Printable(*value));
+  std::optional<uint32_t> parsed = parse(*value);
+  if (!parsed) {
+    throw RunStop(kExitBadUsage, std::string(error) + std::string(name) + "=" + Printable(*value));
   }
-  pause_ms = *pause;
+  setting = *parsed;
+}
+
+// Decimal milliseconds (or bytes) up to `limit`.
+std::function<std::optional<uint32_t>(std::string_view)> UpTo(uint32_t limit) {
+  return [limit](std::string_view text) { return ParsePause(text, limit); };
+}
+
+// The pause and chunk variables that no switch overrides.
+void ReadPauseVariables(RunState& run, const SwitchPass& pass, const Environment& environment) {
+  constexpr std::string_view kInvalidPause = "ERROR: Invalid pause: ";
+  Pauses& pauses = run.pauses;
+  if (!pass.byte_pause_given) {
+    ReadVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kInvalidPause, ParseBytePause,
+                 pauses.byte_us);
+  }
+  if (!pass.message_pause_given) {
+    ReadVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kInvalidPause,
+                 UpTo(kMessagePauseLimitMs), pauses.message_ms);
+  }
+  if (!pass.chunk_given) {
+    ReadVariable(environment.chunk, "KELVANE_CHUNK",
+                 "ERROR: Invalid chunk size: ", UpTo(kChunkLimitBytes), pauses.chunk_bytes);
+  }
+  if (!pass.chunk_pause_given) {
+    ReadVariable(environment.chunk_pause, "KELVANE_CHUNK_PAUSE", kInvalidPause,
+                 UpTo(kChunkPauseLimitMs), pauses.chunk_pause_ms);
+  }
 }
 
 // An unknown switch: its error, with the switch it was likely meant to be, and the way to the
@@ -72,14 +102,7 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
   try {
     SwitchPass pass = ReadSwitches(run, arguments);
     if (pass.end != SwitchEnd::kNone) return pass;
-    if (!pass.byte_pause_given) {
-      ReadPauseVariable(environment.byte_pause, "KELVANE_BYTE_PAUSE", kBytePauseLimitMs,
-                        run.byte_pause_ms);
-    }
-    if (!pass.message_pause_given) {
-      ReadPauseVariable(environment.message_pause, "KELVANE_MESSAGE_PAUSE", kMessagePauseLimitMs,
-                        run.message_pause_ms);
-    }
+    ReadPauseVariables(run, pass, environment);
     if (!pass.real_time_given && environment.real_time == "0") run.real_time_wanted = false;
     if (!pass.checksums_given && environment.checksums) {
       std::optional<ChecksumMode> mode = ParseChecksumMode(*environment.checksums);
@@ -147,7 +170,7 @@ void Settings(RunState& run, Console& script, const SwitchPass& pass) {
 // Real pauses at real-time priority where the user may have it; a run with no pause after
 // its bytes has nothing to pace so closely, and would hold a processor at that priority.
 void ChoosePacingPriority(RunState& run) {
-  const bool asked = run.real_time_wanted && run.byte_pause_ms > 0;
+  const bool asked = run.real_time_wanted && run.pauses.byte_us > 0;
   const int priority = asked ? RequestRealTimePriority() : 0;
   if (run.quiet_mode || !run.verbose_mode) return;
   if (priority > 0) {
@@ -263,8 +286,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
                       : "Using output " + Printable(output_name) + ".");
     if (run.verbose_mode) {
-      run.PrintLine("Pauses: " + std::to_string(run.byte_pause_ms) + " ms after each byte, " +
-                    std::to_string(run.message_pause_ms) + " ms after each message.");
+      ShowPauses(run);
       run.PrintLine("Device number: " + FormatHex(run.device_number).substr(1) +
                     " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }

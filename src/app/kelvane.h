@@ -21,6 +21,9 @@ struct Environment {
   // KELVANE_BYTE_PAUSE and KELVANE_MESSAGE_PAUSE: milliseconds, when no switch sets them
   std::optional<std::string> byte_pause;
   std::optional<std::string> message_pause;
+  // KELVANE_CHUNK (bytes) and KELVANE_CHUNK_PAUSE (milliseconds), likewise
+  std::optional<std::string> chunk;
+  std::optional<std::string> chunk_pause;
   std::optional<std::string> real_time;  // KELVANE_REALTIME: "0" turns real-time priority off
   std::optional<std::string> device;  // KELVANE_DEVICE: the device number, when no switch sets it
   // KELVANE_CHECKSUMS: check, fix or off, when no switch sets it

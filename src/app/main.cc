@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
                                      .output = Variable("KELVANE_OUTPUT"),
                                      .byte_pause = Variable("KELVANE_BYTE_PAUSE"),
                                      .message_pause = Variable("KELVANE_MESSAGE_PAUSE"),
+                                     .chunk = Variable("KELVANE_CHUNK"),
+                                     .chunk_pause = Variable("KELVANE_CHUNK_PAUSE"),
                                      .real_time = Variable("KELVANE_REALTIME"),
                                      .device = Variable("KELVANE_DEVICE"),
                                      .checksums = Variable("KELVANE_CHECKSUMS"),

@@ -89,17 +89,31 @@ void ApplyPort(SwitchPass& pass) {
 }
 
 void ApplyBytePause(SwitchPass& pass) {
-  std::optional<uint32_t> pause = ParsePause(pass.value, kBytePauseLimitMs);
+  std::optional<uint32_t> pause = ParseBytePause(pass.value);
   if (!pause) InvalidPause(pass);
-  pass.run.byte_pause_ms = *pause;
+  pass.run.pauses.byte_us = *pause;
   pass.byte_pause_given = true;
 }
 
 void ApplyMessagePause(SwitchPass& pass) {
   std::optional<uint32_t> pause = ParsePause(pass.value, kMessagePauseLimitMs);
   if (!pause) InvalidPause(pass);
-  pass.run.message_pause_ms = *pause;
+  pass.run.pauses.message_ms = *pause;
   pass.message_pause_given = true;
+}
+
+void ApplyChunk(SwitchPass& pass) {
+  std::optional<uint32_t> bytes = ParsePause(pass.value, kChunkLimitBytes);
+  if (!bytes) throw RunStop(kExitBadUsage, "ERROR: Invalid chunk size: " + pass.AsGiven());
+  pass.run.pauses.chunk_bytes = *bytes;
+  pass.chunk_given = true;
+}
+
+void ApplyChunkPause(SwitchPass& pass) {
+  std::optional<uint32_t> pause = ParsePause(pass.value, kChunkPauseLimitMs);
+  if (!pause) InvalidPause(pass);
+  pass.run.pauses.chunk_pause_ms = *pause;
+  pass.chunk_pause_given = true;
 }
 
 void ApplyOutput(SwitchPass& pass) {
@@ -239,6 +253,25 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
   const std::string digit = UpperCase(text);
   if (digit.size() != 1 || HexDigitValue(digit[0]) < 0) return std::nullopt;
   return static_cast<uint8_t>(HexDigitValue(digit[0]));
+}
+
+std::optional<uint32_t> ParseBytePause(std::string_view text) {
+  const size_t point = text.find('.');
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const std::optional<uint32_t> whole = ParsePause(text.substr(0, point), kBytePauseLimitMs);
+  if (!whole || decimals.size() > 3 || (point != std::string_view::npos && decimals.empty())) {
+    return std::nullopt;
+  }
+  uint32_t fraction_us = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const char digit = i < decimals.size() ? decimals[i] : '0';
+    if (digit < '0' || digit > '9') return std::nullopt;
+    fraction_us = fraction_us * 10 + static_cast<uint32_t>(digit - '0');
+  }
+  const uint32_t us = *whole * 1000 + fraction_us;
+  if (us > kBytePauseLimitMs * 1000) return std::nullopt;
+  return us;
 }
 
 std::optional<ChecksumMode> ParseChecksumMode(std::string_view text) {

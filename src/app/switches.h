@@ -29,6 +29,8 @@ struct SwitchPass {
   bool real_time_given = false;
   bool device_given = false;
   bool checksums_given = false;
+  bool chunk_given = false;
+  bool chunk_pause_given = false;
   SwitchEnd end = SwitchEnd::kNone;
   std::string unknown = {};                      // the unknown switch, as given
   std::optional<std::string> output = {};        // as written; wins over KELVANE_OUTPUT
@@ -78,6 +80,8 @@ void ApplyTimeout(SwitchPass& pass);
 void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
+void ApplyChunk(SwitchPass& pass);
+void ApplyChunkPause(SwitchPass& pass);
 void ApplyWholeMid(SwitchPass& pass);
 void ApplyInput(SwitchPass& pass);
 
@@ -100,6 +104,9 @@ inline constexpr std::array kSwitches{
            .long_name = "message-pause",
            .takes_value = true,
            .apply = ApplyMessagePause},
+    Switch{.letter = '\0', .long_name = "chunk", .takes_value = true, .apply = ApplyChunk},
+    Switch{
+        .letter = '\0', .long_name = "chunk-pause", .takes_value = true, .apply = ApplyChunkPause},
     Switch{
         .letter = '\0', .long_name = "no-realtime", .takes_value = false, .apply = ApplyNoRealTime},
     Switch{.letter = 'I', .long_name = "identify", .takes_value = false, .apply = ApplyIdentify},
@@ -143,7 +150,11 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
 // What becomes of a wrong checksum: "check", "fix" or "off", in any case.
 std::optional<ChecksumMode> ParseChecksumMode(std::string_view text);
 
-// A pause in milliseconds: decimal digits only, at most `limit_ms`.
+// A pause in milliseconds: decimal digits only, at most `limit_ms`. (Also a chunk's bytes.)
 std::optional<uint32_t> ParsePause(std::string_view text, uint32_t limit_ms);
+
+// The byte pause in microseconds: decimal milliseconds with at most three decimals after a
+// ".", at most kBytePauseLimitMs ("0.32" is 320).
+std::optional<uint32_t> ParseBytePause(std::string_view text);
 
 }  // namespace kelvane

@@ -140,8 +140,8 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
-    EXPECT_EQ(run.byte_pause_ms, c.byte_pause);
-    EXPECT_EQ(run.message_pause_ms, c.message_pause);
+    EXPECT_EQ(run.pauses.byte_us, c.byte_pause * 1000);
+    EXPECT_EQ(run.pauses.message_ms, c.message_pause);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.items, c.items);
   }
@@ -168,6 +168,10 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
       {{"/D=10"}, "ERROR: Invalid device number: /D=10"},
       {{"--device", "g"}, "ERROR: Invalid device number: --device g"},
       {{"/DEVICE"}, "ERROR: Invalid device number: /DEVICE"},
+      {{"--chunk=65536"}, "ERROR: Invalid chunk size: --chunk=65536"},
+      {{"--chunk", "80h"}, "ERROR: Invalid chunk size: --chunk 80h"},
+      {{"--chunk-pause=1001"}, "ERROR: Invalid pause: --chunk-pause=1001"},
+      {{"--chunk-pause=0.5"}, "ERROR: Invalid pause: --chunk-pause=0.5"},  // whole ms only
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -269,6 +273,42 @@ TEST(Pause, DecimalDigitsWithinTheLimit) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParsePause(c.text, 1000), c.pause);
   }
+}
+
+// The byte pause takes up to three decimals (microseconds); the others whole milliseconds.
+TEST(Pause, TheBytePauseTakesFractionsOfAMillisecond) {
+  const struct {
+    const char* text;
+    std::optional<uint32_t> us;
+  } cases[] = {
+      {"0.32", 320},
+      {"10", 10000},
+      {"0.005", 5},
+      {"1000", 1'000'000},
+      {"1000.0", 1'000'000},
+      {"999.999", 999'999},
+      {"1000.001", std::nullopt},
+      {"0.3215", std::nullopt},
+      {".5", std::nullopt},
+      {"5.", std::nullopt},
+      {"0,5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"-0.5", std::nullopt},
+      {"0.-5", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseBytePause(c.text), c.us);
+  }
+}
+
+TEST(SwitchTable, TheChunkSwitchesSetTheChunkPauses) {
+  MemoryConsole console;
+  RunState run(console);
+  PassAfterName(run, {"--chunk=128", "--chunk-pause", "10", "--byte-pause=0.32", "F7"});
+  EXPECT_EQ(run.pauses,
+            (Pauses{.byte_us = 320, .message_ms = 0, .chunk_bytes = 128, .chunk_pause_ms = 10}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/general.h"
 #include "commands/listening.h"
 #include "commands/parameters.h"
+#include "commands/pauses.h"
 
 namespace kelvane {
 namespace command_rows {
@@ -129,12 +130,16 @@ constexpr Command AnyParameter(std::string_view name, Framing framing,
 
 }  // namespace command_rows
 
-inline constexpr std::array kCommands{
+inline constexpr auto kCommands = std::to_array<Command>({
     command_rows::Plain("MPU_RESET", ResetInterface),
     command_rows::Named("MODE", SetMode, kModes, "Unknown operating mode: "),
     command_rows::Bank("BANK_MSB", 0x00),
     command_rows::Bank("BANK_LSB", 0x20),
     command_rows::Value("DELAY", Delay, "0 to FFFF"),
+    command_rows::Value("BYTE_PAUSE", SetBytePause, "0 to 3E8"),
+    command_rows::Value("MESSAGE_PAUSE", SetMessagePause, "0 to 2710"),
+    command_rows::Value("CHUNK", SetChunk, "0 to FFFF"),
+    command_rows::Value("CHUNK_PAUSE", SetChunkPause, "0 to 3E8"),
     command_rows::Plain("XG_RESET", ResetXgParameters),
     command_rows::Value("XG_MASTERVOL", SetMasterVolume),
     command_rows::Xg("XG_MASTERTUNE", 0x000000, "MASTER TUNE=", value_rules::kMasterTune),
@@ -604,7 +609,7 @@ inline constexpr std::array kCommands{
         command_rows::Xg("I1_AC1DEPTH", 0x030010, "INSERTION AC1 CONTROL DEPTH="), 0x40),
     command_rows::MuSeries(
         command_rows::Xg("I1_AC2DEPTH", 0x030011, "INSERTION AC2 CONTROL DEPTH="), 0x40),
-};
+});
 
 // The command named `name`, or null.
 inline const Command* FindCommand(std::string_view name) {

@@ -305,7 +305,8 @@ void SendMidiFile(RunState& run, const std::string& path) {
     WaitUntil(run, due_ms(event));
     const bool open_sysex = event.bytes[0] == '\xF0' && event.bytes.back() != '\xF7';
     if (!open_sysex) {
-      SendBytes(run, BytesOf(event.bytes), Description(run, event));
+      SendBytes(run, BytesOf(event.bytes), Description(run, event),
+                "message " + std::to_string(taken) + " of " + path);
       continue;
     }
     // The F7 packets that go on with it, each at its time, are the rest of the one message,

@@ -198,7 +198,7 @@ TEST_F(MidiItemTest, TheSetupIsSentWithItsTimesAndTheNotesLeftOut) {
                                        {50, "90 3C 40"},
                                        {10, "80 3C 00"}},
                                       {{120, "FF 01 02 61 62"}}}));
-  run.byte_pause_ms = 0;
+  run.pauses.byte_us = 0;
   ProcessItem(run, "song.mid");
   EXPECT_EQ(mpu.DataBytes(), HexBytes("F0 7E 7F 09 01 F7 B0 07 64 C0 05 90 3C 00"));
   EXPECT_EQ(MessageTimes({6, 3, 2, 3}), (std::vector<uint64_t>{0, 100, 100, 250}));

@@ -6,6 +6,7 @@
 #include "commands/command.h"
 #include "commands/interpreter.h"
 #include "commands/midi_file.h"
+#include "commands/pauses.h"
 #include "common/path.h"
 #include "common/stop.h"
 #include "system/script_files.h"
@@ -66,6 +67,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
   }
+  PauseScope pauses(run);
   std::string line;
   PiecedLine pieced;
   bool in_pieces = false;  // the line being read comes in pieces
@@ -78,6 +80,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
     }
   }
   reader.Close();
+  pauses.End();
 }
 
 void RunStandardInput(RunState& run) {

@@ -149,7 +149,7 @@ TEST_F(SysExFileTest, AnInvalidFileSendsNothingAndWarns) {
 // message cut short is left out with one warning (status 3).
 TEST_F(SysExFileTest, MixedMessagesAreSentAndACutTailWarns) {
   dir.Write("mixed.syx", testing::HexByteString("F0 43 10 4C 00 00 7E 00 F7 C0 05 B0 07 64 F8"));
-  run.message_pause_ms = 7;
+  run.pauses.message_ms = 7;
   ProcessItem(run, "mixed.syx");
   EXPECT_EQ(mpu.DataBytes(), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7, 0xC0,
                                     0x05, 0xB0, 0x07, 0x64, 0xF8}));

@@ -14,12 +14,15 @@ class Clock {
   // from the last hand-over when one was marked since the last pause, else from now.
   // Ends the run with a user break when one arrives, also in the middle of the wait.
   virtual void DelayMs(uint32_t ms) = 0;
-  // The pause after a byte: as DelayMs, except that a real clock may return up to a few
-  // tens of microseconds before the pause ends and leave the rest to its next use (the next
+  // The same for `us` microseconds. A clock that keeps whole milliseconds only waits the
+  // whole milliseconds that hold the pause.
+  virtual void DelayUs(uint32_t us) { DelayMs((us + 999) / 1000); }
+  // The pause after a byte (microseconds): as DelayUs, except that a real clock may return up to a
+  // few tens of microseconds before the pause ends and leave the rest to its next use (the next
   // MarkHandOver, DelayMs or CheckBreak, or its end), so that the next byte's hand-over
   // comes at the end of the pause itself and not after the way back to the write. Only the
   // sender uses it, between a byte and the next use of the clock.
-  virtual void PauseAfterByte(uint32_t ms) { DelayMs(ms); }
+  virtual void PauseAfterByte(uint32_t us) { DelayUs(us); }
   // Milliseconds since the clock was made.
   virtual uint64_t NowMs() const = 0;
   // Marks the moment a byte is handed to the output, so that the write and its echo fall

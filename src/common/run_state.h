@@ -18,9 +18,24 @@ class AnswerNames;      // commands/listening.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
-// The largest pauses the switches and variables take (milliseconds).
+// The largest pauses the switches, variables and script commands take (milliseconds), and
+// the longest chunk (bytes).
 inline constexpr uint32_t kBytePauseLimitMs = 1000;
 inline constexpr uint32_t kMessagePauseLimitMs = 10000;
+inline constexpr uint32_t kChunkLimitBytes = 0xFFFF;
+inline constexpr uint32_t kChunkPauseLimitMs = 1000;
+
+// The pauses in force: set by the switches for the run, and by a script's pause commands to
+// the end of that script.
+struct Pauses {
+  uint32_t byte_us = kBytePauseMs * 1000;  // after every byte (microseconds)
+  uint32_t message_ms = 0;                 // after every message, once its last byte's is over
+  // Within a message, after every `chunk_bytes` bytes (0: none), `chunk_pause_ms` in place
+  // of the byte pause, for interfaces that take so many bytes at a time.
+  uint32_t chunk_bytes = 0;
+  uint32_t chunk_pause_ms = 0;
+  bool operator==(const Pauses&) const = default;
+};
 
 // What becomes of a message given to the run (raw data, a file's messages) whose checksum is
 // wrong (common/checksum.h); the commands' own messages are never checked.
@@ -43,10 +58,7 @@ struct RunState {
   uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
   ChecksumMode checksums = ChecksumMode::kCheck;
 
-  // Pacing (milliseconds): the pause after every byte sent, and the pause after every
-  // message, once its last byte's pause is over.
-  uint32_t byte_pause_ms = kBytePauseMs;
-  uint32_t message_pause_ms = 0;
+  Pauses pauses;
   bool whole_mid = false;        // a .mid item sends all its events, not only its setup
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 

@@ -113,8 +113,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   run.clock = &clock;
   run.observer = &counter;
   run.quiet_mode = announced == Announced::kNo;
-  run.byte_pause_ms = 0;
-  run.message_pause_ms = 0;
+  run.pauses = Pauses{.byte_us = 0};
   run.device_number = device_number;
   try {
     command.run(run, command, *call);

@@ -1,10 +1,13 @@
 // --settings: every item read into the state model, nothing sent, and the script written.
+#include <algorithm>
 #include <optional>
 
 #include "commands/command_table.h"
+#include "commands/frames.h"
 #include "commands/interpreter.h"
 #include "commands/midi_file.h"
 #include "commands/scripts.h"
+#include "common/checksum.h"
 #include "common/hex.h"
 #include "common/midi_stream.h"
 #include "common/stop.h"
@@ -82,9 +85,9 @@ class SettingsReader {
         port_(capture_.port_base) {
     capture_.port = &port_;
     capture_.clock = &clock_;
-    capture_.byte_pause_ms = 0;
-    capture_.message_pause_ms = 0;
+    capture_.pauses = Pauses{.byte_us = 0};
     capture_.device_number = run.device_number;
+    capture_.checksums = run.checksums;
     capture_.output_name = "--settings";
   }
 
@@ -207,8 +210,16 @@ void WriteSettings(RunState& run, Console& script, const SettingsRequest& reques
   const SettingsWriter writer(decoder);
   std::string text = "// " + Joined(read) + "; the settings they make, by kelvane --settings" +
                      (request.changes_only ? " --changes" : "") + "\n";
-  if (run.device_number != 0) {
-    text += "// kelvane --device=" + FormatHex(run.device_number).substr(1) + " NAME\n";
+  // A message kept as data with a wrong checksum is sent again only with the check off.
+  const bool wrong_checksum =
+      std::ranges::any_of(state.unmodelled(), [](const SynthesizerState::Unmodelled& message) {
+        const std::optional<ChecksumCheck> check = CheckChecksum(frames::BytesOf(message.bytes));
+        return check && !check->right();
+      });
+  if (run.device_number != 0 || wrong_checksum) {
+    text += "// kelvane" +
+            (run.device_number != 0 ? " --device=" + FormatHex(run.device_number).substr(1) : "") +
+            (wrong_checksum ? " --checksums=off" : "") + " NAME\n";
   }
   if (request.changes_only) {
     text += "// only what differs from the defaults after " +

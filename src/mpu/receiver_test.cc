@@ -84,7 +84,7 @@ TEST_F(ReceiverTest, ARequestGetsTheAnswerThatMatchesNotWhatCameBefore) {
 TEST_F(ReceiverTest, AnAnswerThatNeverComesCostsTheTimeout) {
   Listen();
   run.answer_timeout_ms = 250;
-  const uint64_t sent_ms = 8 * run.byte_pause_ms;
+  const uint64_t sent_ms = 8 * run.pauses.byte_us / 1000;
   EXPECT_FALSE(RequestAnswer(run, HexBytes("F0 43 30 4C 02 01 00 F7"), "REQUEST",
                              [](auto) { return true; }));
   EXPECT_GE(clock.NowMs(), sent_ms + 250);

@@ -1,6 +1,7 @@
 // The paced sender.
 #include "mpu/sender.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,28 +21,45 @@ void Announce(RunState& run, std::string_view text) {
   if (!run.quiet_mode) run.Print("Sending " + Printable(text) + "...");
 }
 
-void SendByte(RunState& run, uint8_t byte) {
-  WaitOutputReady(run);
+// Sends the bytes of one message, each followed by its pause: within a message, after every
+// chunk of bytes the chunk pause in place of the byte pause. A status byte (not a real-time
+// one, nor the F7 that ends a system exclusive message) begins a message, so raw data of
+// several messages counts each on its own.
+class MessagePacer {
+ public:
+  explicit MessagePacer(RunState& run) : run_(run) {}
+  void Send(uint8_t byte);
+
+ private:
+  RunState& run_;
+  uint32_t in_message_ = 0;  // bytes of the message so far
+};
+
+void MessagePacer::Send(uint8_t byte) {
+  WaitOutputReady(run_);
   // The pause after the byte is counted from here: the write and the echo fall inside it.
-  run.clock->MarkHandOver();
-  run.port->Write(run.port_base, byte);
-  run.clock->MarkWritten();
-  TakeInput(run);  // an answer may begin while the request is still going out
-  if (!run.quiet_mode) run.Print(run.verbose_mode ? std::string(" ").append(FormatHex(byte)) : ".");
+  run_.clock->MarkHandOver();
+  run_.port->Write(run_.port_base, byte);
+  run_.clock->MarkWritten();
+  TakeInput(run_);  // an answer may begin while the request is still going out
+  if (!run_.quiet_mode) {
+    run_.Print(run_.verbose_mode ? std::string(" ").append(FormatHex(byte)) : ".");
+  }
+  if (byte >= 0x80 && byte < 0xF8 && byte != 0xF7) in_message_ = 0;
+  ++in_message_;
+  const Pauses& pauses = run_.pauses;
+  const bool chunk_ends = pauses.chunk_bytes > 0 && in_message_ % pauses.chunk_bytes == 0;
+  const uint32_t pause_us = chunk_ends ? pauses.chunk_pause_ms * 1000 : pauses.byte_us;
   // A break is seen at every byte: in the pause, or without one here.
-  if (run.byte_pause_ms > 0) {
-    run.clock->PauseAfterByte(run.byte_pause_ms);
+  if (pause_us > 0) {
+    run_.clock->PauseAfterByte(pause_us);
   } else {
-    run.clock->CheckBreak();
+    run_.clock->CheckBreak();
   }
 }
 
 void PauseAfterMessage(RunState& run) {
-  if (run.message_pause_ms > 0) run.clock->DelayMs(run.message_pause_ms);
-}
-
-void SendByteRun(RunState& run, std::span<const uint8_t> bytes) {
-  for (uint8_t byte : bytes) SendByte(run, byte);
+  if (run.pauses.message_ms > 0) run.clock->DelayMs(run.pauses.message_ms);
 }
 
 void EndLine(RunState& run) {
@@ -142,6 +160,32 @@ class ObservedMessage {
 
 }  // namespace
 
+std::string DescribePauses(const Pauses& pauses) {
+  std::string text = "Pauses: " + FormatMilliseconds(pauses.byte_us) + " ms after each byte";
+  if (pauses.chunk_bytes > 0) {
+    text += " (" + std::to_string(pauses.chunk_pause_ms) + " ms after every " +
+            (pauses.chunk_bytes == 1 ? "byte" : std::to_string(pauses.chunk_bytes) + " bytes") +
+            " of a message)";
+  }
+  return text + ", " + std::to_string(pauses.message_ms) + " ms after each message.";
+}
+
+void ShowPauses(RunState& run) {
+  if (run.verbose_mode && !run.quiet_mode) run.PrintLine(DescribePauses(run.pauses));
+}
+
+std::string FormatMilliseconds(uint32_t us) {
+  std::string text = std::to_string(us / 1000);
+  if (const uint32_t fraction = us % 1000; fraction != 0) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(fraction));
+    std::string decimals(digits);
+    while (decimals.back() == '0') decimals.pop_back();
+    text += "." + decimals;
+  }
+  return text;
+}
+
 bool PortIsReady(RunState& run) {
   return (run.port->Read(StatusAddress(run)) & mpu401::kOutputBusy) == 0;
 }
@@ -159,8 +203,9 @@ void WaitOutputReady(RunState& run) {
 void SendHexText(RunState& run, std::string_view text) {
   // Byte by byte as the digits pair: raw data may be long.
   HexPairer pairer;
+  MessagePacer pacer(run);
   for (char c : text) {
-    if (std::optional<uint8_t> byte = pairer.Add(c)) SendByte(run, *byte);
+    if (std::optional<uint8_t> byte = pairer.Add(c)) pacer.Send(*byte);
   }
   EndLine(run);
   if (std::optional<char> digit = pairer.lone_digit()) {
@@ -209,9 +254,10 @@ void SendBytesInPieces(RunState& run, std::string_view description,
   ObservedMessage observed(run, {});
   SendPending(run);
   Announce(run, description);
+  MessagePacer pacer(run);
   for (std::span<const uint8_t> piece = next_piece(); !piece.empty(); piece = next_piece()) {
     if (run.observer) run.observer->MessageBytes(piece);
-    SendByteRun(run, piece);
+    for (uint8_t byte : piece) pacer.Send(byte);
   }
   EndLine(run);
   PauseAfterMessage(run);

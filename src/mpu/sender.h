@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/run_state.h"
@@ -25,9 +26,9 @@ bool PortIsReady(RunState& run);
 // "ERROR: MPU-401 not responding." (exit status 1).
 void WaitOutputReady(RunState& run);
 
-// Sends the bytes that hex message text spells, each followed by the byte pause, with echo, then
-// ends the console line. A last high digit without its partner is not sent: the warning
-// "Incomplete byte not sent: " + the digit follows.
+// Sends the bytes that hex message text spells, each followed by the byte pause (or the
+// chunk pause, see Pauses), with echo, then ends the console line. A last high digit without its
+// partner is not sent: the warning "Incomplete byte not sent: " + the digit follows.
 void SendHexText(RunState& run, std::string_view text);
 
 // Sends pending raw data as a message of its own, then `data` (unless empty), each
@@ -47,6 +48,14 @@ void SendBytes(RunState& run, std::span<const uint8_t> bytes, std::string_view d
 // next bytes, and an empty span at the end.
 void SendBytesInPieces(RunState& run, std::string_view description,
                        const std::function<std::span<const uint8_t>()>& next_piece);
+
+// "Pauses: 10 ms after each byte, 0 ms after each message.", with " (10 ms after every 128
+// bytes of a message)" after the byte pause where chunks are counted.
+std::string DescribePauses(const Pauses& pauses);
+// That line, in verbose mode (not in quiet mode): at the start, and whenever they change.
+void ShowPauses(RunState& run);
+// Microseconds as milliseconds with at most three decimals: 320 -> "0.32", 10000 -> "10".
+std::string FormatMilliseconds(uint32_t us);
 
 // Told of every message that SendMessage, SendBytes or SendBytesInPieces sends (pending raw
 // data included), for checks that watch a run.

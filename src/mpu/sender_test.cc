@@ -156,8 +156,8 @@ TEST_F(SenderTest, ReadyCheckIsOneStatusRead) {
 }
 
 TEST_F(SenderTest, PausesAreTheRunsSettings) {
-  run.byte_pause_ms = 15;
-  run.message_pause_ms = 40;
+  run.pauses.byte_us = 15'000;
+  run.pauses.message_ms = 40;
   run.pending_data = "F7";
   SendMessage(run, "F0 F7", "TEST=1");
   ASSERT_EQ(mpu.writes.size(), 3u);
@@ -168,7 +168,7 @@ TEST_F(SenderTest, PausesAreTheRunsSettings) {
 }
 
 TEST_F(SenderTest, NoBytePauseStillWaitsForTheInterface) {
-  run.byte_pause_ms = 0;
+  run.pauses.byte_us = 0;
   SendHexText(run, "F0 7E");
   EXPECT_TRUE(clock.delays.empty());
   EXPECT_EQ(mpu.status_reads, 2);  // one ready check before each byte
@@ -258,7 +258,7 @@ TEST_F(SenderTest, AMessageThatCannotBeCheckedWholeGoesAsItIsAndVerboseModeSaysS
   // Longer than 1 MiB: a dump whose checksum is wrong goes unchecked.
   console.Clear();
   mpu.writes.clear();
-  run.byte_pause_ms = 0;
+  run.pauses.byte_us = 0;
   run.quiet_mode = false;
   testing::Bytes dump = testing::HexBytes("F0 43 00 4C 00 00 00 00 00");
   dump.resize(kLongestCheckedMessage, 0x01);
@@ -275,6 +275,55 @@ TEST_F(SenderTest, TheCommandsOwnMessagesAreNeverChecked) {
   SendMessage(run, kWrongGs, "TEST=1");
   EXPECT_EQ(mpu.DataBytes(), testing::HexBytes(kWrongGs));
   EXPECT_EQ(run.refusals, 0);
+}
+
+// Chunks are counted within one message: a 300-byte SysEx at a chunk of 128 has its chunk
+// pauses after bytes 128 and 256 only, and the next message counts afresh.
+TEST_F(SenderTest, ChunkPausesFallWithinEachMessage) {
+  run.pauses = Pauses{.byte_us = 1000, .chunk_bytes = 128, .chunk_pause_ms = 25};
+  std::string sysex = "F0 7D";
+  for (int i = 0; i < 297; ++i) sysex += " 01";
+  sysex += " F7";
+  run.pending_data = "C0 05";  // a message of its own ahead: 2 bytes
+  SendMessage(run, sysex, "LONG");
+  SendMessage(run, sysex, "LONG");
+  std::vector<uint32_t> message(300, 1);
+  message[127] = message[255] = 25;
+  std::vector<uint32_t> expected = {1, 1};
+  expected.insert(expected.end(), message.begin(), message.end());
+  expected.insert(expected.end(), message.begin(), message.end());
+  EXPECT_EQ(clock.delays, expected);
+
+  // Raw data of several messages counts each from its status byte.
+  clock.delays.clear();
+  run.pauses = Pauses{.byte_us = 1000, .chunk_bytes = 2, .chunk_pause_ms = 25};
+  run.pending_data = "90 3C 40 F0 01 02 F7 F8";
+  SendMessage(run, "", "");
+  EXPECT_EQ(clock.delays, (std::vector<uint32_t>{1, 25, 1, 1, 25, 1, 25, 1}));
+}
+
+TEST_F(SenderTest, TheBytePauseTakesFractionsOfAMillisecond) {
+  run.pauses.byte_us = 320;  // one byte's time on the MIDI wire
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += "01 ";
+  SendHexText(run, bytes);
+  ASSERT_EQ(mpu.writes.size(), 100u);
+  EXPECT_EQ(mpu.writes[25].time_ms, 8u);   // 25 x 0.32 ms
+  EXPECT_EQ(mpu.writes[99].time_ms, 31u);  // 99 x 0.32 = 31.68 ms
+  EXPECT_EQ(clock.NowUs(), 32'000u);
+  EXPECT_TRUE(clock.delays.empty()) << "no whole millisecond asked";
+}
+
+TEST(DescribePauses, SaysEveryPauseInForce) {
+  EXPECT_EQ(DescribePauses(Pauses{}), "Pauses: 10 ms after each byte, 0 ms after each message.");
+  EXPECT_EQ(DescribePauses(Pauses{.byte_us = 320, .message_ms = 40}),
+            "Pauses: 0.32 ms after each byte, 40 ms after each message.");
+  EXPECT_EQ(DescribePauses(Pauses{.byte_us = 0, .chunk_bytes = 1, .chunk_pause_ms = 3}),
+            "Pauses: 0 ms after each byte (3 ms after every byte of a message), 0 ms after each "
+            "message.");
+  EXPECT_EQ(FormatMilliseconds(1'000'000), "1000");
+  EXPECT_EQ(FormatMilliseconds(5), "0.005");
+  EXPECT_EQ(FormatMilliseconds(1500), "1.5");
 }
 
 }  // namespace

@@ -88,16 +88,21 @@ int64_t RealClock::PauseStart() {
 }
 
 void RealClock::DelayMs(uint32_t ms) {
-  Pause(ms);
+  Pause(static_cast<int64_t>(ms) * kNsPerMs);
   FinishPause();
 }
 
-void RealClock::PauseAfterByte(uint32_t ms) { Pause(ms); }
+void RealClock::DelayUs(uint32_t us) {
+  Pause(static_cast<int64_t>(us) * 1000);
+  FinishPause();
+}
 
-void RealClock::Pause(uint32_t ms) {
+void RealClock::PauseAfterByte(uint32_t us) { Pause(static_cast<int64_t>(us) * 1000); }
+
+void RealClock::Pause(int64_t ns) {
   CheckUserBreak();
   FinishPause();
-  const int64_t deadline_ns = PauseStart() + static_cast<int64_t>(ms) * kNsPerMs;
+  const int64_t deadline_ns = PauseStart() + ns;
   // With input to read at the interface, the pause is slept in short steps.
   if (HasIdlePoll()) {
     for (int64_t now_ns = source_.now_ns(); now_ns + kIdlePollNs < deadline_ns;

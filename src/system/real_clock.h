@@ -86,7 +86,8 @@ class RealClock : public Clock {
   explicit RealClock(TimeSource source);
   ~RealClock() override;
   void DelayMs(uint32_t ms) override;
-  void PauseAfterByte(uint32_t ms) override;
+  void DelayUs(uint32_t us) override;
+  void PauseAfterByte(uint32_t us) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
   void MarkWritten() override;
@@ -99,7 +100,7 @@ class RealClock : public Clock {
   int64_t PauseStart();
   // Waits out the pause after a byte up to kLeftToTheHandOverNs before its end, which is
   // kept in pause_end_ns_.
-  void Pause(uint32_t ms);
+  void Pause(int64_t ns);
   // The rest of the pause after a byte, if any.
   void FinishPause();
   void SleepUntil(int64_t deadline_ns);

@@ -22,14 +22,15 @@ TEST(RealClock, EveryPauseLastsAtLeastWhatIsAsked) {
     EXPECT_GE(MonotonicNs() - start_ns, int64_t{ms} * 1'000'000);
     EXPECT_GE(clock.NowMs() - start_ms, ms == 0 ? 0 : ms - 1);  // NowMs counts whole ms
   }
-  // Between two hand-overs with the pause after a byte between them.
-  for (uint32_t ms : {0u, 1u, 10u}) {
-    SCOPED_TRACE(ms);
+  // Between two hand-overs with the pause after a byte between them, in microseconds: a
+  // fraction of a millisecond too (one byte's time on the MIDI wire).
+  for (uint32_t us : {0u, 320u, 1000u, 10000u}) {
+    SCOPED_TRACE(us);
     const int64_t start_ns = MonotonicNs();
     clock.MarkHandOver();
-    clock.PauseAfterByte(ms);
+    clock.PauseAfterByte(us);
     clock.MarkHandOver();
-    EXPECT_GE(MonotonicNs() - start_ns, int64_t{ms} * 1'000'000);
+    EXPECT_GE(MonotonicNs() - start_ns, int64_t{us} * 1'000);
   }
 }
 
@@ -88,7 +89,7 @@ TEST(RealClock, AHeldUpWriteCountsItsPauseFromItsReturn) {
     stand_in_ns += took_ns;
     clock.MarkWritten();
     const int64_t returned_ns = stand_in_ns;
-    clock.PauseAfterByte(10);
+    clock.PauseAfterByte(10'000);
     clock.MarkHandOver();  // the next byte
     if (took_ns > 1'500'000) {
       EXPECT_GE(stand_in_ns, returned_ns + 10'000'000);
@@ -114,7 +115,7 @@ TEST(RealClock, ThePauseAfterAByteEndsBeforeTheClocksNextUse) {
     auto clock = std::make_unique<RealClock>(kStandIn);
     clock->MarkHandOver();
     const int64_t end_ns = stand_in_ns + 10'000'000;
-    clock->PauseAfterByte(10);
+    clock->PauseAfterByte(10'000);
     EXPECT_LT(stand_in_ns, end_ns);
     EXPECT_GE(stand_in_ns, end_ns - RealClock::kLeftToTheHandOverNs);
     use.next(clock);
@@ -126,7 +127,7 @@ TEST(RealClock, ThePauseAfterAByteEndsBeforeTheClocksNextUse) {
   RealClock clock(kStandIn);
   clock.MarkHandOver();
   const int64_t end_ns = stand_in_ns + 10'000'000;
-  clock.PauseAfterByte(10);
+  clock.PauseAfterByte(10'000);
   clock.DelayMs(5);
   EXPECT_GE(stand_in_ns, end_ns + 5'000'000);
 }

@@ -9,7 +9,14 @@ namespace kelvane {
 void VirtualClock::DelayMs(uint32_t ms) {
   CheckUserBreak();
   IdlePoll();
-  now_ms_ += ms;
+  now_us_ += uint64_t{ms} * 1000;
+}
+
+void VirtualClock::DelayUs(uint32_t us) {
+  if (us % 1000 == 0) return DelayMs(us / 1000);
+  CheckUserBreak();
+  IdlePoll();
+  now_us_ += us;
 }
 
 void VirtualClock::CheckBreak() { CheckUserBreak(); }

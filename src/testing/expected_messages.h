@@ -702,7 +702,8 @@ inline std::string Filled(std::string_view text, std::string_view argument,
 // The commands that send no message of their own (a reset of the interface, a pause) and
 // the bank selects, whose bytes follow their channel rule: B + channel, 00 (MSB) or 20
 // (LSB), the bank; all sixteen channels for a channel that is not one hex digit 0 to F.
-inline constexpr std::string_view kCommandsWithoutMessage[] = {"MPU_RESET", "DELAY"};
+inline constexpr std::string_view kCommandsWithoutMessage[] = {
+    "MPU_RESET", "DELAY", "BYTE_PAUSE", "MESSAGE_PAUSE", "CHUNK", "CHUNK_PAUSE"};
 // Commands that ask and wait for an answer: their request, for address ah am al.
 inline constexpr ExpectedMessage kRequestCommands[] = {
     {"XG_REQUEST", "F0 43 30 4C ah am al F7", "XG PARAMETER REQUEST=ahamal"},
