@@ -163,6 +163,12 @@ class Listening : public ::testing::Test {
     arguments.insert(arguments.begin(), "/O=" + synthesizer_.path());
     return RunChild({.arguments = arguments});
   }
+  // What the synthesizer heard from byte `from` on, once it has `count` bytes of it (its
+  // thread reads them on its own time) or 2 s have passed.
+  Bytes HeardSince(size_t from, size_t count) {
+    for (int i = 0; i < 200 && synthesizer_.heard().size() < from + count; ++i) usleep(10000);
+    return synthesizer_.heard().substr(from);
+  }
   Synthesizer synthesizer_;
   TempFolder folder_;
 };
@@ -237,7 +243,7 @@ TEST_F(Listening, AReceiveFileWithOtherMessagesIsSentBackByteForByte) {
   const ChildResult restore = Run({saved});
   EXPECT_EQ(restore.status, 0) << restore.err;
   EXPECT_EQ(restore.err, "");
-  EXPECT_EQ(synthesizer_.heard().substr(before.size()), received);
+  EXPECT_EQ(HeardSince(before.size(), received.size()), received);
 }
 
 // The dump requests XG_DUMP=ALL sends, in order: the system block, the six effect blocks,
@@ -329,6 +335,17 @@ TEST_F(Listening, AReceiveFileWrittenInPlaceIsSentAsItWasWhenItIsAlsoAnItem) {
   EXPECT_NE(synthesizer_.heard().find(old), std::string::npos) << "the old file was not sent";
   const Bytes dump = Bytes("\xF0\x43\x00\x4C\x00\x03\x08\x00\x00\x10\x20\x30", 12) + "\x15\xF7";
   EXPECT_EQ(ReadExistingFile(saved), dump);
+}
+
+// A .mid item reaches a device file as it reaches a capture: its setup, with its times.
+TEST_F(Listening, AMidiItemReachesADeviceFile) {
+  const Bytes file = Bytes("MThd\0\0\0\x06\0\0\0\x01\x01\xF4MTrk\0\0\0\x0F", 22) +
+                     Bytes("\x00\xC0\x05\x64\xB0\x07\x64\x64\x90\x3C\x40\x00\xFF\x2F\x00", 15);
+  folder_.Write("setup.mid", file);
+  const Bytes before = synthesizer_.heard();
+  const ChildResult result = Run({"--byte-pause=0", folder_ / "setup.mid"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(HeardSince(before.size(), 5), Bytes("\xC0\x05\xB0\x07\x64", 5));
 }
 
 TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {

@@ -73,6 +73,23 @@ LONG_SYSEX = bytes([0xF0, 0x43, 0x10, 0x4C]) + bytes(i % 128 for i in range(300)
 BIG_SYSEX = bytes([0xF0]) + bytes(i % 128 for i in range(65534)) + bytes([0xF7])
 
 
+def midi_file(events):
+    """A format 0 Standard MIDI File of (delta ticks, bytes) events, 1 ms a tick."""
+    track = b"".join(bytes([delta]) + data for delta, data in events) + h("00 FF 2F 00")
+    return (b"MThd" + h("00 00 00 06 00 00 00 01 01 F4") + b"MTrk"
+            + len(track).to_bytes(4, "big") + track)
+
+
+# A .mid setup: XG System On, a SysEx in an F0 event and an F7 packet, a program change,
+# then its first note, which is left out. In the guest as /setup.mid.
+SETUP_MID_SENT = XG_ON + h("F0 43 10 4C 02 01 00 01 00 F7") + h("C0 05")
+SETUP_MID = midi_file([(0, h("F0 08") + XG_ON[1:]), (100, h("F0 05 43 10 4C 02 01")),
+                       (20, h("F7 04 00 01 00 F7")), (50, h("C0 05")), (50, h("90 3C 40")),
+                       (100, h("80 3C 00"))])
+SETUP_MID_LINE = ("Sent the setup of ./setup.mid: 4 events before its first note (2 later "
+                  "events left out; --whole-mid sends them).\n")
+
+
 def hex_text(data):
     return data.hex().upper()
 
@@ -182,6 +199,15 @@ CASES = [
     # Sent in parts as its bytes go out, a long SysEx reaches the port behind whole.
     Case("sequencer, a SysEx of 64 KiB", ["/Q", "--byte-pause=0", "./big.syx"],
          "seq:{VIRMIDI_0_0}:0", reader="/dev/snd/midiC0D0", received=BIG_SYSEX),
+    # A .mid item: its setup, with its times, through either kind of output.
+    Case("raw MIDI, a .mid item", ["/Q", "./setup.mid"], "hw:0,0",
+         out=BANNER + "\nReading file ./setup.mid.\n" + SETUP_MID_LINE + ".\n",
+         reader="/dev/snd/midiC0D1",
+         received=SETUP_MID_SENT, setup="aconnect $VIRMIDI_0_0:0 $VIRMIDI_0_1:0"),
+    Case("sequencer, a .mid item", ["/Q", "./setup.mid"], "seq:{VIRMIDI_0_0}:0",
+         out=BANNER + "\nReading file ./setup.mid.\n" + SETUP_MID_LINE + ".\n",
+         reader="/dev/snd/midiC0D0",
+         received=SETUP_MID_SENT),
     # The target's client ends 1 s into a run of 4.5 s: the run ends there.
     Case("sequencer target that goes away", ["/Q", hex_text(h("90 3C 40 80 3C 00") * 75)],
          "seq:aseqdump:0", status=1,
@@ -475,6 +501,7 @@ def initramfs(busybox, kelvane, guest_tool, modules, order, alsa_utils):
     archive.add("init", 0o100755, INIT.encode())
     archive.add("runs.sh", 0o100644, runs_script().encode())
     archive.add("big.syx", 0o100644, BIG_SYSEX)
+    archive.add("setup.mid", 0o100644, SETUP_MID)
     return archive.finish()
 
 
