@@ -45,7 +45,8 @@ kelvane_install_gzipped(${PROJECT_SOURCE_DIR}/doc/changelog changelog ${CMAKE_IN
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvane/examples
         FILES_MATCHING PATTERN "*.CFG"
-        PATTERN expected EXCLUDE)
+        PATTERN expected EXCLUDE
+        PATTERN boot EXCLUDE)  # the udev rule and unit are the system's, copied by hand
 install(FILES ${KELVANE_GENERATED_DIR}/completion/kelvane.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME kelvane)

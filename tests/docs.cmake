@@ -77,3 +77,24 @@ target_sources(kelvane_docs_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/switch_doc
 gtest_discover_tests(kelvane_docs_tests DISCOVERY_TIMEOUT 60)
 # Both run the install scripts of the one build tree.
 set_tests_properties(docs.install docs.debian_package PROPERTIES RESOURCE_LOCK kelvane_install)
+
+# The examples that send a setup at boot and on plug-in: the udev rule parses and starts a
+# unit that is beside it, and systemd-analyze verifies the unit (each skipped, with the
+# reason, where python3 or systemd-analyze is missing).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME docs.udev_rule
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_boot_examples.py rule
+                   ${PROJECT_SOURCE_DIR}/examples/boot/90-kelvane.rules)
+  add_test(NAME docs.systemd_unit
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/check_boot_examples.py unit
+                   ${PROJECT_SOURCE_DIR}/examples/boot/kelvane-setup@.service
+                   $<TARGET_FILE:kelvane>)
+  set_tests_properties(docs.systemd_unit PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")
+else()
+  foreach(name docs.udev_rule docs.systemd_unit)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo
+             "SKIP: python3 is not installed; the check of the boot examples needs it")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")
+  endforeach()
+endif()

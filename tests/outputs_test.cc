@@ -120,6 +120,44 @@ TEST_F(DeviceOutputRun, UserBreakStopsTheRunAtOnce) {
   EXPECT_EQ(received, sent.substr(0, received.size()));
 }
 
+// --wait: a device file that is not there yet; the run says once that it waits, goes on
+// when the file comes (here a named pipe with its reader), and every byte arrives.
+TEST_F(DeviceOutputRun, WaitGoesOnOnceTheOutputIsThere) {
+  const std::string later = folder_ / "later";
+  Child run({.arguments = {"--wait=30", "90 3C 40"}, .output = later, .directory = folder_.path()});
+  const std::string waiting = "Waiting up to 30 s for " + later + "...\n";
+  const std::string said = ReadUntil(run.out(), waiting);
+  ASSERT_NE(said.find(waiting), std::string::npos) << said;
+  ASSERT_EQ(::mkfifo(later.c_str(), 0600), 0);
+  FifoReader reader(later);
+  EXPECT_EQ(reader.Read(), ByteString({0x90, 0x3C, 0x40}));
+  const ChildResult finished = run.Finish();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out.find("Waiting"), std::string::npos);  // said once
+  EXPECT_EQ(finished.out.substr(0, 15), "MPU-401 ready.\n");
+  EXPECT_EQ(finished.err, "");
+}
+
+// The time runs out: the failure of today, "within" the time; a break ends the wait.
+TEST_F(DeviceOutputRun, WaitEndsWhenTheTimeRunsOutOrABreakComes) {
+  const std::string missing = folder_ / "missing";
+  const ChildResult timed_out = RunChild({.arguments = {"90 3C 40"},
+                                          .output = missing,
+                                          .environment = {{"KELVANE_WAIT", "1"}},
+                                          .directory = folder_.path()});
+  EXPECT_EQ(timed_out.status, 1);
+  EXPECT_NE(timed_out.out.find("Waiting up to 1 s for " + missing + "...\n"), std::string::npos);
+  EXPECT_EQ(timed_out.err, "ERROR: cannot open output \"" + missing +
+                               "\": No such file or directory within 1 s\n" + kWayOut);
+  Child run(
+      {.arguments = {"--wait=3600", "90 3C 40"}, .output = missing, .directory = folder_.path()});
+  ReadUntil(run.out(), "Waiting up to 3600 s");
+  run.Signal(SIGINT);
+  const ChildResult broken = run.Finish();
+  EXPECT_EQ(broken.status, 255);
+  EXPECT_EQ(broken.err, "");
+}
+
 // When the output is standard output's own file ("-", or a path to that file), nothing but
 // MIDI reaches it: the console's text, banner and all, goes to standard error.
 TEST(StandardOutput, GetsOnlyTheMidiAndTheTextGoesToStandardError) {

@@ -20,6 +20,7 @@
 #include "mpu/receiver.h"
 #include "mpu/sender.h"
 #include "outputs/output_spec.h"
+#include "outputs/output_wait.h"
 #include "system/realtime_priority.h"
 
 namespace kelvane {
@@ -121,6 +122,13 @@ SwitchPass ReadSettings(RunState& run, const std::vector<std::string>& arguments
                                          Printable(*environment.device));
       }
       run.device_number = *device;
+    }
+    if (!pass.output_wait_s && environment.wait) {
+      pass.output_wait_s = ParseOutputWait(*environment.wait);
+      if (!pass.output_wait_s) {
+        throw RunStop(kExitBadUsage,
+                      "ERROR: Invalid wait: KELVANE_WAIT=" + Printable(*environment.wait));
+      }
     }
     return pass;
   } catch (const RunStop&) {
@@ -294,7 +302,13 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (listens && IsCapture(chosen.kind)) CannotReceive(run);
   // A usage error, told before the output is opened.
   if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
-  output = open_output(chosen, run.port_base);
+  // A module still being enumerated, a device held for a moment: looked for until it opens.
+  output = OpenWhenThere(
+      chosen, Printable(output_name), pass.output_wait_s.value_or(0),
+      [&] { return open_output(chosen, run.port_base); },
+      [&run](const std::string& line) {
+        if (!run.quiet_mode) run.PrintLine(line);
+      });
   run.port = output->port.get();
   run.clock = output->clock.get();
   // After the open, so after the privilege of an install is given up.

@@ -26,6 +26,7 @@ struct Environment {
   std::optional<std::string> chunk_pause;
   std::optional<std::string> real_time;  // KELVANE_REALTIME: "0" turns real-time priority off
   std::optional<std::string> device;  // KELVANE_DEVICE: the device number, when no switch sets it
+  std::optional<std::string> wait;    // KELVANE_WAIT: seconds to wait for the output (--wait)
   // KELVANE_CHECKSUMS: check, fix or off, when no switch sets it
   std::optional<std::string> checksums;
   std::optional<std::string> whole_mid;  // KELVANE_WHOLE_MID: "1" sends .mid items whole

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
                                      .chunk_pause = Variable("KELVANE_CHUNK_PAUSE"),
                                      .real_time = Variable("KELVANE_REALTIME"),
                                      .device = Variable("KELVANE_DEVICE"),
+                                     .wait = Variable("KELVANE_WAIT"),
                                      .checksums = Variable("KELVANE_CHECKSUMS"),
                                      .whole_mid = Variable("KELVANE_WHOLE_MID")};
     return kelvane::RunKelvane(arguments, environment, console, kelvane::OpenOutput);

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
+#include "outputs/output_wait.h"
 
 namespace kelvane {
 namespace {
@@ -149,6 +150,12 @@ void ApplyTimeout(SwitchPass& pass) {
   pass.run.answer_timeout_ms = *timeout;
 }
 
+void ApplyWait(SwitchPass& pass) {
+  std::optional<uint32_t> wait_s = ParseOutputWait(pass.value);
+  if (!wait_s) throw RunStop(kExitBadUsage, "ERROR: Invalid wait: " + pass.AsGiven());
+  pass.output_wait_s = *wait_s;
+}
+
 void ApplyChecksums(SwitchPass& pass) {
   std::optional<ChecksumMode> mode = ParseChecksumMode(pass.value);
   if (!mode) {
@@ -239,6 +246,10 @@ std::optional<uint8_t> ParseDeviceNumber(std::string_view text) {
   const std::string digit = UpperCase(text);
   if (digit.size() != 1 || HexDigitValue(digit[0]) < 0) return std::nullopt;
   return static_cast<uint8_t>(HexDigitValue(digit[0]));
+}
+
+std::optional<uint32_t> ParseOutputWait(std::string_view text) {
+  return ParsePause(text, kMostOutputWaitS);
 }
 
 std::optional<uint32_t> ParseBytePause(std::string_view text) {

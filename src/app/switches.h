@@ -28,6 +28,7 @@ struct SwitchPass {
   bool message_pause_given = false;
   bool real_time_given = false;
   bool device_given = false;
+  std::optional<uint32_t> output_wait_s = {};  // --wait: wins over KELVANE_WAIT (seconds)
   bool checksums_given = false;
   bool chunk_given = false;
   bool chunk_pause_given = false;
@@ -76,6 +77,7 @@ void ApplyIdentify(SwitchPass& pass);
 void ApplyReceive(SwitchPass& pass);
 void ApplyReceiveAll(SwitchPass& pass);
 void ApplyTimeout(SwitchPass& pass);
+void ApplyWait(SwitchPass& pass);
 void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
@@ -112,6 +114,7 @@ inline constexpr std::array kSwitches{
     Switch{
         .letter = '\0', .long_name = "receive-all", .takes_value = false, .apply = ApplyReceiveAll},
     Switch{.letter = '\0', .long_name = "timeout", .takes_value = true, .apply = ApplyTimeout},
+    Switch{.letter = '\0', .long_name = "wait", .takes_value = true, .apply = ApplyWait},
     Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
@@ -144,6 +147,8 @@ std::optional<uint16_t> ParsePortAddress(std::string_view text);
 // A device number: one hex digit, 0 to F, in either case.
 std::optional<uint8_t> ParseDeviceNumber(std::string_view text);
 
+// How long to wait for an output (--wait, KELVANE_WAIT): decimal seconds, 0 to 3600.
+std::optional<uint32_t> ParseOutputWait(std::string_view text);
 // What becomes of a wrong checksum: "check", "fix" or "off", in any case.
 std::optional<ChecksumMode> ParseChecksumMode(std::string_view text);
 
