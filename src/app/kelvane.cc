@@ -15,6 +15,7 @@
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/answer_names.h"
 #include "explain/explain.h"
 #include "explain/settings.h"
 #include "mpu/receiver.h"
@@ -22,6 +23,7 @@
 #include "outputs/output_spec.h"
 #include "outputs/output_wait.h"
 #include "system/realtime_priority.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -395,7 +397,7 @@ uint16_t PortBaseFromEnvironment(const Environment& environment) {
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
-  RunState run(run_console);
+  RunState run(run_console, SystemFiles());
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

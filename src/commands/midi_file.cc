@@ -8,7 +8,6 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/byte_file.h"
 
 namespace kelvane {
 namespace {
@@ -90,11 +89,8 @@ bool IsMidiFileName(std::string_view name) {
   return EndsWithIgnoringCase(name, ".mid") || EndsWithIgnoringCase(name, ".midi");
 }
 
-std::string ReadMidiFile(const std::string& path) {
-  ByteFile file(path);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (file.size() <= kMaxMidiFileBytes) bytes = file.ReadAll(kMaxMidiFileBytes);
-  file.Close();
+std::string ReadMidiFile(FileAccess& files, const std::string& path) {
+  const std::optional<std::vector<uint8_t>> bytes = files.ReadWhole(path, kMaxMidiFileBytes);
   if (!bytes) throw MidiFileFault{.kind = MidiFileFault::Kind::kTooLarge};
   return std::string(bytes->begin(), bytes->end());
 }
@@ -270,7 +266,7 @@ void SendMidiFile(RunState& run, const std::string& path) {
   std::optional<size_t> open_sysex;
   uint64_t open_bytes = 0;
   try {
-    file = ReadMidiFile(path);
+    file = ReadMidiFile(run.files, path);
     MidiFileReader reader(file);
     while (const std::optional<MidiFileEvent> event = reader.Next()) {
       const bool ends = event->bytes.back() == '\xF7';

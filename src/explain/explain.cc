@@ -15,6 +15,7 @@
 #include "explain/settings.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -472,7 +473,7 @@ Pacing ChoosePacing(std::string_view file, const CommandDecoder& decoder, uint64
 
 void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& request,
                      ScriptWriter& writer) {
-  const std::string file = ReadMidiFile(request.name);
+  const std::string file = ReadMidiFile(SystemFiles(), request.name);
   const Pacing pacing = ChoosePacing(file, decoder, request.start_ms);
   // A receiver slower than the pauses chosen takes the usual byte pause.
   std::optional<Pacing> slower;

@@ -98,7 +98,7 @@ void TakeInput(RunState& run) {
 std::optional<std::vector<uint8_t>> RequestAnswer(
     RunState& run, std::span<const uint8_t> request, std::string_view description,
     const std::function<bool(std::span<const uint8_t>)>& matches) {
-  Receiver& receiver = *run.receiver;
+  RunInput& receiver = *run.receiver;
   // What came before the request cannot be its answer.
   receiver.TakeIn(run);
   receiver.DropMessages();
@@ -113,7 +113,7 @@ std::optional<std::vector<uint8_t>> RequestAnswer(
 }
 
 void ReceiveUntilQuiet(RunState& run) {
-  Receiver& receiver = *run.receiver;
+  RunInput& receiver = *run.receiver;
   uint64_t quiet_since_ms = run.clock->NowMs();
   while (true) {
     receiver.TakeIn(run);
