@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "mpu/sender.h"
 #include "system/fd_io.h"
+#include "system/system_files.h"
 #include "system/virtual_clock.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
@@ -513,7 +514,7 @@ Outcome RunOnce(const FuzzCase& fuzz_case) {
   ConfigureMpu(mpu, fuzz_case);
   CheckedPort port(mpu, clock, base, checker);
   FuzzConsole console(checker, (fuzz_case.flags & kFailConsole) ? trigger : -1);
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port_base = base;
   run.quiet_mode = fuzz_case.flags & kQuiet;
   run.verbose_mode = fuzz_case.flags & kVerbose;

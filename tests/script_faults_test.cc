@@ -41,7 +41,7 @@ class ScriptFaultTest : public testing::RunFixture {
 TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
   dir_.Write("vanish.cfg", "MODE=XG\n");
   run.pending_data = "F07E7F0901F7";
-  const std::optional<std::string> path = FindScript("VANISH");
+  const std::optional<std::string> path = FindScript(run, "VANISH");
   ASSERT_EQ(path, "vanish.cfg");
   fs::remove(*path);
 
@@ -68,7 +68,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     dir_.Write("swapped.cfg", "MODE=XG\n");
-    const std::optional<std::string> path = FindScript("SWAPPED");
+    const std::optional<std::string> path = FindScript(run, "SWAPPED");
     ASSERT_EQ(path, "swapped.cfg");
     fs::remove(*path);
     ASSERT_EQ(c.make(path->c_str()), 0);
@@ -111,15 +111,15 @@ TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
   dir_.Write("cased.cfg", "MODE=XG\n");
   // A listing made in the same clock tick as the directory's last change is made again.
   ::usleep(50'000);
-  ASSERT_EQ(FindScript("CASED"), "cased.cfg");
+  ASSERT_EQ(FindScript(run, "CASED"), "cased.cfg");
   NoFreeDescriptors no_descriptors;
   // Found again, and a name without file, from what was read the first time.
-  EXPECT_EQ(FindScript("CASED"), "cased.cfg");
-  EXPECT_EQ(FindScript("F0F7"), std::nullopt);
+  EXPECT_EQ(FindScript(run, "CASED"), "cased.cfg");
+  EXPECT_EQ(FindScript(run, "F0F7"), std::nullopt);
   // A new entry changes the directory, which is then read again: here it cannot be.
   ASSERT_EQ(::link("cased.cfg", "new.cfg"), 0);
   try {
-    FindScript("NEW");
+    FindScript(run, "NEW");
     ADD_FAILURE() << "a lookup that cannot read the directory found an answer";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status(), 24);

@@ -133,6 +133,7 @@ void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
 void ApplySettings(SwitchPass& pass) { pass.settings = true; }
 void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
+void ApplyMonitor(SwitchPass& pass) { pass.monitor = true; }
 
 void ApplyWholeMid(SwitchPass& pass) { pass.run.whole_mid = true; }
 

@@ -42,6 +42,7 @@ struct SwitchPass {
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   bool settings = false;  // the items are read as settings, and a script written of them
   bool changes = false;   // ... only what differs from the defaults
+  bool monitor = false;   // receive until a break, printing each message
   std::optional<std::string> input = {};  // the MIDI input beside midi: (after "midi:")
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
@@ -82,6 +83,7 @@ void ApplyWait(SwitchPass& pass);
 void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
+void ApplyMonitor(SwitchPass& pass);
 void ApplyChunk(SwitchPass& pass);
 void ApplyChunkPause(SwitchPass& pass);
 void ApplyWholeMid(SwitchPass& pass);
@@ -120,6 +122,7 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
+    Switch{.letter = '\0', .long_name = "monitor", .takes_value = false, .apply = ApplyMonitor},
     Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
     Switch{.letter = '\0', .long_name = "input", .takes_value = true, .apply = ApplyInput},
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/stop.h"
+#include "system/system_files.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {
@@ -62,7 +63,7 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
@@ -94,7 +95,7 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
@@ -136,7 +137,7 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
@@ -176,7 +177,7 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     try {
       PassAfterName(run, c.arguments);
       ADD_FAILURE() << "no stop";
@@ -212,7 +213,7 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
   for (const auto& c : switches) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
@@ -305,7 +306,7 @@ TEST(Pause, TheBytePauseTakesFractionsOfAMillisecond) {
 
 TEST(SwitchTable, TheChunkSwitchesSetTheChunkPauses) {
   MemoryConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   PassAfterName(run, {"--chunk=128", "--chunk-pause", "10", "--byte-pause=0.32", "F7"});
   EXPECT_EQ(run.pauses,
             (Pauses{.byte_us = 320, .message_ms = 0, .chunk_bytes = 128, .chunk_pause_ms = 10}));

@@ -10,7 +10,6 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 namespace {
@@ -62,7 +61,7 @@ class Item {
   // leaves it a comment.
   bool IsComment(const RunState& run) {
     file_ = FindItemFile(run, call_.name, LookupFailure::kMeansNoFile);
-    if (file_ && !MayRead(*file_)) file_.reset();
+    if (file_ && !run.files.MayRead(*file_)) file_.reset();
     looked_up_ = true;
     return !file_;
   }

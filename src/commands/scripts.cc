@@ -9,7 +9,6 @@
 #include "commands/pauses.h"
 #include "common/path.h"
 #include "common/stop.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 namespace {
@@ -36,16 +35,19 @@ class ScriptGuard {
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
-  return FindFile(name, on_failure);
+std::optional<std::string> FindScript(const RunState& run, const std::string& name,
+                                      LookupFailure on_failure) {
+  if (std::optional<std::string> path = run.files.FindFile(name + ".CFG", on_failure)) {
+    return path;
+  }
+  return run.files.FindFile(name, on_failure);
 }
 
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
+  if (std::optional<std::string> path = FindScript(run, name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
-  return FindScript(PathInFolder(run.script_folder, name), on_failure);
+  return FindScript(run, PathInFolder(run.script_folder, name), on_failure);
 }
 
 std::string FolderOf(const std::string& path) { return FolderPart(path); }
@@ -57,12 +59,12 @@ void RunScriptFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   ScriptGuard guard(run, FolderOf(path));
-  LineReader reader(path);
+  const std::unique_ptr<LineSource> reader = run.files.OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
   // A MIDI file that can be read again from its start is sent as a .mid item.
-  if (const std::optional<std::string> kind = reader.NotAScript()) {
-    const bool regular = reader.regular();
-    reader.Close();
+  if (const std::optional<std::string> kind = reader->NotAScript()) {
+    const bool regular = reader->regular();
+    reader->Close();
     if (*kind == kMidiFileKind && regular) return SendMidiFile(run, path);
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
@@ -71,15 +73,15 @@ void RunScriptFile(RunState& run, const std::string& path) {
   std::string line;
   PiecedLine pieced;
   bool in_pieces = false;  // the line being read comes in pieces
-  while (reader.Next(line)) {
-    if (reader.continues() || in_pieces) {
-      pieced.Take(run, line, !reader.continues());
-      in_pieces = reader.continues();
+  while (reader->Next(line)) {
+    if (reader->continues() || in_pieces) {
+      pieced.Take(run, line, !reader->continues());
+      in_pieces = reader->continues();
     } else {
       ProcessItem(run, line);
     }
   }
-  reader.Close();
+  reader->Close();
   pauses.End();
 }
 

@@ -7,7 +7,6 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/byte_file.h"
 
 namespace kelvane {
 namespace {
@@ -89,10 +88,7 @@ void RunSysExFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   // Read once: what is sent is what was checked, whatever happens to the file meanwhile.
-  ByteFile file(path);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (file.size() <= kMaxSysExFileBytes) bytes = file.ReadAll(kMaxSysExFileBytes);
-  file.Close();
+  const std::optional<std::vector<uint8_t>> bytes = run.files.ReadWhole(path, kMaxSysExFileBytes);
   if (!bytes) {
     run.Warn("SysEx file too large: " + path);
     return;

@@ -7,14 +7,12 @@
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/file_seam.h"
 #include "common/port.h"
+#include "common/run_seams.h"
 #include "common/text.h"
 
 namespace kelvane {
-
-class MessageObserver;  // mpu/sender.h
-class Receiver;         // mpu/receiver.h
-class AnswerNames;      // commands/listening.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
@@ -46,7 +44,8 @@ enum class ChecksumMode : uint8_t {
 };
 
 struct RunState {
-  explicit RunState(Console& run_console) : console(run_console) {}
+  // `run_files`: the files items name, through the run's file seam (system/system_files.h).
+  RunState(Console& run_console, FileAccess& run_files) : console(run_console), files(run_files) {}
 
   uint16_t port_base = 0x330;  // data register; status and command register at + 1
   bool verbose_mode = false;
@@ -63,16 +62,17 @@ struct RunState {
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;
+  FileAccess& files;                    // the files items name
   Port* port = nullptr;                 // set once the output is open
   Clock* clock = nullptr;               // likewise
   MessageObserver* observer = nullptr;  // none outside checks that watch the run
 
-  // Listening: the output's name as given, whether it has an input, and the receiver that
-  // takes the input in (null while the run does not listen).
+  // Listening: the output's name as given, whether it has an input, and what takes the
+  // input in (the receiver; null while the run does not listen).
   std::string output_name;
   bool output_can_receive = false;
-  Receiver* receiver = nullptr;
-  AnswerNames* answer_names = nullptr;  // names what arrives; null: shown as hex
+  RunInput* receiver = nullptr;
+  AnswerNamer* answer_names = nullptr;  // names what arrives; null: shown as hex
   uint32_t answer_timeout_ms = 1000;    // how long an answer is waited for (milliseconds)
 
   // Console output, flushed at once.

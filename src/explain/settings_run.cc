@@ -81,7 +81,7 @@ class SettingsReader {
         feeder_(state),
         parser_(feeder_, kLongestHeldSysEx),
         console_(run.console),
-        capture_(console_),
+        capture_(console_, run.files),
         port_(capture_.port_base) {
     capture_.port = &port_;
     capture_.clock = &clock_;
@@ -142,7 +142,7 @@ class SettingsReader {
 
   void ReadMidi(const std::string& path) {
     try {
-      const std::string file = ReadMidiFile(path);
+      const std::string file = ReadMidiFile(run_.files, path);
       MidiFileReader events(file);
       while (std::optional<MidiFileEvent> event = events.Next()) {
         Feed(std::span(reinterpret_cast<const uint8_t*>(event->bytes.data()), event->bytes.size()));

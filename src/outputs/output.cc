@@ -137,7 +137,7 @@ bool IsStandardOutput(const OutputSpec& chosen) {
 // file, and no advice to choose another output follows them.
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
   CheckReceiveFileName(name);
-  if (ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
+  if (IsScriptReceiveFile(name) || ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
     return std::make_unique<SyxCapture>(name, FileRole::kReceiveFile);
   }
   return std::make_unique<MidiFileCapture>(name, clock, FileRole::kReceiveFile);
