@@ -170,6 +170,17 @@ bool MidiFileReader::ReadEvent(Track& track, Pending& pending) {
     track.data.remove_prefix(size);
     return bytes;
   };
+  // A channel message's data bytes: a status byte among them is no message.
+  const auto data_bytes = [&](uint64_t size) {
+    const std::string_view bytes = take(size);
+    for (char byte : bytes) {
+      if (static_cast<uint8_t>(byte) >= 0x80) {
+        NotAMidiFile("track " + std::to_string(track.number + 1) +
+                     " has a status byte inside a message");
+      }
+    }
+    return bytes;
+  };
   while (!track.data.empty()) {
     track.tick += quantity();
     pending.tick = track.tick;
@@ -177,13 +188,13 @@ bool MidiFileReader::ReadEvent(Track& track, Pending& pending) {
     if (status < 0x80) {
       if (track.running == 0) breaks_off();
       pending.bytes = std::string(1, static_cast<char>(track.running)) + static_cast<char>(status);
-      pending.bytes += take(static_cast<uint64_t>(DataLength(track.running) - 1));
+      pending.bytes += data_bytes(static_cast<uint64_t>(DataLength(track.running) - 1));
       return true;
     }
     if (status < 0xF0) {
       track.running = status;
       pending.bytes = std::string(1, static_cast<char>(status));
-      pending.bytes += take(static_cast<uint64_t>(DataLength(status)));
+      pending.bytes += data_bytes(static_cast<uint64_t>(DataLength(status)));
       return true;
     }
     track.running = 0;

@@ -106,6 +106,8 @@ TEST(MidiFileReader, RefusesWhatIsNoStandardMidiFile) {
       {"length", long_chunk, "chunk at byte 14 runs past the end"},
       {"status", MakeMidiFile({{{0, "F1 00"}}}), "track 1 breaks off"},
       {"data", MakeMidiFile({{{0, "3C 40"}}}), "track 1 breaks off"},
+      {"status in data", MakeMidiFile({{{0, "90 3C 90"}}}),
+       "track 1 has a status byte inside a message"},
       {"quantity", MakeMidiFile({{{0, "F0 FF FF FF FF 7F"}}}), "track 1 breaks off"},
       {"event past the track", MakeMidiFile({{{0, "F0 10 43 10 F7"}}}), "track 1 breaks off"},
       {"division", MakeMidiFile({{{0, "90 3C 40"}}}, 0), "no time division"},
