@@ -26,12 +26,10 @@ std::string InputErrorText(const MidiOutCalls& calls, MMRESULT result) {
 }  // namespace
 
 MidiIn::MidiIn(const MidiOutCalls& calls, UINT id, const std::string& name) : calls_(calls) {
-  arrived_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   MMRESULT result = calls_.in_open(&handle_, id, reinterpret_cast<DWORD_PTR>(&Callback),
                                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
   if (result != MMSYSERR_NOERROR) {
     handle_ = nullptr;
-    CloseHandle(arrived_);
     throw OutputError("open", name, InputErrorText(calls_, result).c_str());
   }
   for (Buffer& buffer : buffers_) {
@@ -66,7 +64,6 @@ void MidiIn::Close() {
   }
   calls_.in_close(handle_);
   handle_ = nullptr;
-  CloseHandle(arrived_);
 }
 
 std::optional<uint8_t> MidiIn::Receive() {
@@ -105,10 +102,7 @@ void MidiIn::Took(UINT message, DWORD_PTR first) {
     const std::lock_guard lock(mutex_);
     Queue(reinterpret_cast<const uint8_t*>(header->lpData), header->dwBytesRecorded);
     if (!closing_) filled_.push_back(header);
-  } else {
-    return;
   }
-  SetEvent(arrived_);
 }
 
 void MidiIn::Queue(const uint8_t* bytes, size_t size) {

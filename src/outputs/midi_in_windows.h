@@ -38,8 +38,6 @@ class MidiIn {
 
   // The next byte received, without waiting; hands filled buffers back first.
   std::optional<uint8_t> Receive();
-  // Signalled whenever something has come.
-  HANDLE arrived() const { return arrived_; }
 
  private:
   static void CALLBACK Callback(HMIDIIN handle, UINT message, DWORD_PTR instance, DWORD_PTR first,
@@ -55,7 +53,6 @@ class MidiIn {
 
   const MidiOutCalls& calls_;
   HMIDIIN handle_ = nullptr;
-  HANDLE arrived_ = nullptr;
   std::array<Buffer, kBuffers> buffers_{};
   std::mutex mutex_;  // guards what the callback shares with the run
   std::deque<uint8_t> queued_;
