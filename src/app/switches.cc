@@ -9,6 +9,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
+#include "outputs/midi_out.h"
 #include "outputs/output_wait.h"
 
 namespace kelvane {
@@ -166,6 +167,19 @@ void ApplyChecksums(SwitchPass& pass) {
   }
   pass.run.checksums = *mode;
   pass.checksums_given = true;
+}
+
+// A WinMM input by number or name, as midi: names an output; only where WinMM is.
+void ApplyInput(SwitchPass& pass) {
+  const std::string_view value = pass.value;
+  if (!value.starts_with(kMidiOutPrefix) || value.size() == kMidiOutPrefix.size()) {
+    throw RunStop(kExitBadUsage,
+                  "ERROR: Invalid input: " + pass.AsGiven() + " (midi:N or midi:NAME)");
+  }
+  if (!MidiOutBuiltIn()) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid input: " + pass.AsGiven() + " (Windows only)");
+  }
+  pass.input = std::string(value.substr(kMidiOutPrefix.size()));
 }
 
 void ApplyNoRealTime(SwitchPass& pass) {
