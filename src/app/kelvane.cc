@@ -215,10 +215,6 @@ OutputSpec ChooseOutput(RunState& run, RunConsole& console, const std::string& n
   throw RunStop(kExitBadUsage, "ERROR: output " + Printable(run.output_name) + " cannot receive");
 }
 
-bool IsCapture(OutputKind kind) {
-  return kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile;
-}
-
 // --monitor: each message that arrives, printed as it comes, as listening names answers.
 class MonitorLines : public MidiMessageSink {
  public:
@@ -346,7 +342,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   const bool listens =
       pass.identify || pass.receive_file || pass.monitor ||
       std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
-  if (listens && IsCapture(chosen.kind)) CannotReceive(run);
+  if (listens && KnownNotToReceive(chosen)) CannotReceive(run);
   // A usage error, told before the output is opened.
   if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
   // A module still being enumerated, a device held for a moment: looked for until it opens.

@@ -123,6 +123,25 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
   return output;
 }
 
+bool KnownNotToReceive(const OutputSpec& chosen) {
+  switch (chosen.kind) {
+    case OutputKind::kSyxCapture:
+    case OutputKind::kMidiFile:
+    case OutputKind::kStandardOutput:
+      return true;
+    case OutputKind::kDevicePath:
+      break;
+    default:
+      return false;
+  }
+  DropPrivileges();  // a path is looked at with the user's own rights
+  try {
+    return LookAtDevicePath(chosen.name) != DevicePath::kCharacterDevice;
+  } catch (const RunStop&) {
+    return false;  // the open says what is wrong with it
+  }
+}
+
 bool IsStandardOutput(const OutputSpec& chosen) {
   if (chosen.kind == OutputKind::kStandardOutput) return true;
   if (chosen.kind == OutputKind::kIoPorts || chosen.kind == OutputKind::kAlsaRawMidi ||

@@ -55,6 +55,12 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base);
 // privilege is given up; the I/O ports and ALSA names are never standard output.
 bool IsStandardOutput(const OutputSpec& chosen);
 
+// Whether `chosen` is known to have no input before it is opened: a capture, standard
+// output, or a path to a named pipe or to standard output's file (opening a pipe waits for
+// its reader, so a run that must listen is refused before it). A path is looked at with the
+// user's own rights; one the open would refuse is left to the open to report.
+bool KnownNotToReceive(const OutputSpec& chosen);
+
 // The list of outputs that can be written, one line each after the line "Outputs:": the
 // name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it
 // is. Gives up any privilege first, so that the list shows what the user may reach.
