@@ -12,6 +12,10 @@ class SystemFileAccess final : public FileAccess {
   std::optional<std::string> FindFile(const std::string& name, LookupFailure on_failure) override {
     return kelvane::FindFile(name, on_failure);
   }
+  std::optional<std::string> FindFirst(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) override {
+    return FindFirstFile(names, on_failure);
+  }
   bool MayRead(const std::string& path) override { return kelvane::MayRead(path); }
   std::unique_ptr<LineSource> OpenScript(const std::string& path) override {
     return std::make_unique<LineReader>(path);
