@@ -27,8 +27,8 @@ std::optional<std::string> FindFile(const std::string& name,
 // a name that the listing of its folder lacks, in any case, costs no call of its own: one look
 // at the folder tells that the listing still holds (unchanged, and not so fresh that a change
 // in the same tick could be missing from it), for every name in that folder.
-std::optional<std::string> FindFirstFile(const std::vector<std::string>& names,
-                                         LookupFailure on_failure = LookupFailure::kEndsTheRun);
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
 // True when this process may read the file at `path` (by its permissions; the open decides).
 bool MayRead(const std::string& path);

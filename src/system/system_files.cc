@@ -14,7 +14,7 @@ class SystemFileAccess final : public FileAccess {
   }
   std::optional<std::string> FindFirst(const std::vector<std::string>& names,
                                        LookupFailure on_failure) override {
-    return FindFirstFile(names, on_failure);
+    return FindFirstOf(names, on_failure);
   }
   bool MayRead(const std::string& path) override { return kelvane::MayRead(path); }
   std::unique_ptr<LineSource> OpenScript(const std::string& path) override {

@@ -246,8 +246,8 @@ bool ListingLacks(const std::string& name, LookedAt& looked_at) {
 
 }  // namespace
 
-std::optional<std::string> FindFirstFile(const std::vector<std::string>& names,
-                                         LookupFailure on_failure) {
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) {
   LookedAt looked_at;
   for (const std::string& name : names) {
     if (ListingLacks(name, looked_at)) {
