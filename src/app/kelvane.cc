@@ -454,6 +454,7 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
   RunState run(run_console, SystemFiles());
+  run.switch_in_script = SwitchInScript;
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

@@ -142,6 +142,14 @@ bool IsSwitch(std::string_view argument);
 // the run with its ERROR line (status 2), thrown.
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
 
+// For a script line (its blanks at both ends removed) that is exactly a switch of the
+// command line in a form it takes there ("/V", "-q", "/D=3", "/P330", "/O=other.syx",
+// "--byte-pause=0", "--chunk 40"): what the warning about it adds, the script command that
+// does the same where there is one ("; in a script BYTE_PAUSE= sets it, in hex"), else
+// nothing. Any other line (an old-style comment such as "/ reverb" or "-- part 1 --"):
+// nullopt.
+std::optional<std::string> SwitchInScript(std::string_view line);
+
 // The long switch that an unknown `argument` was likely meant to be ("--verbose" for
 // "--verbsoe"), by the rule of every "did you mean"; nothing for a letter form.
 std::optional<std::string> SuggestSwitch(std::string_view argument);
