@@ -363,6 +363,38 @@ TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {
   EXPECT_EQ(ReadExistingFile(saved), Bytes("\x90\x3C\x40\x80\x3C\x00", 6));
 }
 
+// A panel recorder: what a front panel sends is printed as it comes and written as a script
+// (no DELAY); a break is the expected end of a --monitor run, and the script sends it again.
+TEST_F(Listening, MonitorRecordsWhatArrivesUntilABreak) {
+  const Bytes panel = Bytes("\xF0\x43\x10\x4C\x02\x01\x00\x01\x01\xF7", 10) +
+                      Bytes("\xF0\x43\x10\x4C\x08\x00\x0B\x50\xF7", 9) + "\x90\x3C\x40";
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const std::string recorded = folder_ / "panel.cfg";
+    Child child({.arguments = {"/O=" + synthesizer_.path(), "--monitor", "--receive=" + recorded}});
+    ReadUntil(child.out(), "MPU-401 ready.\n");
+    synthesizer_.Play(panel);
+    const std::string shown = ReadUntil(child.out(), "Received 90 3C 40\n");
+    EXPECT_NE(shown.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << shown;
+    child.Signal(signal_number);
+    const ChildResult result = child.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string script = ReadExistingFile(recorded);
+    EXPECT_EQ(script, "// " + recorded +
+                          ": what was received, as a script by kelvane\n"
+                          "// kelvane NAME\n"
+                          "R_TYPE=HALL2\n"
+                          "P_VOLUME=0=50\n"
+                          "90H 3CH 40H  // note on, channel 0: 3C 40\n"
+                          "// 22 bytes received\n");
+    const std::string again = folder_ / "again.syx";
+    const ChildResult replay = RunChild({.arguments = {"/O=" + again, recorded}});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(ReadExistingFile(again), panel);
+  }
+}
+
 TEST_F(Listening, CapturesCannotReceive) {
   folder_.Write("ASK.CFG", "XG_REQUEST=020100\r\nMODE=XG\r\n");
   for (const char* output : {"out.syx", "out.mid"}) {
@@ -391,7 +423,8 @@ TEST_F(Listening, AReceiveFileIsASyxOrAMidFileToldBeforeTheOutputOpens) {
     SCOPED_TRACE(receive);
     const ChildResult result = Run({"--receive=" + receive, "MODE=XG"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "ERROR: Invalid receive file: " + receive + " (a .syx or .mid file)\n");
+    EXPECT_EQ(result.err,
+              "ERROR: Invalid receive file: " + receive + " (a .syx, .mid or .cfg file)\n");
     // Not even an output that would fail to open is looked at.
     const ChildResult missing = RunChild(
         {.arguments = {"--receive=" + receive, "MODE=XG"}, .output = folder_ / "none/midi"});

@@ -124,4 +124,11 @@ void ReceiveUntilQuiet(RunState& run) {
   }
 }
 
+void ReceiveUntilBreak(RunState& run) {
+  while (true) {
+    run.receiver->TakeIn(run);
+    run.clock->DelayMs(kInputPollMs);
+  }
+}
+
 }  // namespace kelvane

@@ -91,4 +91,7 @@ std::optional<std::vector<uint8_t>> RequestAnswer(
 // Takes in what still comes after the items, until nothing has come for the answer timeout.
 void ReceiveUntilQuiet(RunState& run);
 
+// Takes in what comes until a break, which ends the wait as every wait (RunStop, status 255).
+[[noreturn]] void ReceiveUntilBreak(RunState& run);
+
 }  // namespace kelvane

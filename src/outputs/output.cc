@@ -79,7 +79,7 @@ std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& c
 }
 
 std::unique_ptr<ByteSink> OpenSystemMidiOut(Output& output, const OutputSpec& chosen) {
-  return OpenLive(output, OpenMidiOut(chosen.name));
+  return OpenLive(output, OpenMidiOut(chosen.name, chosen.input));
 }
 
 // Whether an output is the file on standard output, whose console text must go elsewhere.
@@ -232,7 +232,7 @@ bool IsStandardOutput(const OutputSpec& chosen) {
 // file, and no advice to choose another output follows them.
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock) {
   CheckReceiveFileName(name);
-  if (ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
+  if (IsScriptReceiveFile(name) || ParseOutputSpec(name).kind == OutputKind::kSyxCapture) {
     return std::make_unique<SyxCapture>(name, FileRole::kReceiveFile);
   }
   return std::make_unique<MidiFileCapture>(name, clock, FileRole::kReceiveFile);

@@ -48,8 +48,9 @@ struct OutputTraits {
 const OutputTraits& TraitsOf(OutputKind kind);
 
 // Opens the file that receives what the run hears (--receive): a .syx or a .mid capture on
-// the output's clock. A name of another form ends the run with
-// "ERROR: Invalid receive file: NAME" (exit status 2).
+// the output's clock; for a .cfg, the file that takes the script's text as given (the
+// script is made from what arrives by explain's ReceivedScript). A name of another form ends the
+// run with "ERROR: Invalid receive file: NAME" (exit status 2).
 std::unique_ptr<ByteSink> OpenReceiveFile(const std::string& name, Clock& clock);
 
 // Opens the output `chosen` names for an interface at `port_base`. The I/O ports are the one
