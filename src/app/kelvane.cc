@@ -326,7 +326,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     chosen.input = *pass.input;
   }
   if (!run.quiet_mode) {
-    run.PrintLine(chosen.kind == OutputKind::kIoPorts
+    run.PrintLine(TraitsOf(chosen.kind).named_by_port
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
                       : "Using output " + Printable(output_name) + ".");
     if (run.verbose_mode) {
@@ -335,7 +335,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
                     " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }
   }
-  run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
+  run.output_name = TraitsOf(chosen.kind).named_by_port ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
   // A request given on the command line is refused like the switches that listen; one met in
   // a script later only warns.
@@ -367,9 +367,10 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   }
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all,
-                      chosen.kind == OutputKind::kIoPorts || pass.receive_file || pass.monitor,
-                      pass.monitor);
+    listening.emplace(
+        run, *output, pass.receive_all,
+        TraitsOf(chosen.kind).input_polled_in_pauses || pass.receive_file || pass.monitor,
+        pass.monitor);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
