@@ -109,6 +109,33 @@ TEST_F(LookupTest, FolderThatMayBeSearchedButNotListedLosesOnlyTheCaseInsensitiv
   ASSERT_EQ(::chmod((dir_ / "D").c_str(), 0755), 0);
 }
 
+// A folder named where a script was looked for is said to be one, on the command line and
+// beside a script, with or without its ".CFG"; nothing is sent for it.
+TEST_F(LookupTest, AFolderNamedAsAScriptIsSaidToBeADirectory) {
+  fs::create_directories(dir_ / "DIRR.CFG");
+  fs::create_directories(dir_ / "S/INNER");
+  dir_.Write("S/OUTER.CFG", "INNER\r\nMODE=XG\r\n");
+  const struct {
+    std::vector<std::string> items;
+    std::string err;
+    std::string capture;
+  } cases[] = {
+      {{"DIRR.CFG"}, "WARNING: Not a script: DIRR.CFG (is a directory)\n", ""},
+      {{"DIRR"}, "WARNING: Not a script: DIRR.CFG (is a directory)\n", ""},
+      {{"S/OUTER"}, "WARNING: Not a script: INNER (is a directory)\n", kXgSystemOn},
+      {{"MISSING.CFG"}, "WARNING: File not found: MISSING.CFG\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.items));
+    std::vector<std::string> items = {"/Q"};
+    items.insert(items.end(), c.items.begin(), c.items.end());
+    const ChildResult result = RunChild(Options(items));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(Capture(), c.capture);
+  }
+}
+
 TEST_F(LookupTest, WorkingFolderThatMayNotBeListedLeavesRawDataRawData) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0333), 0);
   const ChildResult result =

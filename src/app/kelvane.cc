@@ -320,8 +320,15 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
-  const OutputSpec chosen = ChooseOutput(run, console, output_name);
+  OutputSpec chosen = ChooseOutput(run, console, output_name);
   PrintBanner(run.console);
+  if (pass.input) {
+    if (chosen.kind != OutputKind::kMidiOut) {
+      throw RunStop(kExitBadUsage, "ERROR: --input=midi:" + Printable(*pass.input) +
+                                       " needs a midi: output, not " + Printable(output_name));
+    }
+    chosen.input = *pass.input;
+  }
   if (!run.quiet_mode) {
     run.PrintLine(chosen.kind == OutputKind::kIoPorts
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
@@ -447,6 +454,7 @@ int RunKelvane(const std::vector<std::string>& arguments, const Environment& env
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
   RunState run(run_console, SystemFiles());
+  run.switch_in_script = SwitchInScript;
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

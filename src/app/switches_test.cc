@@ -313,4 +313,49 @@ TEST(SwitchTable, TheChunkSwitchesSetTheChunkPauses) {
 }
 
 }  // namespace
+// A script line is taken as a switch only when it is one exactly, in a form the command line
+// takes; the old-style comment lines that begin with "/" or "-" stay silent comments.
+TEST(SwitchInScript, ExactSwitchesOnlyWithTheScriptCommandWhereOneExists) {
+  const struct {
+    std::string_view line;
+    std::optional<std::string> hint;
+  } cases[] = {
+      {"/D=3", ""},
+      {"/V", ""},
+      {"-q", ""},
+      {"/O=other.syx", ""},
+      {"/O=/dev/midi1", ""},
+      {"/P330", ""},
+      {"/D3", ""},
+      {"--verbose", ""},
+      {"--VERBOSE", ""},
+      {"--byte-pause=0", "; in a script BYTE_PAUSE= sets it, in hex"},
+      {"--message-pause 20", "; in a script MESSAGE_PAUSE= sets it, in hex"},
+      {"--chunk=40", "; in a script CHUNK= sets it, in hex"},
+      {"--chunk-pause=5", "; in a script CHUNK_PAUSE= sets it, in hex"},
+      {"--wait=3", ""},
+      // Comments, file names and what no command line takes.
+      {"/ reverb section", std::nullopt},
+      {"-- part 1 --", std::nullopt},
+      {"----------", std::nullopt},
+      {"/Old notes", std::nullopt},
+      {"/Verbose", std::nullopt},
+      {"/Obsolete", std::nullopt},
+      {"/Dx", std::nullopt},
+      {"/V=1", std::nullopt},
+      {"/D=", std::nullopt},
+      {"/D", std::nullopt},
+      {"--verbose=1", std::nullopt},
+      {"--byte-pause", std::nullopt},
+      {"--byte-pause=", std::nullopt},
+      {"--verbsoe", std::nullopt},
+      {"/usr/share/kelvane/examples/XG.CFG", std::nullopt},
+      {"/", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SwitchInScript(c.line), c.hint) << c.line;
+  }
+}
+
 }  // namespace kelvane

@@ -41,6 +41,8 @@ constexpr auto kLater = [](const auto& a, const auto& b) {
 
 // Event bytes shown in an announcement, at most this many.
 constexpr size_t kShownEventBytes = 32;
+// An escape goes out as raw data in pieces of at most this many bytes.
+constexpr size_t kEscapePieceBytes = 64 * 1024;
 
 bool IsNote(const MidiFileEvent& event) {
   return !event.packet && event.bytes.size() >= 3 &&
@@ -310,6 +312,16 @@ void SendMidiFile(RunState& run, const std::string& path) {
     next = reader.Next();
     ++taken;
     WaitUntil(run, due_ms(event));
+    if (event.packet) {
+      // An escape: bytes as they are, which need not make a message (a SysEx sent in
+      // escapes, a bare data byte), so they go as raw data does, a piece at a time.
+      const std::string_view bytes(event.bytes);
+      for (size_t at = 0; at < bytes.size(); at += kEscapePieceBytes) {
+        run.pending_data = FormatHexBytes(bytes.substr(at, kEscapePieceBytes));
+        SendMessage(run, "", "");
+      }
+      continue;
+    }
     const bool open_sysex = event.bytes[0] == '\xF0' && event.bytes.back() != '\xF7';
     if (!open_sysex) {
       SendBytes(run, BytesOf(event.bytes), Description(run, event),

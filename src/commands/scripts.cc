@@ -17,13 +17,16 @@ namespace {
 // as it is open.
 class ScriptGuard {
  public:
-  ScriptGuard(RunState& run, std::string folder)
-      : run_(run), outer_folder_(std::exchange(run.script_folder, std::move(folder))) {
+  ScriptGuard(RunState& run, std::string folder, std::string path)
+      : run_(run),
+        outer_folder_(std::exchange(run.script_folder, std::move(folder))),
+        outer_path_(std::exchange(run.script_path, std::move(path))) {
     ++run_.script_depth;
   }
   ~ScriptGuard() {
     --run_.script_depth;
     run_.script_folder = std::move(outer_folder_);
+    run_.script_path = std::move(outer_path_);
   }
   ScriptGuard(const ScriptGuard&) = delete;
   ScriptGuard& operator=(const ScriptGuard&) = delete;
@@ -31,6 +34,7 @@ class ScriptGuard {
  private:
   RunState& run_;
   std::string outer_folder_;
+  std::string outer_path_;
 };
 
 }  // namespace
@@ -58,7 +62,7 @@ void RunScriptFile(RunState& run, const std::string& path) {
   }
   AnnounceFile(run, path);
 
-  ScriptGuard guard(run, FolderOf(path));
+  ScriptGuard guard(run, FolderOf(path), path);
   const std::unique_ptr<LineSource> reader = run.files.OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
   // A MIDI file that can be read again from its start is sent as a .mid item.

@@ -34,7 +34,7 @@ bool IsSysExFileName(const std::string& path) { return EndsWithIgnoringCase(path
 std::span<const uint8_t> ByteStreamMessages::Next() {
   if (rest_.empty() || fault_) return {};
   const auto fail = [this](size_t at, uint8_t byte) {
-    fault_ = "byte " + std::to_string(offset_ + at) + " is " + FormatHex(byte);
+    fault_ = "byte " + std::to_string(offset_ + at) + " is " + FormatHex(byte) + "h";
     return std::span<const uint8_t>();
   };
   const uint8_t first = rest_[0];

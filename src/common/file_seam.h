@@ -47,6 +47,8 @@ class FileAccess {
                                               LookupFailure on_failure) = 0;
   // True when this process may read the file at `path`.
   virtual bool MayRead(const std::string& path) = 0;
+  // True when `name` names a folder (for the warning about an item that names one).
+  virtual bool IsFolder(const std::string& name) = 0;
   // Opens the script at `path`; a failure ends the run with the run-time error report.
   virtual std::unique_ptr<LineSource> OpenScript(const std::string& path) = 0;
   // Every byte of the file at `path`, read once; nothing when it holds more than `limit`

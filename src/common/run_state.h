@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,11 @@ struct RunState {
   std::string pending_data;   // raw MIDI data waiting for the next message
   int script_depth = 0;       // script files open right now
   std::string script_folder;  // folder of the script being read; empty outside scripts
+  std::string script_path;    // the script being read, as announced; empty outside scripts
+  // For a script line that is exactly a switch of the command line: what the warning adds
+  // after "switches hold only on the command line" (the script command that does the same,
+  // or nothing); for any other line, nullopt. Set by the program; null: no such check.
+  std::optional<std::string> (*switch_in_script)(std::string_view line) = nullptr;
   int refusals = 0;           // warnings about something given that was not sent
   uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
   ChecksumMode checksums = ChecksumMode::kCheck;

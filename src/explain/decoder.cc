@@ -117,7 +117,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   run.pauses = Pauses{.byte_us = 0};
   run.device_number = device_number;
   try {
-    command.run(run, command, *call);
+    RunCommand(run, command, *call);
   } catch (const RunStop&) {
     return std::nullopt;
   }

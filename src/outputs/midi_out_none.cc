@@ -8,7 +8,7 @@ namespace kelvane {
 
 bool MidiOutBuiltIn() { return false; }
 
-std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device) {
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device, const std::string&) {
   if (AlsaOutputsBuiltIn()) return OpenAlsaByName(device);
   ThrowUnknownOutput(std::string(kMidiOutPrefix) + device);
 }

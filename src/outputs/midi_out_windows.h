@@ -24,6 +24,16 @@ struct MidiOutCalls {
   decltype(&midiOutLongMsg) long_msg;
   decltype(&midiOutUnprepareHeader) unprepare_header;
   decltype(&midiOutClose) close;
+  // The input of the same name, beside the output.
+  decltype(&midiInGetNumDevs) in_get_num_devs;
+  decltype(&midiInGetDevCapsW) in_get_dev_caps;
+  decltype(&midiInOpen) in_open;
+  decltype(&midiInPrepareHeader) in_prepare_header;
+  decltype(&midiInAddBuffer) in_add_buffer;
+  decltype(&midiInStart) in_start;
+  decltype(&midiInReset) in_reset;
+  decltype(&midiInUnprepareHeader) in_unprepare_header;
+  decltype(&midiInClose) in_close;
 };
 
 // The system's own.
@@ -35,7 +45,8 @@ extern const MidiOutCalls kWinmmCalls;
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names);
 
 // OpenMidiOut and ListMidiOuts through `calls`.
-std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device);
+std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device,
+                                          const std::string& input = "");
 std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls);
 
 }  // namespace kelvane

@@ -79,7 +79,7 @@ std::unique_ptr<ByteSink> OpenStandardOutput(Output& output, const OutputSpec& c
 }
 
 std::unique_ptr<ByteSink> OpenSystemMidiOut(Output& output, const OutputSpec& chosen) {
-  return OpenLive(output, OpenMidiOut(chosen.name));
+  return OpenLive(output, OpenMidiOut(chosen.name, chosen.input));
 }
 
 struct OutputKindRow {

@@ -22,6 +22,7 @@ enum class OutputKind {
 struct OutputSpec {
   OutputKind kind;
   std::string name;
+  std::string input = {};  // for "midi:": the input --input names (after "midi:"); empty: its own
   bool operator==(const OutputSpec&) const = default;
 };
 

@@ -1,6 +1,9 @@
 // The run's file seam on the system's own files.
 #include "system/system_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "system/byte_file.h"
 #include "system/script_files.h"
 
@@ -13,6 +16,10 @@ class SystemFileAccess final : public FileAccess {
     return kelvane::FindFile(name, on_failure);
   }
   bool MayRead(const std::string& path) override { return kelvane::MayRead(path); }
+  bool IsFolder(const std::string& name) override {
+    std::error_code error;
+    return !name.empty() && std::filesystem::is_directory(name, error);
+  }
   std::unique_ptr<LineSource> OpenScript(const std::string& path) override {
     return std::make_unique<LineReader>(path);
   }
