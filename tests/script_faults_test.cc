@@ -127,5 +127,38 @@ TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
   }
 }
 
+// Names its folder's listing lacks are answered from the listing while it holds; whatever
+// changes the folder (a new entry, one renamed in, new permissions) is seen at the next lookup.
+TEST_F(ScriptFaultTest, AListingAnswersForAbsentNamesUntilTheFolderChanges) {
+  dir_.Write("old.cfg", "MODE=XG\n");
+  ::usleep(50'000);  // older than a tick of the file system's clock: the listing is trusted
+  ASSERT_EQ(FindScript(run, "OLD"), "old.cfg");
+  EXPECT_EQ(FindScript(run, "F0"), std::nullopt);
+  dir_.Write("F0", "MODE=GM\n");  // a new entry in the same folder
+  EXPECT_EQ(FindScript(run, "F0"), "F0");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::create_directory(dir_ / "elsewhere");
+  dir_.Write("elsewhere/f7.cfg", "MODE=GM\n");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::rename(dir_ / "elsewhere/f7.cfg", dir_ / "f7.cfg");  // renamed in
+  EXPECT_EQ(FindScript(run, "F7"), "f7.cfg");
+  EXPECT_EQ(FindScript(run, "elsewhere/NONE"), std::nullopt);
+  if (::geteuid() == 0) return;  // root searches any folder: the last case needs a user
+  // A folder that may be listed but not searched: its names are looked at as before, and the
+  // refusal ends the run rather than making raw data of the name.
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "elsewhere/NONE"), std::nullopt);
+  ASSERT_EQ(::chmod((dir_ / "elsewhere").c_str(), 0644), 0);
+  try {
+    FindScript(run, "elsewhere/NONE");
+    ADD_FAILURE() << "a folder that may not be searched answered";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 13);
+  }
+  ::chmod((dir_ / "elsewhere").c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -37,6 +37,16 @@ struct Output {
   }
 };
 
+// What an output kind is beyond how it opens, as its row in the output table says.
+struct OutputTraits {
+  bool capture = false;  // a file of what is sent, timed on a virtual clock: it has no input
+  // Its input holds one byte (the interface's data register): read in every pause too, not
+  // only between bytes and while an answer is waited for.
+  bool input_polled_in_pauses = false;
+  bool named_by_port = false;  // announced by the interface's port address, not by its name
+};
+const OutputTraits& TraitsOf(OutputKind kind);
+
 // Opens the file that receives what the run hears (--receive): a .syx or a .mid capture on
 // the output's clock; for a .cfg, the file that takes the script's text as given (the
 // script is made from what arrives by explain's ReceivedScript). A name of another form ends the
