@@ -150,9 +150,10 @@ TEST_F(ScriptFaultTest, AListingAnswersForAbsentNamesUntilTheFolderChanges) {
   // refusal ends the run rather than making raw data of the name. Root searches any folder:
   // as root, the case runs in a child as a plain user who owns the folders.
   const auto unsearchable = [this](std::string& failures) {
-    ::usleep(50'000);
-    testing::Check(failures, FindScript(run, "elsewhere/NONE") == std::nullopt, "NONE found");
     testing::Check(failures, ::chmod((dir_ / "elsewhere").c_str(), 0644) == 0, "chmod");
+    ::usleep(50'000);
+    // Listed on the way of a name in another case; its own names still meet the refusal.
+    testing::Check(failures, FindScript(run, "ELSEWHERE/NONE") == std::nullopt, "NONE found");
     try {
       FindScript(run, "elsewhere/NONE");
       testing::Check(failures, false, "a folder that may not be searched answered");
