@@ -342,7 +342,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   const bool listens =
       pass.identify || pass.receive_file || pass.monitor ||
       std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
-  if (listens && TraitsOf(chosen.kind).capture) CannotReceive(run);
+  if (listens && KnownNotToReceive(chosen)) CannotReceive(run);
   // A usage error, told before the output is opened.
   if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
   // A module still being enumerated, a device held for a moment: looked for until it opens.

@@ -144,12 +144,12 @@ constexpr std::array kOutputKinds{
                   .list = ListIoPorts},
     OutputKindRow{.kind = OutputKind::kSyxCapture,
                   .open = OpenSyxCapture,
-                  .traits = {.capture = true},
+                  .traits = {.capture = true, .input = OutputInput::kNone},
                   .standard_output = StandardOutput::kByPath,
                   .list = ListSyxCaptures},
     OutputKindRow{.kind = OutputKind::kMidiFile,
                   .open = OpenMidiFile,
-                  .traits = {.capture = true},
+                  .traits = {.capture = true, .input = OutputInput::kNone},
                   .standard_output = StandardOutput::kByPath,
                   .list = ListMidiFileCaptures},
     OutputKindRow{.kind = OutputKind::kAlsaRawMidi,
@@ -161,10 +161,12 @@ constexpr std::array kOutputKinds{
                   .standard_output = StandardOutput::kNever},
     OutputKindRow{.kind = OutputKind::kDevicePath,
                   .open = OpenDevicePath,
+                  .traits = {.input = OutputInput::kByPath},
                   .standard_output = StandardOutput::kByPath,
                   .list = ListDevicePaths},
     OutputKindRow{.kind = OutputKind::kStandardOutput,
                   .open = OpenStandardOutput,
+                  .traits = {.input = OutputInput::kNone},
                   .standard_output = StandardOutput::kAlways},
     OutputKindRow{.kind = OutputKind::kMidiOut,
                   .open = OpenSystemMidiOut,
@@ -213,6 +215,17 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base) {
     output.port = std::move(privileged_port);
   }
   return output;
+}
+
+bool KnownNotToReceive(const OutputSpec& chosen) {
+  const OutputInput input = TraitsOf(chosen.kind).input;
+  if (input != OutputInput::kByPath) return input == OutputInput::kNone;
+  DropPrivileges();  // a path is looked at with the user's own rights
+  try {
+    return LookAtDevicePath(chosen.name) != DevicePath::kCharacterDevice;
+  } catch (const RunStop&) {
+    return false;  // the open says what is wrong with it
+  }
 }
 
 bool IsStandardOutput(const OutputSpec& chosen) {
