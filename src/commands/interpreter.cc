@@ -218,7 +218,9 @@ using ItemKind = bool (*)(RunState& run, Item& item);
 // ignored. `dot`: the quiet mode's dot for the item.
 ItemKind RunItem(RunState& run, std::string_view text, bool dot) {
   // A switch written in a script is a comment there, but the user meant it to act: say so.
-  if (run.script_depth > 0 && run.switch_in_script != nullptr) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (run.script_depth > 0 && run.switch_in_script != nullptr && first != std::string_view::npos &&
+      (text[first] == '/' || text[first] == '-')) {
     const std::string line = Trimmed(text);
     if (const std::optional<std::string> hint = run.switch_in_script(line)) {
       run.Warn(line + " in " + run.script_path +
