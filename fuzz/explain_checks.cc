@@ -11,6 +11,7 @@
 #include "explain/explain.h"
 #include "mpu/sender.h"
 #include "system/fd_io.h"
+#include "system/system_files.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_console.h"
@@ -48,7 +49,7 @@ std::string ExplainAndCheck(std::span<const uint8_t> capture) {
   testing::RecordingClock clock;
   testing::SimulatedMpu mpu(0x330, clock);
   MemoryConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port = &mpu;
   run.clock = &clock;
   run.pauses.byte_us = 0;

@@ -26,6 +26,7 @@
 #include "common/text.h"
 #include "mpu/sender.h"
 #include "system/fd_io.h"
+#include "system/system_files.h"
 #include "system/virtual_clock.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
@@ -262,6 +263,8 @@ class Checker : public MessageObserver {
   uint8_t running_ = 0;  // the running status after data_bytes_[0, running_scanned_)
   size_t running_scanned_ = 0;
   std::optional<uint64_t> last_data_ms_;
+  uint64_t least_gap_ms_ = kBytePauseMs;  // before the next data byte
+  const RunState* run_ = nullptr;         // the run whose messages are seen
   std::optional<Message> message_;
 };
 
@@ -273,16 +276,24 @@ void Checker::OnWrite(uint16_t address, uint16_t port_base, uint8_t value, uint6
     return;
   }
   if (!message_) Fail("data byte " + FormatHex(value) + " sent outside SendMessage");
-  if (last_data_ms_ && now_ms < *last_data_ms_ + kBytePauseMs) {
-    Fail("two data bytes less than 10 ms apart");
+  if (last_data_ms_ && now_ms < *last_data_ms_ + least_gap_ms_) {
+    Fail("two data bytes less than " + std::to_string(least_gap_ms_) + " ms apart");
   }
   last_data_ms_ = now_ms;
+  // The pauses in force at this byte (a script may set them): the byte pause, or at a
+  // chunk's end the chunk pause in its place; whole milliseconds on the virtual clock.
+  const Pauses& pauses = run_ != nullptr ? run_->pauses : Pauses{};
+  const uint32_t least_us = pauses.chunk_bytes > 0
+                                ? std::min(pauses.byte_us, pauses.chunk_pause_ms * 1000)
+                                : pauses.byte_us;
+  least_gap_ms_ = least_us / 1000;
   data_bytes_.push_back(value);
 }
 
 void Checker::MessageBegins(const RunState& run, std::string_view text) {
   InHarness harness;
   if (message_) Fail("SendMessage entered twice");
+  run_ = &run;
   ++messages_;
   message_ =
       Message{testing::HexBytes(run.pending_data), {}, std::string(text), data_bytes_.size()};
@@ -503,7 +514,7 @@ Outcome RunOnce(const FuzzCase& fuzz_case) {
   ConfigureMpu(mpu, fuzz_case);
   CheckedPort port(mpu, clock, base, checker);
   FuzzConsole console(checker, (fuzz_case.flags & kFailConsole) ? trigger : -1);
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port_base = base;
   run.quiet_mode = fuzz_case.flags & kQuiet;
   run.verbose_mode = fuzz_case.flags & kVerbose;

@@ -69,6 +69,22 @@ TEST_F(ProgramTest, CommandsInVerboseAndQuietMode) {
             kBanner + ".WARNING: Unknown reverb type: HALL3 (did you mean HALL1?)\n...\n");
 }
 
+// A command of ours never guesses what was left out: the part forgotten or a part that is
+// none sends nothing and ends with status 3; the first command set's empty value is 00.
+TEST_F(ProgramTest, AValueLeftOutOrAPartThatIsNoneSendsNothing) {
+  ChildResult result = Run({"P_VOLUME=64", "P_VOLUME=10=64", "GS_PARAM=400130", "/Q"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "WARNING: P_VOLUME needs a part and a value: P_VOLUME=part=value (part 0 to F or *)\n"
+            "WARNING: Invalid part for P_VOLUME: 10 (0 to F, the first part is 0; * for all)\n"
+            "WARNING: GS_PARAM needs an address and data: GS_PARAM=address=data (three address "
+            "bytes, then one to sixteen data bytes, each 00 to 7F)\n");
+  EXPECT_TRUE(Captured().empty());
+  result = Run({"XG_MASTERVOL", "/Q"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Captured(), (Bytes{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}));
+}
+
 TEST_F(ProgramTest, OnlySwitches) {
   const ChildResult result = Run({"/Q"});
   EXPECT_EQ(result.status, 0);
@@ -135,6 +151,20 @@ TEST_F(ProgramTest, ResetOnTheCaptureIsAcknowledged) {
                             "Resetting MPU-401...\nEnabling UART mode...\n"
                             "Sending F7....\n\n");
   EXPECT_EQ(Captured(), Bytes{0xF7});
+}
+
+// A switch written in a script does not act there, and the run says so, once a line; the
+// old-style comment lines stay silent.
+TEST_F(ProgramTest, ASwitchInAScriptWarnsThatItIsAComment) {
+  dir.Write("SETUP.CFG", "/D=3\r\n/ device 3 above\r\n--byte-pause=0\r\n-- end --\r\nXG_RESET\r\n");
+  const ChildResult result = Run({"SETUP", "/Q"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err,
+            "WARNING: /D=3 in SETUP.CFG is a comment: switches hold only on the command line\n"
+            "WARNING: --byte-pause=0 in SETUP.CFG is a comment: switches hold only on the command "
+            "line; in a script BYTE_PAUSE= sets it, in hex\n");
+  // Device number 0 still: XG's 10.
+  EXPECT_EQ(Captured(), (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}));
 }
 
 TEST_F(ProgramTest, ScriptsNamedOnTheCommandLine) {

@@ -1,6 +1,6 @@
 # Builds the Debian package and checks its fields and contents.
 # Called by ctest: cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DDPKG_DEB=dpkg-deb -DCPACK=cpack
-# [-DLINTIAN=lintian] [-DSTATIC_RUNTIME=ON] -P this
+# [-DLINTIAN=lintian] [-DSTATIC_RUNTIME=ON] [-DHARDENED=ON] -P this
 find_program(dpkg_deb NAMES ${DPKG_DEB} NO_CACHE)
 if(NOT dpkg_deb)
   message("SKIP: dpkg-deb is not installed (Debian: dpkg)")
@@ -71,6 +71,10 @@ else()
   string(REGEX REPLACE "I: kelvane: binary-has-unneeded-section [^\n]*\n?" "" left "${report}")
   string(REGEX REPLACE "I: kelvane: spelling-error-in-binary acccess access [^\n]*\n?" "" left
                        "${left}")
+  # A build without the hardening flags (the sanitizer build) is not the one that is shipped.
+  if(NOT HARDENED)
+    string(REGEX REPLACE "I: kelvane: hardening-no-[a-z-]+ [^\n]*\n?" "" left "${left}")
+  endif()
   if(left MATCHES "(^|\n)[EWI]: ")
     message(FATAL_ERROR "lintian -I finds more than the two known notes:\n${report}${err}")
   endif()

@@ -54,7 +54,7 @@ add_test(NAME docs.install
 add_test(NAME docs.debian_package
          COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DDPKG_DEB=${KELVANE_DPKG_DEB} -DCPACK=${CMAKE_CPACK_COMMAND}
                  -DLINTIAN=${KELVANE_LINTIAN} -DSOURCE=${PROJECT_SOURCE_DIR} -DALSA=${KELVANE_ALSA}
-                 -DSTATIC_RUNTIME=${KELVANE_STATIC_RUNTIME}
+                 -DSTATIC_RUNTIME=${KELVANE_STATIC_RUNTIME} -DHARDENED=${KELVANE_HARDENED}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/package -P
                  ${CMAKE_CURRENT_SOURCE_DIR}/check_package.cmake)
 set_tests_properties(docs.debian_package PROPERTIES SKIP_REGULAR_EXPRESSION "^SKIP: ")

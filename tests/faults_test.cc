@@ -467,8 +467,11 @@ TEST_F(FaultTest, OneLineOfHexDigitsIsSentInBoundedMemory) {
   EXPECT_EQ(err, "");
   EXPECT_LT(exit.max_rss_kib, (kSanitized ? 256 : 32) * 1024) << "maximum resident set in KiB";
   const std::string capture = Capture();
-  EXPECT_TRUE(capture == "\xF0" + std::string(kDigits / 2, '\xFF') + "\xF7")
-      << capture.size() << " bytes sent";
+  // F0, the digits' bytes, F7 (written in place: GCC 12's -Wrestrict misreads the sum)
+  std::string expected(kDigits / 2 + 2, '\xFF');
+  expected.front() = '\xF0';
+  expected.back() = '\xF7';
+  EXPECT_TRUE(capture == expected) << capture.size() << " bytes sent";
 }
 
 // Past the head, a piece of a line of raw data that is no raw data is refused (its letter and

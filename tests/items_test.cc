@@ -291,12 +291,12 @@ TEST_F(ItemsTest, SysExFiles) {
        0},
       {{"status_inside.syx"},
        "Reading file status_inside.syx.\n"
-       "WARNING: Invalid SysEx file status_inside.syx: byte 7 is 90\n\n",
+       "WARNING: Invalid SysEx file status_inside.syx: byte 7 is 90h\n\n",
        "",
        3},
       {{"data_between.syx"},
        "Reading file data_between.syx.\n"
-       "WARNING: Invalid SysEx file data_between.syx: byte 6 is 40\n\n",
+       "WARNING: Invalid SysEx file data_between.syx: byte 6 is 40h\n\n",
        "",
        3},
       {{"no_start.syx"},

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -363,6 +364,38 @@ TEST_F(Listening, ABreakEndsTheWaitAndTheReceiveFileKeepsWhatCame) {
   EXPECT_EQ(ReadExistingFile(saved), Bytes("\x90\x3C\x40\x80\x3C\x00", 6));
 }
 
+// A panel recorder: what a front panel sends is printed as it comes and written as a script
+// (no DELAY); a break is the expected end of a --monitor run, and the script sends it again.
+TEST_F(Listening, MonitorRecordsWhatArrivesUntilABreak) {
+  const Bytes panel = Bytes("\xF0\x43\x10\x4C\x02\x01\x00\x01\x01\xF7", 10) +
+                      Bytes("\xF0\x43\x10\x4C\x08\x00\x0B\x50\xF7", 9) + "\x90\x3C\x40";
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    const std::string recorded = folder_ / "panel.cfg";
+    Child child({.arguments = {"/O=" + synthesizer_.path(), "--monitor", "--receive=" + recorded}});
+    ReadUntil(child.out(), "MPU-401 ready.\n");
+    synthesizer_.Play(panel);
+    const std::string shown = ReadUntil(child.out(), "Received 90 3C 40\n");
+    EXPECT_NE(shown.find("Received REVERB TYPE=HALL2\n"), std::string::npos) << shown;
+    child.Signal(signal_number);
+    const ChildResult result = child.Finish();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string script = ReadExistingFile(recorded);
+    EXPECT_EQ(script, "// " + recorded +
+                          ": what was received, as a script by kelvane\n"
+                          "// kelvane NAME\n"
+                          "R_TYPE=HALL2\n"
+                          "P_VOLUME=0=50\n"
+                          "90H 3CH 40H  // note on, channel 0: 3C 40\n"
+                          "// 22 bytes received\n");
+    const std::string again = folder_ / "again.syx";
+    const ChildResult replay = RunChild({.arguments = {"/O=" + again, recorded}});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(ReadExistingFile(again), panel);
+  }
+}
+
 TEST_F(Listening, CapturesCannotReceive) {
   folder_.Write("ASK.CFG", "XG_REQUEST=020100\r\nMODE=XG\r\n");
   for (const char* output : {"out.syx", "out.mid"}) {
@@ -386,12 +419,35 @@ TEST_F(Listening, CapturesCannotReceive) {
   }
 }
 
+// A named pipe has no input: what listens is refused before the pipe is opened, so that the
+// run never waits for a reader it does not need. The test holds a reader that is not read
+// from, which lets an open go through: a writer that opened and closed the pipe shows as a
+// hang-up on it.
+TEST_F(Listening, ANamedPipeIsRefusedBeforeItIsOpened) {
+  const std::string pipe = folder_ / "ff";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const char* listening : {"--identify", "--receive=in.syx", "XG_REQUEST=020100"}) {
+    SCOPED_TRACE(listening);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ChildResult result = RunChild(
+        {.arguments = {listening, "MODE=XG"}, .output = pipe, .directory = folder_.path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "ERROR: output " + pipe + " cannot receive\n");
+    pollfd opened{.fd = reader, .events = POLLIN, .revents = 0};
+    ASSERT_GE(::poll(&opened, 1, 0), 0);
+    EXPECT_EQ(opened.revents & POLLHUP, 0) << "the pipe was opened";
+    ::close(reader);
+  }
+}
+
 TEST_F(Listening, AReceiveFileIsASyxOrAMidFileToldBeforeTheOutputOpens) {
   for (const std::string receive : {"heard.txt", "heard", "hw:1,0", "-", "/dev/null", "port"}) {
     SCOPED_TRACE(receive);
     const ChildResult result = Run({"--receive=" + receive, "MODE=XG"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "ERROR: Invalid receive file: " + receive + " (a .syx or .mid file)\n");
+    EXPECT_EQ(result.err,
+              "ERROR: Invalid receive file: " + receive + " (a .syx, .mid or .cfg file)\n");
     // Not even an output that would fail to open is looked at.
     const ChildResult missing = RunChild(
         {.arguments = {"--receive=" + receive, "MODE=XG"}, .output = folder_ / "none/midi"});

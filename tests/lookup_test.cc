@@ -3,14 +3,19 @@
 // comment, a name is raw data only when no file can have it, a new script is found.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "testing/child_process.h"
 #include "testing/files.h"
@@ -105,6 +110,33 @@ TEST_F(LookupTest, FolderThatMayBeSearchedButNotListedLosesOnlyTheCaseInsensitiv
   ASSERT_EQ(::chmod((dir_ / "D").c_str(), 0755), 0);
 }
 
+// A folder named where a script was looked for is said to be one, on the command line and
+// beside a script, with or without its ".CFG"; nothing is sent for it.
+TEST_F(LookupTest, AFolderNamedAsAScriptIsSaidToBeADirectory) {
+  fs::create_directories(dir_ / "DIRR.CFG");
+  fs::create_directories(dir_ / "S/INNER");
+  dir_.Write("S/OUTER.CFG", "INNER\r\nMODE=XG\r\n");
+  const struct {
+    std::vector<std::string> items;
+    std::string err;
+    std::string capture;
+  } cases[] = {
+      {{"DIRR.CFG"}, "WARNING: Not a script: DIRR.CFG (is a directory)\n", ""},
+      {{"DIRR"}, "WARNING: Not a script: DIRR.CFG (is a directory)\n", ""},
+      {{"S/OUTER"}, "WARNING: Not a script: INNER (is a directory)\n", kXgSystemOn},
+      {{"MISSING.CFG"}, "WARNING: File not found: MISSING.CFG\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.items));
+    std::vector<std::string> items = {"/Q"};
+    items.insert(items.end(), c.items.begin(), c.items.end());
+    const ChildResult result = RunChild(Options(items));
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(Capture(), c.capture);
+  }
+}
+
 TEST_F(LookupTest, WorkingFolderThatMayNotBeListedLeavesRawDataRawData) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0333), 0);
   const ChildResult result =
@@ -138,8 +170,40 @@ TEST_F(LookupTest, BrokenScriptLinkIsThatFilesFailureNotRawData) {
   }
 }
 
+// A raw-data line is looked up as NAME.CFG and as NAME before it is sent: once the folder's
+// listing is trusted, both names cost one look at the folder together, not a stat and an
+// lstat each and a look at the folder for each (six calls).
+TEST_F(LookupTest, RawDataLinesCostOneLookAtTheFolderForBothNames) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  constexpr int kLines = 2000;
+  std::string lines;
+  for (int i = 0; i < kLines; ++i) lines += "F0 7E 7F 09 01 F7\r\n";
+  dir_.Write("raw.cfg", lines);
+  ChildOptions options = Options({"-c", "-f", "-e", "trace=newfstatat,stat,lstat,statx", "-o",
+                                  dir_ / "calls.txt", BuiltProgram(), "/Q", "RAW"});
+  options.program = "/usr/bin/strace";
+  options.user = std::nullopt;  // strace runs the built program itself
+  options.environment["KELVANE_BYTE_PAUSE"] = "0";
+  const ChildResult result = RunChild(options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Capture().size(), 6u * kLines);
+  // strace -c's last line: "100.00 SECONDS USECS CALLS [ERRORS] total".
+  const std::string calls = ReadWholeFile(dir_ / "calls.txt");
+  const size_t total = calls.rfind("100.00");
+  ASSERT_NE(total, std::string::npos) << calls;
+  std::istringstream fields(calls.substr(total));
+  std::string percent, seconds, per_call;
+  long count = 0;
+  fields >> percent >> seconds >> per_call >> count;
+  EXPECT_LT(count, 2 * kLines) << calls;  // six a line without the listing's answer
+  EXPECT_GE(count, kLines) << "each line still looks at its folder once";
+}
+
 // An ext4 file system with 128-byte inodes, which keep their times to the second, mounted
-// from an image on a loop device while it lives. Root only.
+// from an image on a loop device while it lives. Root only. It is mounted in a mount
+// namespace of the test process's own: should the test be killed, the namespace ends with
+// the process, and the mount with it (and the loop device, which the mount frees), so that
+// no unmount is needed from a process that outlives it.
 class WholeSecondFileSystem {
  public:
   WholeSecondFileSystem() {
@@ -147,7 +211,10 @@ class WholeSecondFileSystem {
     fs::create_directory(mount_point_);
     files_.Write("ext4.img", "");
     fs::resize_file(image, 8 << 20);
-    if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      failure_ = std::string("no mount namespace of its own here: ") + strerror(errno);
+    } else if (std::system(("mkfs.ext4 -q -F -I 128 " + image + " >/dev/null 2>&1").c_str()) != 0) {
       failure_ = "mkfs.ext4 -I 128 failed (is e2fsprogs installed?)";
     } else if (std::system(
                    ("mount -o loop " + image + " " + mount_point_ + " 2>/dev/null").c_str()) != 0) {
@@ -171,6 +238,61 @@ class WholeSecondFileSystem {
   bool mounted_ = false;
   std::string failure_;
 };
+
+// Each wait on the child ends by this deadline, far beyond the run's fraction of a second,
+// so that a run that hangs fails the test with what was awaited instead of holding it.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::seconds limit) : end_(std::chrono::steady_clock::now() + limit) {}
+  int left_ms() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end_ - std::chrono::steady_clock::now());
+    return std::max<int>(0, static_cast<int>(left.count()));
+  }
+  bool passed() const { return left_ms() == 0; }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// Reads the child's standard output and error until `until` holds for what came, or both
+// pipes have ended, or the deadline has passed: true only when `until` held. Both pipes are
+// read, so that the child never waits on the one the test does not look at.
+template <typename Until>
+bool ReadWithin(Child& child, const Deadline& deadline, std::string& out, std::string& err,
+                Until until) {
+  pollfd pipes[2] = {{child.out(), POLLIN, 0}, {child.err(), POLLIN, 0}};
+  std::string* texts[2] = {&out, &err};
+  while (!until()) {
+    if ((pipes[0].fd < 0 && pipes[1].fd < 0) || deadline.passed()) return false;
+    if (::poll(pipes, 2, deadline.left_ms()) < 0 && errno != EINTR) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || pipes[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = ::read(pipes[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        pipes[i].fd = -1;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether the process sleeps (true) or has ended (false) by the deadline; nullopt: neither.
+std::optional<bool> SleepsWithin(pid_t pid, const Deadline& deadline) {
+  while (!deadline.passed()) {
+    // The state letter of /proc/PID/stat: R running, S sleeping, Z ended...
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t at = stat.rfind(')') + 2;
+    const char state = at < stat.size() ? stat[at] : '?';
+    if (state == 'Z') return false;
+    if (state == 'S') return true;
+    ::usleep(1000);
+  }
+  return std::nullopt;
+}
 
 // The folder's modification time, as the file system keeps it.
 timespec ModifiedTime(const std::string& path) {
@@ -205,16 +327,26 @@ TEST(LookupTimeStamps, NewScriptIsFoundOnAFileSystemOfWholeSeconds) {
                        .output = capture_folder / "out.syx",
                        .directory = folder,
                        .pipe_bytes = 4096};
-  Child child(options);
-  std::string out = ReadUntil(child.out(), "Sending F0000000");
-  ASSERT_TRUE(AwaitSleeping(child.pid())) << "the program ended before the new script came";
+  Child child(options);  // killed, if it still runs, when the test ends
+  const Deadline deadline(std::chrono::seconds(30));
+  std::string out;
+  std::string err;
+  const std::string awaited = "Sending F0000000";
+  ASSERT_TRUE(
+      ReadWithin(child, deadline, out, err, [&] { return out.find(awaited) != std::string::npos; }))
+      << "no \"" << awaited << "\" within 30 s; the run said:\n"
+      << out << err;
+  const std::optional<bool> sleeps = SleepsWithin(child.pid(), deadline);
+  ASSERT_TRUE(sleeps) << "the run neither slept in its console write nor ended within 30 s";
+  ASSERT_TRUE(*sleeps) << "the program ended before the new script came";
   // The new script in the same second as the listing: the folder's time stamp stays as the
   // listing saw it (set back, so that the test does not hang on the clock's second).
   const timespec listed = ModifiedTime(folder);
   std::ofstream(folder + "/nop.cfg", std::ios::binary) << "MODE=GM\r\n";
   SetModifiedTime(folder, listed);
-  out += ReadAll(child.out());
-  const std::string err = ReadAll(child.err());
+  ReadWithin(child, deadline, out, err, [] { return false; });  // to both ends
+  ASSERT_FALSE(deadline.passed()) << "the run did not end within 30 s; it said:\n" << out << err;
+  ASSERT_EQ(SleepsWithin(child.pid(), deadline), false) << "the run did not end within 30 s";
   const ChildExit exit = child.Wait();
 
   EXPECT_EQ(exit.status, 3);

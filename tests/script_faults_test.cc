@@ -41,7 +41,7 @@ class ScriptFaultTest : public testing::RunFixture {
 TEST_F(ScriptFaultTest, ScriptThatVanishesAfterItsLookup) {
   dir_.Write("vanish.cfg", "MODE=XG\n");
   run.pending_data = "F07E7F0901F7";
-  const std::optional<std::string> path = FindScript("VANISH");
+  const std::optional<std::string> path = FindScript(run, "VANISH");
   ASSERT_EQ(path, "vanish.cfg");
   fs::remove(*path);
 
@@ -68,7 +68,7 @@ TEST_F(ScriptFaultTest, SpecialFileSwappedInAfterTheLookupIsNotRead) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     dir_.Write("swapped.cfg", "MODE=XG\n");
-    const std::optional<std::string> path = FindScript("SWAPPED");
+    const std::optional<std::string> path = FindScript(run, "SWAPPED");
     ASSERT_EQ(path, "swapped.cfg");
     fs::remove(*path);
     ASSERT_EQ(c.make(path->c_str()), 0);
@@ -111,20 +111,53 @@ TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
   dir_.Write("cased.cfg", "MODE=XG\n");
   // A listing made in the same clock tick as the directory's last change is made again.
   ::usleep(50'000);
-  ASSERT_EQ(FindScript("CASED"), "cased.cfg");
+  ASSERT_EQ(FindScript(run, "CASED"), "cased.cfg");
   NoFreeDescriptors no_descriptors;
   // Found again, and a name without file, from what was read the first time.
-  EXPECT_EQ(FindScript("CASED"), "cased.cfg");
-  EXPECT_EQ(FindScript("F0F7"), std::nullopt);
+  EXPECT_EQ(FindScript(run, "CASED"), "cased.cfg");
+  EXPECT_EQ(FindScript(run, "F0F7"), std::nullopt);
   // A new entry changes the directory, which is then read again: here it cannot be.
   ASSERT_EQ(::link("cased.cfg", "new.cfg"), 0);
   try {
-    FindScript("NEW");
+    FindScript(run, "NEW");
     ADD_FAILURE() << "a lookup that cannot read the directory found an answer";
   } catch (const RunStop& stop) {
     EXPECT_EQ(stop.status(), 24);
     EXPECT_EQ(stop.report(), "Runtime error 024 at NEW.CFG: Too many open files.");
   }
+}
+
+// Names its folder's listing lacks are answered from the listing while it holds; whatever
+// changes the folder (a new entry, one renamed in, new permissions) is seen at the next lookup.
+TEST_F(ScriptFaultTest, AListingAnswersForAbsentNamesUntilTheFolderChanges) {
+  dir_.Write("old.cfg", "MODE=XG\n");
+  ::usleep(50'000);  // older than a tick of the file system's clock: the listing is trusted
+  ASSERT_EQ(FindScript(run, "OLD"), "old.cfg");
+  EXPECT_EQ(FindScript(run, "F0"), std::nullopt);
+  dir_.Write("F0", "MODE=GM\n");  // a new entry in the same folder
+  EXPECT_EQ(FindScript(run, "F0"), "F0");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::create_directory(dir_ / "elsewhere");
+  dir_.Write("elsewhere/f7.cfg", "MODE=GM\n");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::rename(dir_ / "elsewhere/f7.cfg", dir_ / "f7.cfg");  // renamed in
+  EXPECT_EQ(FindScript(run, "F7"), "f7.cfg");
+  EXPECT_EQ(FindScript(run, "elsewhere/NONE"), std::nullopt);
+  if (::geteuid() == 0) return;  // root searches any folder: the last case needs a user
+  // A folder that may be listed but not searched: its names are looked at as before, and the
+  // refusal ends the run rather than making raw data of the name.
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "elsewhere/NONE"), std::nullopt);
+  ASSERT_EQ(::chmod((dir_ / "elsewhere").c_str(), 0644), 0);
+  try {
+    FindScript(run, "elsewhere/NONE");
+    ADD_FAILURE() << "a folder that may not be searched answered";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 13);
+  }
+  ::chmod((dir_ / "elsewhere").c_str(), 0755);
 }
 
 }  // namespace

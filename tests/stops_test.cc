@@ -240,6 +240,28 @@ TEST(FileSizeLimit, MidiCaptureEndsWithAnErrorAndStaysWellFormed) {
   ExpectWellFormedPrefix(dir / "out.mid", BankBytes(kLines));
 }
 
+// A short run's capture is written once, when it is completed: that write failing is one
+// error, and the file, cut back to what reached it whole, still takes its name.
+TEST(FileSizeLimit, MidiCaptureWhoseOnlyWriteFailsIsOneErrorAndKeepsItsName) {
+  for (const size_t limit : {40u, 30u, 10u}) {
+    SCOPED_TRACE(limit);
+    TempFolder dir;
+    const ChildResult result = RunChild({.arguments = {"MODE=XG", "R_TYPE=HALL2"},
+                                         .output = dir / "out.mid",
+                                         .directory = dir.path(),
+                                         .max_file_bytes = limit});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "ERROR: cannot write output \"" + dir / "out.mid" + "\": File too large\n" + kWayOut);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"out.mid"});
+    EXPECT_LE(fs::file_size(dir / "out.mid"), limit);
+  }
+}
+
 TEST(FileSizeLimit, ConsoleOnAFileReportsARuntimeError) {
   TempFolder dir;
   const std::string console = dir / "console.txt";

@@ -12,9 +12,11 @@
 #include "commands/listening.h"
 #include "commands/scripts.h"
 #include "common/hex.h"
+#include "common/midi_stream.h"
 #include "common/run_state.h"
 #include "common/stop.h"
 #include "common/text.h"
+#include "explain/answer_names.h"
 #include "explain/explain.h"
 #include "explain/settings.h"
 #include "mpu/receiver.h"
@@ -22,6 +24,8 @@
 #include "outputs/output_spec.h"
 #include "outputs/output_wait.h"
 #include "system/realtime_priority.h"
+#include "system/system_files.h"
+#include "system/wait.h"
 
 namespace kelvane {
 namespace {
@@ -211,19 +215,39 @@ OutputSpec ChooseOutput(RunState& run, RunConsole& console, const std::string& n
   throw RunStop(kExitBadUsage, "ERROR: output " + Printable(run.output_name) + " cannot receive");
 }
 
-bool IsCapture(OutputKind kind) {
-  return kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile;
-}
+// --monitor: each message that arrives, printed as it comes, as listening names answers.
+class MonitorLines : public MidiMessageSink {
+ public:
+  explicit MonitorLines(RunState& run) : run_(run) {}
+  void ShortMessage(std::string_view bytes, uint64_t) override { Print(bytes); }
+  void SysEx(std::string_view bytes, SysExPart part, uint64_t) override {
+    if (part == SysExPart::kWhole) Print(bytes);
+  }
+  void Escape(std::string_view, uint64_t) override {}
+
+ private:
+  void Print(std::string_view bytes) {
+    const std::span<const uint8_t> message(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                           bytes.size());
+    run_.PrintLine("Received " + (run_.answer_names ? run_.answer_names->Name(run_, message)
+                                                    : FormatHexBytes(message)));
+  }
+  RunState& run_;
+};
 
 // The receiver of a run whose output has an input; it and the clock's polls end with the
 // run, whatever ends it.
 class Listening {
  public:
-  Listening(RunState& run, Output& output, bool keep_all, bool poll_in_pauses) : run_(run) {
+  Listening(RunState& run, Output& output, bool keep_all, bool poll_in_pauses, bool monitor)
+      : run_(run), monitor_lines_(run) {
     ByteSink* file = output.receive_file.get();
+    if (monitor) monitor_.emplace(monitor_lines_, Receiver::kMessageLimit);
+    MidiStreamParser* shown = monitor_ ? &*monitor_ : nullptr;
     receiver_.emplace(
-        [file](uint8_t byte) {
+        [file, shown](uint8_t byte) {
           if (file) file->Put(byte);
+          if (shown) shown->Put(byte, 0);
         },
         keep_all);
     run.receiver = &*receiver_;
@@ -244,9 +268,21 @@ class Listening {
 
  private:
   RunState& run_;
+  MonitorLines monitor_lines_;
+  std::optional<MidiStreamParser> monitor_;  // --monitor only
   std::optional<Receiver> receiver_;
   AnswerNames answer_names_;
 };
+
+// --monitor: what comes is taken in until a break, which is then the expected end of the run.
+void MonitorUntilBreak(RunState& run) {
+  try {
+    ReceiveUntilBreak(run);
+  } catch (const RunStop& stop) {
+    if (stop.status() != kExitUserBreak) throw;
+    AcceptUserBreak();
+  }
+}
 
 void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
          const std::vector<std::string>& arguments, const Environment& environment,
@@ -280,10 +316,17 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
 
   // A switch wins over the variable; neither means the I/O ports.
   const std::string output_name = pass.output.value_or(environment.output.value_or(""));
-  const OutputSpec chosen = ChooseOutput(run, console, output_name);
+  OutputSpec chosen = ChooseOutput(run, console, output_name);
   PrintBanner(run.console);
+  if (pass.input) {
+    if (chosen.kind != OutputKind::kMidiOut) {
+      throw RunStop(kExitBadUsage, "ERROR: --input=midi:" + Printable(*pass.input) +
+                                       " needs a midi: output, not " + Printable(output_name));
+    }
+    chosen.input = *pass.input;
+  }
   if (!run.quiet_mode) {
-    run.PrintLine(chosen.kind == OutputKind::kIoPorts
+    run.PrintLine(TraitsOf(chosen.kind).named_by_port
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
                       : "Using output " + Printable(output_name) + ".");
     if (run.verbose_mode) {
@@ -292,14 +335,14 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
                     " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }
   }
-  run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
+  run.output_name = TraitsOf(chosen.kind).named_by_port ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
   // A request given on the command line is refused like the switches that listen; one met in
   // a script later only warns.
   const bool listens =
-      pass.identify || pass.receive_file ||
+      pass.identify || pass.receive_file || pass.monitor ||
       std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
-  if (listens && IsCapture(chosen.kind)) CannotReceive(run);
+  if (listens && KnownNotToReceive(chosen)) CannotReceive(run);
   // A usage error, told before the output is opened.
   if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
   // A module still being enumerated, a device held for a moment: looked for until it opens.
@@ -315,11 +358,19 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   if (output->real_pauses) ChoosePacingPriority(run);
   run.output_can_receive = output->CanReceive();
   if (listens && !run.output_can_receive) CannotReceive(run);
-  if (pass.receive_file) output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
+  if (pass.receive_file) {
+    output->receive_file = OpenReceiveFile(*pass.receive_file, *run.clock);
+    if (IsScriptReceiveFile(*pass.receive_file)) {
+      output->receive_file = std::make_unique<ReceivedScript>(
+          std::move(output->receive_file), *pass.receive_file, run.device_number);
+    }
+  }
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all,
-                      chosen.kind == OutputKind::kIoPorts || pass.receive_file);
+    listening.emplace(
+        run, *output, pass.receive_all,
+        TraitsOf(chosen.kind).input_polled_in_pauses || pass.receive_file || pass.monitor,
+        pass.monitor);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");
@@ -331,7 +382,11 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     item == "-" ? RunStandardInput(run) : ProcessItem(run, item);
   }
   SendMessage(run, "", "");
-  if (output->receive_file) ReceiveUntilQuiet(run);
+  if (pass.monitor) {
+    MonitorUntilBreak(run);
+  } else if (output->receive_file) {
+    ReceiveUntilQuiet(run);
+  }
   output->Finish();
   if (run.verbose_mode && !run.quiet_mode) {
     for (const ByteSink* file : {output->sink.get(), output->receive_file.get()}) {
@@ -398,7 +453,8 @@ uint16_t PortBaseFromEnvironment(const Environment& environment) {
 int RunKelvane(const std::vector<std::string>& arguments, const Environment& environment,
                Console& console, const OutputOpener& open_output) {
   RunConsole run_console(console);
-  RunState run(run_console);
+  RunState run(run_console, SystemFiles());
+  run.switch_in_script = SwitchInScript;
   std::optional<Output> output;
   try {
     Run(run, run_console, output, arguments, environment, open_output);

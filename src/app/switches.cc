@@ -1,6 +1,7 @@
 // The switch table's handlers and the pass over the arguments.
 #include "app/switches.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "commands/command_table.h"
@@ -8,6 +9,7 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
+#include "outputs/midi_out.h"
 #include "outputs/output_wait.h"
 
 namespace kelvane {
@@ -132,6 +134,7 @@ void ApplyIdentify(SwitchPass& pass) { pass.identify = true; }
 void ApplyReceiveAll(SwitchPass& pass) { pass.receive_all = true; }
 void ApplySettings(SwitchPass& pass) { pass.settings = true; }
 void ApplyChanges(SwitchPass& pass) { pass.changes = true; }
+void ApplyMonitor(SwitchPass& pass) { pass.monitor = true; }
 
 void ApplyWholeMid(SwitchPass& pass) { pass.run.whole_mid = true; }
 
@@ -164,6 +167,19 @@ void ApplyChecksums(SwitchPass& pass) {
   }
   pass.run.checksums = *mode;
   pass.checksums_given = true;
+}
+
+// A WinMM input by number or name, as midi: names an output; only where WinMM is.
+void ApplyInput(SwitchPass& pass) {
+  const std::string_view value = pass.value;
+  if (!value.starts_with(kMidiOutPrefix) || value.size() == kMidiOutPrefix.size()) {
+    throw RunStop(kExitBadUsage,
+                  "ERROR: Invalid input: " + pass.AsGiven() + " (midi:N or midi:NAME)");
+  }
+  if (!MidiOutBuiltIn()) {
+    throw RunStop(kExitBadUsage, "ERROR: Invalid input: " + pass.AsGiven() + " (Windows only)");
+  }
+  pass.input = std::string(value.substr(kMidiOutPrefix.size()));
 }
 
 void ApplyNoRealTime(SwitchPass& pass) {
@@ -217,6 +233,56 @@ SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments
     }
   }
   return pass;
+}
+
+namespace {
+
+bool HasBlank(std::string_view text) { return text.find_first_of(" \t") != std::string_view::npos; }
+
+// The switch of the table that `line` is exactly, written as the command line takes it.
+const Switch* ExactSwitch(std::string_view line) {
+  if (line.starts_with("--")) {
+    const std::string_view rest = line.substr(2);
+    const size_t end = std::min(rest.find('='), rest.find(' '));
+    const std::string name = UpperCase(rest.substr(0, end));
+    for (const Switch& row : kSwitches) {
+      if (row.long_name.empty() || UpperCase(row.long_name) != name) continue;
+      if (!row.takes_value) return end == std::string_view::npos ? &row : nullptr;
+      if (end == std::string_view::npos) return nullptr;
+      const std::string_view value = rest.substr(end + 1);
+      return !value.empty() && !HasBlank(value) ? &row : nullptr;
+    }
+    return nullptr;
+  }
+  if (line.size() < 2 || (line[0] != '/' && line[0] != '-') || HasBlank(line) ||
+      IsPathNotSwitch(line)) {
+    return nullptr;
+  }
+  const char letter = UpperCase(line.substr(1, 1))[0];
+  for (const Switch& row : kSwitches) {
+    if (row.letter == '\0' || row.letter != letter) continue;
+    if (line.size() == 2) return row.takes_value ? nullptr : &row;
+    if (!row.takes_value) return nullptr;
+    if (line[2] == '=') return line.size() > 3 ? &row : nullptr;
+    // A value written on the letter, as /P330 and /D3 take it; no other word (/Old notes).
+    const std::string value = UpperCase(line.substr(2));
+    if (row.letter == 'P' && ParsePortAddress(value)) return &row;
+    if (row.letter == 'D' && ParseDeviceNumber(value)) return &row;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> SwitchInScript(std::string_view line) {
+  const Switch* row = ExactSwitch(line);
+  if (row == nullptr) return std::nullopt;
+  // The script command of the switch's own name: --byte-pause and BYTE_PAUSE=.
+  std::string command = UpperCase(row->long_name);
+  std::ranges::replace(command, '-', '_');
+  if (row->long_name.empty() || FindCommand(command) == nullptr) return std::string();
+  return "; in a script " + command + "= sets it, in hex";
 }
 
 std::optional<std::string> SuggestSwitch(std::string_view argument) {

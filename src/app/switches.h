@@ -42,6 +42,8 @@ struct SwitchPass {
   std::optional<std::string> explain = {};       // the file to read back as a script; "-": stdin
   bool settings = false;  // the items are read as settings, and a script written of them
   bool changes = false;   // ... only what differs from the defaults
+  bool monitor = false;   // receive until a break, printing each message
+  std::optional<std::string> input = {};  // the MIDI input beside midi: (after "midi:")
   // The arguments that are items, in order: neither switches nor the values they took.
   std::vector<std::string_view> items = {};
   // What reads standard input in this run (a "-" item, or a switch's "-" value): it can be
@@ -81,9 +83,11 @@ void ApplyWait(SwitchPass& pass);
 void ApplyChecksums(SwitchPass& pass);
 void ApplySettings(SwitchPass& pass);
 void ApplyChanges(SwitchPass& pass);
+void ApplyMonitor(SwitchPass& pass);
 void ApplyChunk(SwitchPass& pass);
 void ApplyChunkPause(SwitchPass& pass);
 void ApplyWholeMid(SwitchPass& pass);
+void ApplyInput(SwitchPass& pass);
 
 // Every switch. A letter counts alone (/VERBOSE is /V); a long name counts whole, in any case.
 // A row's function sets what the switch sets; one that ends the run sets `pass.end`, and an
@@ -118,7 +122,9 @@ inline constexpr std::array kSwitches{
     Switch{.letter = '\0', .long_name = "checksums", .takes_value = true, .apply = ApplyChecksums},
     Switch{.letter = '\0', .long_name = "settings", .takes_value = false, .apply = ApplySettings},
     Switch{.letter = '\0', .long_name = "changes", .takes_value = false, .apply = ApplyChanges},
+    Switch{.letter = '\0', .long_name = "monitor", .takes_value = false, .apply = ApplyMonitor},
     Switch{.letter = '\0', .long_name = "whole-mid", .takes_value = false, .apply = ApplyWholeMid},
+    Switch{.letter = '\0', .long_name = "input", .takes_value = true, .apply = ApplyInput},
 };
 
 // Gives standard input to `reader` (as the user wrote it: "-", "--explain -"). A second
@@ -135,6 +141,14 @@ bool IsSwitch(std::string_view argument);
 // run, and returns how the run ends then, with the items among the arguments. An invalid value ends
 // the run with its ERROR line (status 2), thrown.
 SwitchPass ReadSwitches(RunState& run, const std::vector<std::string>& arguments);
+
+// For a script line (its blanks at both ends removed) that is exactly a switch of the
+// command line in a form it takes there ("/V", "-q", "/D=3", "/P330", "/O=other.syx",
+// "--byte-pause=0", "--chunk 40"): what the warning about it adds, the script command that
+// does the same where there is one ("; in a script BYTE_PAUSE= sets it, in hex"), else
+// nothing. Any other line (an old-style comment such as "/ reverb" or "-- part 1 --"):
+// nullopt.
+std::optional<std::string> SwitchInScript(std::string_view line);
 
 // The long switch that an unknown `argument` was likely meant to be ("--verbose" for
 // "--verbsoe"), by the rule of every "did you mean"; nothing for a letter form.

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/stop.h"
+#include "system/system_files.h"
 #include "testing/memory_console.h"
 
 namespace kelvane {
@@ -62,7 +63,7 @@ TEST(SwitchTable, ShortAndLongFormsSetTheSameThings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(run.verbose_mode, c.verbose);
     EXPECT_EQ(run.quiet_mode, c.quiet);
@@ -94,7 +95,7 @@ TEST(SwitchTable, OutputNameAsWrittenOrTheList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.output, c.output);
     EXPECT_EQ(pass.list, c.list);
@@ -136,7 +137,7 @@ TEST(SwitchTable, ValuesAfterEqualsOrAsTheNextArgument) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
     EXPECT_EQ(run.port_base, c.port);
@@ -176,7 +177,7 @@ TEST(SwitchTable, InvalidValuesStopWithTheArgumentAsGiven) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     try {
       PassAfterName(run, c.arguments);
       ADD_FAILURE() << "no stop";
@@ -212,7 +213,7 @@ TEST(DeviceNumber, OneHexDigitInEitherCase) {
   for (const auto& c : switches) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     const auto& [arguments, pass] = PassAfterName(run, c.arguments);
     EXPECT_TRUE(pass.device_given);
     EXPECT_EQ(pass.end, SwitchEnd::kNone);
@@ -305,11 +306,56 @@ TEST(Pause, TheBytePauseTakesFractionsOfAMillisecond) {
 
 TEST(SwitchTable, TheChunkSwitchesSetTheChunkPauses) {
   MemoryConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   PassAfterName(run, {"--chunk=128", "--chunk-pause", "10", "--byte-pause=0.32", "F7"});
   EXPECT_EQ(run.pauses,
             (Pauses{.byte_us = 320, .message_ms = 0, .chunk_bytes = 128, .chunk_pause_ms = 10}));
 }
 
 }  // namespace
+// A script line is taken as a switch only when it is one exactly, in a form the command line
+// takes; the old-style comment lines that begin with "/" or "-" stay silent comments.
+TEST(SwitchInScript, ExactSwitchesOnlyWithTheScriptCommandWhereOneExists) {
+  const struct {
+    std::string_view line;
+    std::optional<std::string> hint;
+  } cases[] = {
+      {"/D=3", ""},
+      {"/V", ""},
+      {"-q", ""},
+      {"/O=other.syx", ""},
+      {"/O=/dev/midi1", ""},
+      {"/P330", ""},
+      {"/D3", ""},
+      {"--verbose", ""},
+      {"--VERBOSE", ""},
+      {"--byte-pause=0", "; in a script BYTE_PAUSE= sets it, in hex"},
+      {"--message-pause 20", "; in a script MESSAGE_PAUSE= sets it, in hex"},
+      {"--chunk=40", "; in a script CHUNK= sets it, in hex"},
+      {"--chunk-pause=5", "; in a script CHUNK_PAUSE= sets it, in hex"},
+      {"--wait=3", ""},
+      // Comments, file names and what no command line takes.
+      {"/ reverb section", std::nullopt},
+      {"-- part 1 --", std::nullopt},
+      {"----------", std::nullopt},
+      {"/Old notes", std::nullopt},
+      {"/Verbose", std::nullopt},
+      {"/Obsolete", std::nullopt},
+      {"/Dx", std::nullopt},
+      {"/V=1", std::nullopt},
+      {"/D=", std::nullopt},
+      {"/D", std::nullopt},
+      {"--verbose=1", std::nullopt},
+      {"--byte-pause", std::nullopt},
+      {"--byte-pause=", std::nullopt},
+      {"--verbsoe", std::nullopt},
+      {"/usr/share/kelvane/examples/XG.CFG", std::nullopt},
+      {"/", std::nullopt},
+      {"-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SwitchInScript(c.line), c.hint) << c.line;
+  }
+}
+
 }  // namespace kelvane

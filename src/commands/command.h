@@ -19,6 +19,10 @@ struct CommandCall {
   // The name as the user wrote it: cut and without blanks as `name`, in its own case. Files
   // are looked up and named by it.
   std::string given_name;
+  // Whether the item gave Value1, Value2 at all (before the zero fill): "P_VOLUME=64" gives no
+  // Value2.
+  bool has_value1 = false;
+  bool has_value2 = false;
 };
 
 // A fixed message chosen by Value1 (a mode or a type name).
@@ -92,6 +96,10 @@ struct Command {
   // The value after a reset, where the sources agree on one (for every part or note alike).
   std::optional<uint16_t> initial = {};
   std::string_view mark = {};  // as the pages mark the row: "(MU series)", "(1)"
+  // The first command set's rows keep their rule that an empty value is 00 (stored scripts
+  // rely on it: XG_MASTERVOL alone sends 00). Every other row takes no empty value: an item
+  // without the values its row takes warns and sends nothing (RunCommand).
+  bool empty_value_is_00 = false;
 };
 
 inline constexpr std::string_view kDataByteRange = "00 to 7F";
@@ -104,6 +112,12 @@ const Row* FindByName(std::span<const Row> table, std::string_view name) {
   }
   return nullptr;
 }
+
+// Runs `command` on `call`, unless the call lacks a value the command takes and the command's
+// row does not take an empty value as 00: then the warning
+// "NAME needs a part and a value: NAME=part=value (part 0 to F or *)" (in the words of what the
+// row takes) and nothing is sent.
+void RunCommand(RunState& run, const Command& command, const CommandCall& call);
 
 // The warning "Invalid value for NAME: VALUE (RANGE, hexadecimal)", the range as the
 // command's row gives it.

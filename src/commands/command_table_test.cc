@@ -93,10 +93,95 @@ TEST_F(CommandTableTest, PartCommandsSendToPartZeroPartFAndAllSixteen) {
       if (expected.value != "vv") break;
     }
   }
-  // A part as BANK_MSB takes a channel: 5 is 05, and 10 or X mean all sixteen.
+  // One hex digit, zero-filled as any value: 5 and 05 are part 5.
   EXPECT_EQ(Send("P_VOLUME=5=64"), HexBytes("F0 43 10 4C 08 05 0B 64 F7"));
-  EXPECT_EQ(Send("P_VOLUME=10=64").size(), 16u * 9u);
-  EXPECT_EQ(Send("P_VOLUME=X=64").size(), 16u * 9u);
+  EXPECT_EQ(Send("P_VOLUME=05=64"), HexBytes("F0 43 10 4C 08 05 0B 64 F7"));
+}
+
+// A part that is not one hex digit or "*" is refused, never taken as all sixteen, in every
+// part family (XG and GS), before the value is read.
+TEST_F(CommandTableTest, APartThatIsNotOneHexDigitOrStarIsRefused) {
+  for (std::string_view name : {"P_VOLUME", "GS_P_LEVEL", "P_MODE"}) {
+    for (std::string_view part : {"16", "10", "X", "0G", "**", "005", "-1"}) {
+      const std::string item = std::string(name) + "=" + std::string(part) + "=64";
+      SCOPED_TRACE(item);
+      run.pending_data = "F7";
+      EXPECT_EQ(Send(item), Bytes{});
+      const std::string shown = part.size() < 2 ? "0" + std::string(part) : std::string(part);
+      EXPECT_EQ(Out(), "WARNING: Invalid part for " + std::string(name) + ": " + shown +
+                           " (0 to F, the first part is 0; * for all)\n");
+      EXPECT_EQ(run.pending_data, "F7");
+    }
+  }
+}
+
+// The rows this project added take no empty value: each warns in the words of what it takes
+// and sends nothing. Every row of the table is tried, so a new row follows by itself; the
+// first command set keeps its rule that an empty value is 00.
+TEST_F(CommandTableTest, OurCommandsTakeNoEmptyValueTheFirstSetKeepsItsZero) {
+  const struct {
+    std::string item;
+    std::string warning;
+  } cases[] = {
+      {"P_VOLUME=64", "P_VOLUME needs a part and a value: P_VOLUME=part=value (part 0 to F or *)"},
+      {"P_VOLUME=0=", "P_VOLUME needs a part and a value: P_VOLUME=part=value (part 0 to F or *)"},
+      {"P_VOLUME==64", "P_VOLUME needs a part and a value: P_VOLUME=part=value (part 0 to F or *)"},
+      {"GS_P_LEVEL=64",
+       "GS_P_LEVEL needs a part and a value: GS_P_LEVEL=part=value (part 0 to F or *)"},
+      {"D1_LEVEL=40",
+       "D1_LEVEL needs a note and a value: D1_LEVEL=note=value (note 0D to 5B or *)"},
+      {"GS_PARAM=400130",
+       "GS_PARAM needs an address and data: GS_PARAM=address=data (three address bytes, then "
+       "one to sixteen data bytes, each 00 to 7F)"},
+      {"XG_PARAM=020140",
+       "XG_PARAM needs an address and data: XG_PARAM=address=data (three address bytes, then "
+       "one to four data bytes, each 00 to 7F)"},
+      {"V_RETURN", "V_RETURN needs a value: V_RETURN=value (00 to 7F)"},
+      {"V_PAN=", "V_PAN needs a value: V_PAN=value (01 to 7F)"},
+      {"EQ_TYPE", "EQ_TYPE needs a name: EQ_TYPE=name"},
+      {"V_TYPE", "V_TYPE needs a name: V_TYPE=name"},
+      {"XG_REQUEST", "XG_REQUEST needs a value: XG_REQUEST=value (000000 to 7F7F7F)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    run.pending_data = "F7";
+    EXPECT_EQ(Send(c.item), Bytes{});
+    EXPECT_EQ(Out(), "WARNING: " + c.warning + "\n");
+    EXPECT_EQ(run.pending_data, "F7");
+  }
+  // Every row that takes a value: alone, and with its first value only.
+  const std::set<std::string> first_set = {
+      "MODE",         "BANK_MSB",     "BANK_LSB",    "DELAY",        "XG_MASTERVOL", "AD_INPUT",
+      "AD_MODE",      "AD_VOLUME",    "AD_DRY",      "AD_CHORUS",    "AD_REVERB",    "AD_VARIATION",
+      "R_TYPE",       "R_TIME",       "R_DIFFUSION", "R_INITDELAY",  "R_HPF_CUTOFF", "R_LPF_CUTOFF",
+      "R_WIDTH",      "R_HEIGHT",     "R_DEPTH",     "R_WALL",       "R_DRYWET",     "R_RETURN",
+      "R_PAN",        "R_DELAY",      "R_DENSITY",   "R_REFLECTION", "R_FEEDBACK",   "C_TYPE",
+      "C_LFOFREQ",    "C_LFODEPTH",   "C_FEEDBACK",  "C_DELAY",      "C_EQLOWFREQ",  "C_EQLOWGAIN",
+      "C_EQHIGHFREQ", "C_EQHIGHGAIN", "C_DRYWET",    "C_RETURN",     "C_PAN",        "C_TOREVERB",
+      "C_LFOPHASE",   "C_INPUTMODE"};
+  size_t refused = 0;
+  for (const Command& command : kCommands) {
+    if (command.takes == Takes::kNothing) continue;
+    const std::string name(command.name);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(command.empty_value_is_00, first_set.contains(name));
+    if (command.empty_value_is_00) continue;
+    const bool two = command.takes != Takes::kValue && command.takes != Takes::kName;
+    for (const std::string& item : {name, name + "=", two ? name + "=0D" : name}) {
+      run.pending_data = "F7";
+      EXPECT_EQ(Send(item), Bytes{}) << item;
+      EXPECT_TRUE(Out().starts_with("WARNING: " + name + " needs ")) << item;
+      EXPECT_EQ(run.pending_data, "F7") << item;
+    }
+    ++refused;
+  }
+  EXPECT_GT(refused, 250u);
+  // The first set, as stored scripts use it: an empty value is 00.
+  run.pending_data.clear();
+  EXPECT_EQ(Send("XG_MASTERVOL"), HexBytes("F0 7F 7F 04 01 00 00 F7"));
+  EXPECT_EQ(Send("R_TIME"), HexBytes("F0 43 10 4C 02 01 02 00 F7"));
+  EXPECT_EQ(Send("AD_VOLUME"), HexBytes("F0 43 10 4C 10 00 0B 00 F7 F0 43 10 4C 10 01 0B 00 F7"));
+  EXPECT_EQ(Send("BANK_MSB=3"), HexBytes("B3 00 00"));
 }
 
 // A drum command sends to note 0D, to note 5B, and for "*" to every note 0D to 5B in order,

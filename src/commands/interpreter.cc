@@ -8,9 +8,9 @@
 #include "commands/scripts.h"
 #include "commands/sysex_file.h"
 #include "common/hex.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 namespace {
@@ -30,10 +30,29 @@ bool IsIgnored(const std::string& text) {
   return text[0] == '/' && !IsPathNotSwitch(text);
 }
 
+// The line without the blanks at its ends and a "//" comment that follows a blank.
+std::string Trimmed(std::string_view line) {
+  std::string text(line);
+  if (size_t comment = text.find("//"); comment != std::string::npos && comment > 0 &&
+                                        (text[comment - 1] == ' ' || text[comment - 1] == '\t')) {
+    text.erase(comment);
+  }
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 CommandCall Split(std::string text) {
   CommandCall call;
   if (size_t equals = text.find('='); equals != std::string::npos) {
     call.value1 = text.substr(equals + 1);
+    if (size_t second = call.value1.find('='); second != std::string::npos) {
+      call.has_value2 = second + 1 < call.value1.size();
+      call.has_value1 = second > 0;
+    } else {
+      call.has_value1 = !call.value1.empty();
+    }
     text.erase(equals);
     if (size_t second = call.value1.find('='); second != std::string::npos) {
       call.value2 = call.value1.substr(second + 1);
@@ -62,7 +81,7 @@ class Item {
   // leaves it a comment.
   bool IsComment(const RunState& run) {
     file_ = FindItemFile(run, call_.name, LookupFailure::kMeansNoFile);
-    if (file_ && !MayRead(*file_)) file_.reset();
+    if (file_ && !run.files.MayRead(*file_)) file_.reset();
     looked_up_ = true;
     return !file_;
   }
@@ -82,7 +101,7 @@ bool NamesAFile(const std::string& name) {
 bool TakeCommand(RunState& run, Item& item) {
   const Command* command = FindCommand(item.call().name);
   if (command == nullptr) return false;
-  command->run(run, *command, item.call());
+  RunCommand(run, *command, item.call());
   return true;
 }
 
@@ -129,11 +148,27 @@ bool TakeRawData(RunState& run, Item& item) {
   return true;
 }
 
+// The folder an item names where a script was looked for (NAME, NAME.CFG, here or beside the
+// script being read), as the item names it; nothing when there is none.
+std::optional<std::string> FolderNamed(RunState& run, const std::string& given) {
+  if (given.empty()) return std::nullopt;
+  for (const std::string& name : {given + ".CFG", given}) {
+    if (run.files.IsFolder(name)) return name;
+    if (!run.script_folder.empty() && !IsRootedPath(name) &&
+        run.files.IsFolder(PathInFolder(run.script_folder, name))) {
+      return name;
+    }
+  }
+  return std::nullopt;
+}
+
 // The name in the warning is the user's, as written.
 bool Refuse(RunState& run, Item& item) {
   const std::string& name = item.call().name;
   const std::string& given = item.call().given_name;
-  if (NamesAFile(name)) {
+  if (const std::optional<std::string> folder = FolderNamed(run, given)) {
+    run.Warn("Not a script: " + *folder + " (is a directory)");
+  } else if (NamesAFile(name)) {
     run.Warn("File not found: " + given);
   } else if (std::optional<std::string_view> meant = SuggestCommand(name)) {
     run.Warn("Unknown command or file: " + given + " (did you mean " + std::string(*meant) + "?)");
@@ -182,6 +217,15 @@ using ItemKind = bool (*)(RunState& run, Item& item);
 // Runs the item as the first kind that takes it, and says which did; none for an item that is
 // ignored. `dot`: the quiet mode's dot for the item.
 ItemKind RunItem(RunState& run, std::string_view text, bool dot) {
+  // A switch written in a script is a comment there, but the user meant it to act: say so.
+  if (run.script_depth > 0 && run.switch_in_script != nullptr) {
+    const std::string line = Trimmed(text);
+    if (const std::optional<std::string> hint = run.switch_in_script(line)) {
+      run.Warn(line + " in " + run.script_path +
+               " is a comment: switches hold only on the command line" + *hint);
+      return nullptr;
+    }
+  }
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return nullptr;
   Item item(*call);

@@ -1,4 +1,4 @@
-// Requests and their answers.
+// Requests and their answers; what arrives is named through the run's AnswerNamer.
 #include "commands/listening.h"
 
 #include <string>
@@ -11,7 +11,6 @@
 #include "common/stop.h"
 #include "common/text.h"
 #include "mpu/receiver.h"
-#include "system/realtime_priority.h"
 
 namespace kelvane {
 namespace {
@@ -97,18 +96,6 @@ void RequestEveryXgBlock(RunState& run, const CommandCall& call) {
 }
 
 }  // namespace
-
-std::string AnswerNames::Name(const RunState& run, std::span<const uint8_t> message) {
-  if (!decoder_ || decoder_->device_number() != run.device_number) {
-    // Building the table is long work for the processor: never at real-time priority.
-    const NormalPriorityScope normal_priority;
-    decoder_.emplace(run.device_number);
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(message.data()), message.size());
-  std::string name = decoder_->Announcement(bytes);
-  // What no command sends is shown as it came.
-  return name == DescribeMessage(bytes, run.device_number) ? FormatHexBytes(message) : name;
-}
 
 bool NeedsAnswer(std::string_view item) {
   const std::optional<CommandCall> call = ParseItem(item);

@@ -3,29 +3,14 @@
 // bulk dump), and the identity request of --identify.
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string>
+#include <string_view>
 
 #include "commands/command.h"
-#include "explain/decoder.h"
 
 namespace kelvane {
 
 // What a request takes: an XG address, six hex digits.
 inline constexpr std::string_view kXgAddressRange = "000000 to 7F7F7F";
-
-// Names what arrives as the program would have sent it ("REVERB TYPE=HALL2"), where the
-// command table knows the message; otherwise its bytes in hex. The table is read backwards
-// once, at the first answer (it takes a good part of a second), for the run's device number,
-// at normal priority (NormalPriorityScope).
-class AnswerNames {
- public:
-  std::string Name(const RunState& run, std::span<const uint8_t> message);
-
- private:
-  std::optional<CommandDecoder> decoder_;
-};
 
 // The handlers of the XG_REQUEST and XG_DUMP rows of kCommands (commands/command_table.h).
 void RequestXgParameter(RunState& run, const Command& command, const CommandCall& call);

@@ -23,7 +23,6 @@ class ListeningTest : public testing::RunFixture {
     mpu.responders.push_back({HexBytes(request), HexBytes(answer)});
   }
   std::optional<Receiver> receiver;
-  AnswerNames names;
 };
 
 TEST_F(ListeningTest, AParameterRequestShowsTheAnswer) {
@@ -35,28 +34,6 @@ TEST_F(ListeningTest, AParameterRequestShowsTheAnswer) {
   EXPECT_EQ(run.refusals, 0);
 }
 
-TEST_F(ListeningTest, AnAnswerTheTableKnowsIsNamedAsTheCommandWouldSendIt) {
-  run.answer_names = &names;
-  const struct {
-    std::string_view item, request, answer, shown;
-  } cases[] = {
-      {"XG_REQUEST=020100", "F0 43 30 4C 02 01 00 F7", "F0 43 10 4C 02 01 00 01 01 F7",
-       "REVERB TYPE=HALL2"},
-      {"XG_REQUEST=02010C", "F0 43 30 4C 02 01 0C F7", "F0 43 10 4C 02 01 0C 40 F7",
-       "REVERB RETURN LEVEL=40"},
-      // Bytes no command sends (a data byte past 7F): shown as they came.
-      {"XG_REQUEST=7F7F7F", "F0 43 30 4C 7F 7F 7F F7", "F0 43 10 4C 7F 7F 7F 01 02 03 04 05 F7",
-       "F0 43 10 4C 7F 7F 7F 01 02 03 04 05 F7"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
-    mpu.responders = {{HexBytes(c.request), HexBytes(c.answer)}};
-    Send(c.item);
-    EXPECT_NE(console.out().find("Received " + std::string(c.shown) + "\n"), std::string::npos)
-        << console.out();
-  }
-}
-
 TEST_F(ListeningTest, RequestsUseTheDeviceNumber) {
   run.device_number = 0x0F;
   Answer("F0 43 3F 4C 02 01 00 F7", "F0 43 10 4C 02 01 00 01 01 F7");  // device 0: not ours
@@ -65,6 +42,11 @@ TEST_F(ListeningTest, RequestsUseTheDeviceNumber) {
 }
 
 TEST_F(ListeningTest, ADumpIsCheckedByItsChecksum) {
+  // A block of 128 bytes or more: the high count byte (bh = 01) is in the sum too.
+  std::string zeros;
+  for (int i = 0; i < 128; ++i) zeros += " 00";
+  const std::string long_dump = "F0 43 00 4C 01 00 08 00 00" + zeros + " 77 F7";
+  const std::string long_dump_without_bh = "F0 43 00 4C 01 00 08 00 00" + zeros + " 78 F7";
   const struct {
     std::string_view dump;
     std::string_view warning;
@@ -72,6 +54,8 @@ TEST_F(ListeningTest, ADumpIsCheckedByItsChecksum) {
       {"F0 43 00 4C 00 02 08 00 00 10 20 46 F7", ""},
       {"F0 43 00 4C 00 02 08 00 00 10 20 47 F7",
        "WARNING: Bad checksum in the answer to XG_DUMP=080000\n"},
+      {long_dump, ""},
+      {long_dump_without_bh, "WARNING: Bad checksum in the answer to XG_DUMP=080000\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dump);
@@ -92,8 +76,19 @@ TEST_F(ListeningTest, WhatCannotBeAskedSendsNothing) {
        "WARNING: Invalid value for XG_REQUEST: 0201 (000000 to 7F7F7F, hexadecimal)\n"},
       {"XG_DUMP=08000G", true,
        "WARNING: Invalid value for XG_DUMP: 08000G (000000 to 7F7F7F, hexadecimal)\n"},
+      // Each address byte is a data byte: 80 or more in any of them sends nothing.
       {"XG_REQUEST=800000", true,
        "WARNING: Invalid value for XG_REQUEST: 800000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_REQUEST=028000", true,
+       "WARNING: Invalid value for XG_REQUEST: 028000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_REQUEST=020180", true,
+       "WARNING: Invalid value for XG_REQUEST: 020180 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=FF0000", true,
+       "WARNING: Invalid value for XG_DUMP: FF0000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=088000", true,
+       "WARNING: Invalid value for XG_DUMP: 088000 (000000 to 7F7F7F, hexadecimal)\n"},
+      {"XG_DUMP=7F7F80", true,
+       "WARNING: Invalid value for XG_DUMP: 7F7F80 (000000 to 7F7F7F, hexadecimal)\n"},
       {"XG_REQUEST=020100", false, "WARNING: hw:1,0 cannot receive: XG_REQUEST=020100\n"},
   };
   for (const auto& c : cases) {

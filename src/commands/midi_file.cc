@@ -8,7 +8,6 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/byte_file.h"
 
 namespace kelvane {
 namespace {
@@ -42,6 +41,8 @@ constexpr auto kLater = [](const auto& a, const auto& b) {
 
 // Event bytes shown in an announcement, at most this many.
 constexpr size_t kShownEventBytes = 32;
+// An escape goes out as raw data in pieces of at most this many bytes.
+constexpr size_t kEscapePieceBytes = 64 * 1024;
 
 bool IsNote(const MidiFileEvent& event) {
   return !event.packet && event.bytes.size() >= 3 &&
@@ -90,11 +91,8 @@ bool IsMidiFileName(std::string_view name) {
   return EndsWithIgnoringCase(name, ".mid") || EndsWithIgnoringCase(name, ".midi");
 }
 
-std::string ReadMidiFile(const std::string& path) {
-  ByteFile file(path);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (file.size() <= kMaxMidiFileBytes) bytes = file.ReadAll(kMaxMidiFileBytes);
-  file.Close();
+std::string ReadMidiFile(FileAccess& files, const std::string& path) {
+  const std::optional<std::vector<uint8_t>> bytes = files.ReadWhole(path, kMaxMidiFileBytes);
   if (!bytes) throw MidiFileFault{.kind = MidiFileFault::Kind::kTooLarge};
   return std::string(bytes->begin(), bytes->end());
 }
@@ -174,6 +172,17 @@ bool MidiFileReader::ReadEvent(Track& track, Pending& pending) {
     track.data.remove_prefix(size);
     return bytes;
   };
+  // A channel message's data bytes: a status byte among them is no message.
+  const auto data_bytes = [&](uint64_t size) {
+    const std::string_view bytes = take(size);
+    for (char byte : bytes) {
+      if (static_cast<uint8_t>(byte) >= 0x80) {
+        NotAMidiFile("track " + std::to_string(track.number + 1) +
+                     " has a status byte inside a message");
+      }
+    }
+    return bytes;
+  };
   while (!track.data.empty()) {
     track.tick += quantity();
     pending.tick = track.tick;
@@ -181,13 +190,13 @@ bool MidiFileReader::ReadEvent(Track& track, Pending& pending) {
     if (status < 0x80) {
       if (track.running == 0) breaks_off();
       pending.bytes = std::string(1, static_cast<char>(track.running)) + static_cast<char>(status);
-      pending.bytes += take(static_cast<uint64_t>(DataLength(track.running) - 1));
+      pending.bytes += data_bytes(static_cast<uint64_t>(DataLength(track.running) - 1));
       return true;
     }
     if (status < 0xF0) {
       track.running = status;
       pending.bytes = std::string(1, static_cast<char>(status));
-      pending.bytes += take(static_cast<uint64_t>(DataLength(status)));
+      pending.bytes += data_bytes(static_cast<uint64_t>(DataLength(status)));
       return true;
     }
     track.running = 0;
@@ -259,7 +268,7 @@ void SendMidiFile(RunState& run, const std::string& path) {
   std::optional<size_t> open_sysex;
   uint64_t open_bytes = 0;
   try {
-    file = ReadMidiFile(path);
+    file = ReadMidiFile(run.files, path);
     MidiFileReader reader(file);
     while (const std::optional<MidiFileEvent> event = reader.Next()) {
       const bool ends = event->bytes.back() == '\xF7';
@@ -303,6 +312,16 @@ void SendMidiFile(RunState& run, const std::string& path) {
     next = reader.Next();
     ++taken;
     WaitUntil(run, due_ms(event));
+    if (event.packet) {
+      // An escape: bytes as they are, which need not make a message (a SysEx sent in
+      // escapes, a bare data byte), so they go as raw data does, a piece at a time.
+      const std::string_view bytes(event.bytes);
+      for (size_t at = 0; at < bytes.size(); at += kEscapePieceBytes) {
+        run.pending_data = FormatHexBytes(bytes.substr(at, kEscapePieceBytes));
+        SendMessage(run, "", "");
+      }
+      continue;
+    }
     const bool open_sysex = event.bytes[0] == '\xF0' && event.bytes.back() != '\xF7';
     if (!open_sysex) {
       SendBytes(run, BytesOf(event.bytes), Description(run, event),

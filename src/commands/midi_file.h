@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_seam.h"
 #include "common/run_state.h"
 
 namespace kelvane {
@@ -38,9 +39,10 @@ struct MidiFileFault {
 // True for a name that is a MIDI file by its ending: ".mid" or ".midi", in any case.
 bool IsMidiFileName(std::string_view name);
 
-// The whole file; one larger than kMaxMidiFileBytes throws MidiFileFault (kTooLarge), and
-// one that cannot be read ends the run with its error number, as for a script.
-std::string ReadMidiFile(const std::string& path);
+// The whole file, read through `files` (a run's file seam); one larger than kMaxMidiFileBytes
+// throws MidiFileFault (kTooLarge), and one that cannot be read ends the run with its error
+// number, as for a script.
+std::string ReadMidiFile(FileAccess& files, const std::string& path);
 
 // The events of a file held whole. Format 0 and 1 tracks are merged by time (on a tie the
 // earlier track first, then file order); format 2 tracks play one after the other. Tempo

@@ -106,6 +106,8 @@ TEST(MidiFileReader, RefusesWhatIsNoStandardMidiFile) {
       {"length", long_chunk, "chunk at byte 14 runs past the end"},
       {"status", MakeMidiFile({{{0, "F1 00"}}}), "track 1 breaks off"},
       {"data", MakeMidiFile({{{0, "3C 40"}}}), "track 1 breaks off"},
+      {"status in data", MakeMidiFile({{{0, "90 3C 90"}}}),
+       "track 1 has a status byte inside a message"},
       {"quantity", MakeMidiFile({{{0, "F0 FF FF FF FF 7F"}}}), "track 1 breaks off"},
       {"event past the track", MakeMidiFile({{{0, "F0 10 43 10 F7"}}}), "track 1 breaks off"},
       {"division", MakeMidiFile({{{0, "90 3C 40"}}}, 0), "no time division"},
@@ -220,8 +222,8 @@ TEST_F(MidiItemTest, TheSetupIsSentWithItsTimesAndTheNotesLeftOut) {
 
 // Pending raw data goes first; the pacing may put the sender behind, never ahead; a SysEx in
 // an F0 event and F7 packets is one message, each packet at its time; an escape is sent as
-// the bytes it holds; verbose mode shows each event's time. The file's time 0 is the item's
-// start less the run's start pause, as in its explained script.
+// the bytes it holds, as raw data; verbose mode shows each event's time. The file's time 0 is the
+// item's start less the run's start pause, as in its explained script.
 TEST_F(MidiItemTest, PacketsAreOneMessageAndTheSenderIsNeverAhead) {
   dir.Write(
       "dump.midi",
@@ -240,7 +242,7 @@ TEST_F(MidiItemTest, PacketsAreOneMessageAndTheSenderIsNeverAhead) {
   EXPECT_EQ(Out(),
             "Reading file dump.midi.\nSending F7... F7\n"
             "Sending F0 43 10 4C at 0.000 ms... F0 43 10 4C 00 00 7E F7\n"
-            "Sending F8 at 40.000 ms... F8\nSending C0 01 at 41.000 ms... C0 01\n");
+            "Sending F8... F8\nSending C0 01 at 41.000 ms... C0 01\n");
 }
 
 // What is no Standard MIDI File, or is too large, or holds no event, warns (status 3) and

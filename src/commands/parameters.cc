@@ -100,9 +100,12 @@ std::optional<Arguments> ArgumentsOf(const Command& command, std::string_view va
     }
     return Arguments{static_cast<uint8_t>(*note), static_cast<uint8_t>(*note)};
   }
-  // A part as BANK_MSB's channel: 0-F, anything else all sixteen.
-  const std::optional<uint8_t> one = OneOfSixteen(value);
-  return Arguments{one.value_or(0), one.value_or(15)};
+  // A part: one hex digit 0-F (zero-filled: 00 to 0F), or "*" for all sixteen; anything else
+  // (10, 16, X) is refused, never taken as all sixteen.
+  if (value == "0*") return Arguments{0, 15};
+  const std::optional<uint8_t> part = OneOfSixteen(value);
+  if (value.size() != 2 || !part) return std::nullopt;
+  return Arguments{*part, *part};
 }
 
 uint8_t GsBlock(uint8_t part) {
@@ -124,13 +127,17 @@ std::string ArgumentShown(const Command& command, uint8_t argument) {
   return "P=" + std::string(1, kHexDigits[argument & 0x0F]) + " ";
 }
 
-// Value1 names the part or the note; one message each, in order. A note that is none is
-// refused before the value is read.
+// Value1 names the part or the note; one message each, in order. A part or note that is none
+// is refused before the value is read.
 void SetPartParameter(RunState& run, const Command& command, const CommandCall& call) {
   const std::optional<Arguments> arguments = ArgumentsOf(command, call.value1);
-  if (!arguments) {
+  if (!arguments && command.takes == Takes::kNoteAndValue) {
     return run.Warn("Invalid note for " + std::string(command.name) + ": " + call.value1 +
                     " (0D to 5B, hexadecimal; * for all)");
+  }
+  if (!arguments) {
+    return run.Warn("Invalid part for " + std::string(command.name) + ": " + call.value1 +
+                    " (0 to F, the first part is 0; * for all)");
   }
   const std::optional<std::vector<uint8_t>> data = ParameterData(command, call.value2);
   if (!data) return WarnRefused(run, command, call.value2);

@@ -218,8 +218,9 @@ inline constexpr uint8_t kFirstDrumNote = 0x0D;
 inline constexpr uint8_t kLastDrumNote = 0x5B;
 
 // The parts or notes a part or drum row's Value1 names, first to last, one message each: a
-// part 0-F, anything else all sixteen; a note 0D-5B as two hex digits, or "*" for all of
-// them, anything else nothing (refused). Every row that takes a part or a note is read here.
+// part 0-F (one hex digit, zero-filled) or "*" for all sixteen; a note 0D-5B as two hex
+// digits, or "*" for all of them; anything else nothing (refused). Every row that takes a
+// part or a note is read here.
 struct Arguments {
   uint8_t first;
   uint8_t last;

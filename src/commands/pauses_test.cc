@@ -50,7 +50,13 @@ TEST_F(PauseCommandTest, ValuesAreHexWholeMillisecondsUpToEachLimit) {
       {"CHUNK_PAUSE=3E9",
        {.chunk_pause_ms = 5},
        "WARNING: Invalid value for CHUNK_PAUSE: 3E9 (0 to 3E8, hexadecimal)\n"},
-      {"CHUNK_PAUSE", {.chunk_pause_ms = 0}, ""},  // zero-filled, as DELAY alone
+      // No value is never 0: the pause stays as it was.
+      {"CHUNK_PAUSE",
+       {.chunk_pause_ms = 5},
+       "WARNING: CHUNK_PAUSE needs a value: CHUNK_PAUSE=value (0 to 3E8)\n"},
+      {"BYTE_PAUSE=",
+       {.chunk_pause_ms = 5},
+       "WARNING: BYTE_PAUSE needs a value: BYTE_PAUSE=value (0 to 3E8)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);

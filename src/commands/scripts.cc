@@ -9,7 +9,6 @@
 #include "commands/pauses.h"
 #include "common/path.h"
 #include "common/stop.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 namespace {
@@ -18,13 +17,16 @@ namespace {
 // as it is open.
 class ScriptGuard {
  public:
-  ScriptGuard(RunState& run, std::string folder)
-      : run_(run), outer_folder_(std::exchange(run.script_folder, std::move(folder))) {
+  ScriptGuard(RunState& run, std::string folder, std::string path)
+      : run_(run),
+        outer_folder_(std::exchange(run.script_folder, std::move(folder))),
+        outer_path_(std::exchange(run.script_path, std::move(path))) {
     ++run_.script_depth;
   }
   ~ScriptGuard() {
     --run_.script_depth;
     run_.script_folder = std::move(outer_folder_);
+    run_.script_path = std::move(outer_path_);
   }
   ScriptGuard(const ScriptGuard&) = delete;
   ScriptGuard& operator=(const ScriptGuard&) = delete;
@@ -32,20 +34,21 @@ class ScriptGuard {
  private:
   RunState& run_;
   std::string outer_folder_;
+  std::string outer_path_;
 };
 
 }  // namespace
 
-std::optional<std::string> FindScript(const std::string& name, LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindFile(name + ".CFG", on_failure)) return path;
-  return FindFile(name, on_failure);
+std::optional<std::string> FindScript(const RunState& run, const std::string& name,
+                                      LookupFailure on_failure) {
+  return run.files.FindFirst({name + ".CFG", name}, on_failure);
 }
 
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure) {
-  if (std::optional<std::string> path = FindScript(name, on_failure)) return path;
+  if (std::optional<std::string> path = FindScript(run, name, on_failure)) return path;
   if (run.script_folder.empty() || name.empty() || IsRootedPath(name)) return std::nullopt;
-  return FindScript(PathInFolder(run.script_folder, name), on_failure);
+  return FindScript(run, PathInFolder(run.script_folder, name), on_failure);
 }
 
 std::string FolderOf(const std::string& path) { return FolderPart(path); }
@@ -56,13 +59,13 @@ void RunScriptFile(RunState& run, const std::string& path) {
   }
   AnnounceFile(run, path);
 
-  ScriptGuard guard(run, FolderOf(path));
-  LineReader reader(path);
+  ScriptGuard guard(run, FolderOf(path), path);
+  const std::unique_ptr<LineSource> reader = run.files.OpenScript(path);
   // A MIDI file or a program named by mistake: one warning, not one for each of its "lines".
   // A MIDI file that can be read again from its start is sent as a .mid item.
-  if (const std::optional<std::string> kind = reader.NotAScript()) {
-    const bool regular = reader.regular();
-    reader.Close();
+  if (const std::optional<std::string> kind = reader->NotAScript()) {
+    const bool regular = reader->regular();
+    reader->Close();
     if (*kind == kMidiFileKind && regular) return SendMidiFile(run, path);
     run.Warn("Not a script: " + path + " (" + *kind + ")");
     return;
@@ -71,15 +74,15 @@ void RunScriptFile(RunState& run, const std::string& path) {
   std::string line;
   PiecedLine pieced;
   bool in_pieces = false;  // the line being read comes in pieces
-  while (reader.Next(line)) {
-    if (reader.continues() || in_pieces) {
-      pieced.Take(run, line, !reader.continues());
-      in_pieces = reader.continues();
+  while (reader->Next(line)) {
+    if (reader->continues() || in_pieces) {
+      pieced.Take(run, line, !reader->continues());
+      in_pieces = reader->continues();
     } else {
       ProcessItem(run, line);
     }
   }
-  reader.Close();
+  reader->Close();
   pauses.End();
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "common/run_state.h"
-#include "system/script_files.h"
 
 namespace kelvane {
 
@@ -15,8 +14,8 @@ inline constexpr int kMaxScriptDepth = 16;
 inline constexpr int kNestingError = 202;
 
 // The file that the item name `name` starts: `name` + ".CFG" when that file exists, else
-// `name` itself, each found as the file system holds it.
-std::optional<std::string> FindScript(const std::string& name,
+// `name` itself, each found as the file system holds it (through the run's file seam).
+std::optional<std::string> FindScript(const RunState& run, const std::string& name,
                                       LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
 // The file an item names: FindScript in the current directory, then, for a relative name

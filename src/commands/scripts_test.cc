@@ -98,20 +98,20 @@ TEST_F(ScriptTest, EmptyScriptIsAnnouncedAndStillEarnsItsDot) {
 TEST_F(ScriptTest, TheCfgNameWinsOverTheBareName) {
   dir.Write("SETUP", "R_TYPE=HALL1\r\n");
   dir.Write("SETUP.CFG", "MODE=XG\r\n");
-  EXPECT_EQ(FindScript("SETUP"), "SETUP.CFG");
-  EXPECT_EQ(FindScript("SETUP.CFG"), "SETUP.CFG");
+  EXPECT_EQ(FindScript(run, "SETUP"), "SETUP.CFG");
+  EXPECT_EQ(FindScript(run, "SETUP.CFG"), "SETUP.CFG");
   std::filesystem::remove(dir / "SETUP.CFG");
-  EXPECT_EQ(FindScript("SETUP"), "SETUP");
+  EXPECT_EQ(FindScript(run, "SETUP"), "SETUP");
 }
 
 TEST_F(ScriptTest, NamesAreMatchedIgnoringCaseAndShownAsOnDisk) {
   dir.Write("gm.cfg", "MODE=GM\r\n");
   dir.Write("Sub/Dir/Xg.Cfg", "MODE=XG\r\n");
   dir.Write("sub2/setup", "MODE=XG\r\n");
-  EXPECT_EQ(FindScript("GM"), "gm.cfg");
-  EXPECT_EQ(FindScript("SUB/DIR/XG"), "Sub/Dir/Xg.Cfg");
-  EXPECT_EQ(FindScript("SUB2/SETUP"), "sub2/setup");
-  EXPECT_EQ(FindScript("NONE"), std::nullopt);
+  EXPECT_EQ(FindScript(run, "GM"), "gm.cfg");
+  EXPECT_EQ(FindScript(run, "SUB/DIR/XG"), "Sub/Dir/Xg.Cfg");
+  EXPECT_EQ(FindScript(run, "SUB2/SETUP"), "sub2/setup");
+  EXPECT_EQ(FindScript(run, "NONE"), std::nullopt);
   ProcessItem(run, "gm");
   EXPECT_EQ(Out().substr(0, 24), "Reading file gm.cfg.\nSen");
 }
@@ -119,7 +119,7 @@ TEST_F(ScriptTest, NamesAreMatchedIgnoringCaseAndShownAsOnDisk) {
 TEST_F(ScriptTest, FirstMatchInByteOrderWins) {
   dir.Write("Setup.cfg", "MODE=GS\r\n");
   dir.Write("setup.CFG", "MODE=GM\r\n");
-  EXPECT_EQ(FindScript("SETUP"), "Setup.cfg");
+  EXPECT_EQ(FindScript(run, "SETUP"), "Setup.cfg");
 }
 
 TEST_F(ScriptTest, AbsolutePathNamesAScript) {

@@ -7,7 +7,6 @@
 #include "common/hex.h"
 #include "common/text.h"
 #include "mpu/sender.h"
-#include "system/byte_file.h"
 
 namespace kelvane {
 namespace {
@@ -35,7 +34,7 @@ bool IsSysExFileName(const std::string& path) { return EndsWithIgnoringCase(path
 std::span<const uint8_t> ByteStreamMessages::Next() {
   if (rest_.empty() || fault_) return {};
   const auto fail = [this](size_t at, uint8_t byte) {
-    fault_ = "byte " + std::to_string(offset_ + at) + " is " + FormatHex(byte);
+    fault_ = "byte " + std::to_string(offset_ + at) + " is " + FormatHex(byte) + "h";
     return std::span<const uint8_t>();
   };
   const uint8_t first = rest_[0];
@@ -89,10 +88,7 @@ void RunSysExFile(RunState& run, const std::string& path) {
   AnnounceFile(run, path);
 
   // Read once: what is sent is what was checked, whatever happens to the file meanwhile.
-  ByteFile file(path);
-  std::optional<std::vector<uint8_t>> bytes;
-  if (file.size() <= kMaxSysExFileBytes) bytes = file.ReadAll(kMaxSysExFileBytes);
-  file.Close();
+  const std::optional<std::vector<uint8_t>> bytes = run.files.ReadWhole(path, kMaxSysExFileBytes);
   if (!bytes) {
     run.Warn("SysEx file too large: " + path);
     return;

@@ -27,9 +27,9 @@ class ByteStreamMessages {
   // The next message; empty at the end, or where the stream holds no MIDI (see fault()), or
   // where the last message breaks off (see tail()).
   std::span<const uint8_t> Next();
-  // What makes the bytes no well-formed MIDI stream: "byte 12 is 3C" (a data byte with no
-  // status byte before it in force), "byte 7 is F4" (F4, F5, F9, FD: undefined), "byte 3 is
-  // 90" (a status byte that cuts a message short), "byte 0 is F7" (an end without a start).
+  // What makes the bytes no well-formed MIDI stream: "byte 12 is 3Ch" (a data byte with no
+  // status byte before it in force), "byte 7 is F4h" (F4, F5, F9, FD: undefined), "byte 3 is
+  // 90h" (a status byte that cuts a message short), "byte 0 is F7h" (an end without a start).
   const std::optional<std::string>& fault() const { return fault_; }
   // The bytes of a last message that the end of the file cut short (none: 0).
   size_t tail() const { return tail_; }

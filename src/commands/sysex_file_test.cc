@@ -43,17 +43,17 @@ TEST(ByteStreamMessages, SplitsAnyMidiStreamAsItStands) {
       {"F0 43 10 F8", {}, std::nullopt, 4},
       {"B0 07", {}, std::nullopt, 2},
       // No MIDI stream: a data byte with no status in force, an undefined status byte.
-      {"3C 40", {}, "byte 0 is 3C", 0},
-      {"F0 F7 00", {"F0 F7"}, "byte 2 is 00", 0},  // a SysEx ends running status
-      {"F2 00 00 01", {"F2 00 00"}, "byte 3 is 01", 0},
-      {"C0 01 F4", {"C0 01"}, "byte 2 is F4", 0},
-      {"F5", {}, "byte 0 is F5", 0},
-      {"F0 43 F9 F7", {}, "byte 2 is F9", 0},
-      {"90 3C FD 40", {}, "byte 2 is FD", 0},
+      {"3C 40", {}, "byte 0 is 3Ch", 0},
+      {"F0 F7 00", {"F0 F7"}, "byte 2 is 00h", 0},  // a SysEx ends running status
+      {"F2 00 00 01", {"F2 00 00"}, "byte 3 is 01h", 0},
+      {"C0 01 F4", {"C0 01"}, "byte 2 is F4h", 0},
+      {"F5", {}, "byte 0 is F5h", 0},
+      {"F0 43 F9 F7", {}, "byte 2 is F9h", 0},
+      {"90 3C FD 40", {}, "byte 2 is FDh", 0},
       // Nor is a message that a status byte cuts short, or an end with no start.
-      {"F0 43 10 90 3C 40", {}, "byte 3 is 90", 0},
-      {"C0 01 B0 07 C0 01", {"C0 01"}, "byte 4 is C0", 0},
-      {"F0 F7 F7", {"F0 F7"}, "byte 2 is F7", 0},
+      {"F0 43 10 90 3C 40", {}, "byte 3 is 90h", 0},
+      {"C0 01 B0 07 C0 01", {"C0 01"}, "byte 4 is C0h", 0},
+      {"F0 F7 F7", {"F0 F7"}, "byte 2 is F7h", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hex);
@@ -129,9 +129,9 @@ TEST_F(SysExFileTest, AnInvalidFileSendsNothingAndWarns) {
     std::string warning;
   } cases[] = {
       {"bad.syx", std::string("\xF0\x43\x10\xF7\xF0\x43\xF5\xF7", 8),
-       "Invalid SysEx file bad.syx: byte 6 is F5"},
+       "Invalid SysEx file bad.syx: byte 6 is F5h"},
       {"data.syx", std::string("\x3C\xF0\x43\x10\xF7", 5),
-       "Invalid SysEx file data.syx: byte 0 is 3C"},
+       "Invalid SysEx file data.syx: byte 0 is 3Ch"},
       {"empty.syx", "", "Invalid SysEx file empty.syx: no message"},
   };
   for (const auto& c : cases) {

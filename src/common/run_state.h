@@ -2,19 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/file_seam.h"
 #include "common/port.h"
+#include "common/run_seams.h"
 #include "common/text.h"
 
 namespace kelvane {
-
-class MessageObserver;  // mpu/sender.h
-class Receiver;         // mpu/receiver.h
-class AnswerNames;      // commands/listening.h
 
 // The pause after every byte unless the run is told otherwise (milliseconds).
 inline constexpr uint32_t kBytePauseMs = 10;
@@ -46,7 +45,8 @@ enum class ChecksumMode : uint8_t {
 };
 
 struct RunState {
-  explicit RunState(Console& run_console) : console(run_console) {}
+  // `run_files`: the files items name, through the run's file seam (system/system_files.h).
+  RunState(Console& run_console, FileAccess& run_files) : console(run_console), files(run_files) {}
 
   uint16_t port_base = 0x330;  // data register; status and command register at + 1
   bool verbose_mode = false;
@@ -54,6 +54,11 @@ struct RunState {
   std::string pending_data;   // raw MIDI data waiting for the next message
   int script_depth = 0;       // script files open right now
   std::string script_folder;  // folder of the script being read; empty outside scripts
+  std::string script_path;    // the script being read, as announced; empty outside scripts
+  // For a script line that is exactly a switch of the command line: what the warning adds
+  // after "switches hold only on the command line" (the script command that does the same,
+  // or nothing); for any other line, nullopt. Set by the program; null: no such check.
+  std::optional<std::string> (*switch_in_script)(std::string_view line) = nullptr;
   int refusals = 0;           // warnings about something given that was not sent
   uint8_t device_number = 0;  // 0-F: the n of XG's 1n byte and of the GS device ID 10+n
   ChecksumMode checksums = ChecksumMode::kCheck;
@@ -63,16 +68,17 @@ struct RunState {
   bool real_time_wanted = true;  // real-time priority for real pauses, where it is granted
 
   Console& console;
+  FileAccess& files;                    // the files items name
   Port* port = nullptr;                 // set once the output is open
   Clock* clock = nullptr;               // likewise
   MessageObserver* observer = nullptr;  // none outside checks that watch the run
 
-  // Listening: the output's name as given, whether it has an input, and the receiver that
-  // takes the input in (null while the run does not listen).
+  // Listening: the output's name as given, whether it has an input, and what takes the
+  // input in (the receiver; null while the run does not listen).
   std::string output_name;
   bool output_can_receive = false;
-  Receiver* receiver = nullptr;
-  AnswerNames* answer_names = nullptr;  // names what arrives; null: shown as hex
+  RunInput* receiver = nullptr;
+  AnswerNamer* answer_names = nullptr;  // names what arrives; null: shown as hex
   uint32_t answer_timeout_ms = 1000;    // how long an answer is waited for (milliseconds)
 
   // Console output, flushed at once.

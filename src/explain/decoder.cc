@@ -12,6 +12,7 @@
 #include "common/stop.h"
 #include "mpu/registers.h"
 #include "mpu/sender.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -105,7 +106,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   const std::optional<CommandCall> call = ParseItem(text);
   if (!call) return std::nullopt;
   ProbeConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   ProbePort port(run.port_base);
   ProbeClock clock;
   SendCounter counter;
@@ -116,7 +117,7 @@ std::optional<DecodedCommand> Probe(const Command& command, const std::string& t
   run.pauses = Pauses{.byte_us = 0};
   run.device_number = device_number;
   try {
-    command.run(run, command, *call);
+    RunCommand(run, command, *call);
   } catch (const RunStop&) {
     return std::nullopt;
   }

@@ -48,8 +48,9 @@ class CommandDecoder {
   explicit CommandDecoder(uint8_t device_number = 0);
 
   // The command that sends exactly this one message and nothing more, or null. A command of
-  // a row that takes any address (XG_PARAM=020140=0500) is read from the message when no
-  // other command sends it; such a result stays valid until the next call.
+  // a parameter row or a bank select is read from the message, and one of a row that takes
+  // any address (XG_PARAM=020140=0500) when no other command sends it; such a result stays
+  // valid until the next call of CommandFor, CommandsBeginningWith or Announcement.
   const DecodedCommand* CommandFor(std::string_view message) const;
 
   // Every command whose first message is `message`, those of the most messages first (then

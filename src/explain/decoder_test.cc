@@ -161,6 +161,10 @@ TEST(CommandDecoder, TheDeviceNumberDecodesItsOwnMessages) {
                              "with --device=0 reads them as commands\n"
                              "// XG or GS messages for device A are written as data: --explain "
                              "with --device=A reads them as commands\n"));
+  // Device F too: the note names every device from 0 to F.
+  EXPECT_TRUE(lines("F0 43 1F 4C 02 01 00 01 01 F7")
+                  .ends_with("// XG or GS messages for device F are written as data: --explain "
+                             "with --device=F reads them as commands\n"));
   // Universal messages carry no device number.
   EXPECT_NE(lines("F0 7F 7F 04 01 00 64 F7").find("\nXG_MASTERVOL=64\n"), std::string::npos);
 }

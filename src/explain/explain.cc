@@ -15,6 +15,7 @@
 #include "explain/settings.h"
 #include "mpu/sender.h"
 #include "system/byte_file.h"
+#include "system/system_files.h"
 
 namespace kelvane {
 namespace {
@@ -472,7 +473,7 @@ Pacing ChoosePacing(std::string_view file, const CommandDecoder& decoder, uint64
 
 void ExplainMidiFile(const CommandDecoder& decoder, const ExplainRequest& request,
                      ScriptWriter& writer) {
-  const std::string file = ReadMidiFile(request.name);
+  const std::string file = ReadMidiFile(SystemFiles(), request.name);
   const Pacing pacing = ChoosePacing(file, decoder, request.start_ms);
   // A receiver slower than the pauses chosen takes the usual byte pause.
   std::optional<Pacing> slower;
@@ -602,6 +603,56 @@ std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
   explainer.Finish();
   writer.Flush();
   return script;
+}
+
+// What a received script keeps while the bytes come: the table read backwards, the lines
+// on their way to the file, and the messages being grouped into commands.
+struct ReceivedScript::Writing {
+  Writing(ByteSink& file, uint8_t device_number)
+      : decoder(device_number),
+        writer([&file](std::string_view text) {
+          for (char byte : text) file.Put(static_cast<uint8_t>(byte));
+        }),
+        explainer(decoder, writer, std::nullopt, 0),
+        parser(explainer, SysExPartBytes(decoder), MidiStreamParser::RunningStatus::kAsSent) {}
+  CommandDecoder decoder;
+  ScriptWriter writer;
+  Explainer explainer;
+  MidiStreamParser parser;
+  WrongChecksums wrong;
+  uint64_t bytes = 0;
+};
+
+ReceivedScript::ReceivedScript(std::unique_ptr<ByteSink> file, const std::string& name,
+                               uint8_t device_number)
+    : file_(std::move(file)), writing_(std::make_unique<Writing>(*file_, device_number)) {
+  writing_->writer.Line("// " + Printable(name) + ": what was received, as a script by kelvane");
+  writing_->writer.Line(
+      "// kelvane" +
+      (device_number != 0 ? " --device=" + FormatHex(device_number).substr(1) : std::string()) +
+      " NAME");
+}
+
+ReceivedScript::~ReceivedScript() = default;
+
+void ReceivedScript::Put(uint8_t byte) {
+  writing_->parser.Put(byte, 0);
+  writing_->wrong.Put(std::span(&byte, 1));
+  ++writing_->bytes;
+}
+
+void ReceivedScript::Finish() {
+  if (writing_) {
+    writing_->parser.Finish();
+    writing_->explainer.Finish();
+    writing_->writer.Line("// " + std::to_string(writing_->bytes) + " bytes received");
+    if (writing_->wrong.found()) {
+      writing_->writer.Line("// holds a wrong checksum: run it with" + std::string(kChecksumsOff));
+    }
+    writing_->writer.Flush();
+    writing_.reset();  // finished once, also when the run stops after this
+  }
+  file_->Finish();
 }
 
 }  // namespace kelvane

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/byte_sink.h"
 #include "common/console.h"
 #include "explain/decoder.h"
 
@@ -38,5 +40,22 @@ void ExplainFile(Console& console, const ExplainRequest& request);
 // Writes the script for `bytes` (untimed, as from a .syx) to a text: for tests and the fuzzer.
 std::string ExplainBytes(std::string_view bytes, const CommandDecoder& decoder,
                          std::string_view name = "bytes");
+
+// A receive file written as a script (--receive=FILE.cfg): each message that arrives as the
+// command that sends it exactly, else as data with its comment, in order, with no DELAY (the
+// state, not the timing). The text goes to `file` (which writes bytes as given) a piece at a
+// time, and is finished with it.
+class ReceivedScript : public ByteSink {
+ public:
+  ReceivedScript(std::unique_ptr<ByteSink> file, const std::string& name, uint8_t device_number);
+  ~ReceivedScript() override;
+  void Put(uint8_t byte) override;
+  void Finish() override;
+
+ private:
+  struct Writing;
+  std::unique_ptr<ByteSink> file_;
+  std::unique_ptr<Writing> writing_;
+};
 
 }  // namespace kelvane

@@ -324,6 +324,36 @@ TEST(ExplainFile, AFileOfMoreThanADayIsRefused) {
   EXPECT_LT(lines.size(), 86400000 / 0xFFFF + 10);
 }
 
+// A command of sixteen messages, each as far from the one before as its three bytes took to
+// send (30 ms at the byte pause of 10), is one command again; a gap in the middle that the
+// pauses do not explain splits it.
+TEST(ExplainFile, ACommandsMessagesAreJoinedByTheirTimes) {
+  testing::TrackEvents paced;
+  for (char channel : std::string_view("0123456789ABCDEF")) {
+    paced.push_back({paced.empty() ? 0 : 30, std::string("B") + channel + " 00 7F"});
+  }
+  testing::TrackEvents split = paced;
+  split[8].first = 500;
+  testing::TempFolder folder;
+  folder.Write("paced.mid", MakeMidiFile({paced}));
+  folder.Write("split.mid", MakeMidiFile({split}));
+  // The script's lines but its comments (the header).
+  const auto commands = [](const MemoryConsole& console) {
+    std::vector<std::string> lines = SplitLines(console.out());
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("//"); });
+    return lines;
+  };
+  MemoryConsole console;
+  ExplainFile(console, ExplainRequest{.name = folder / "paced.mid"});
+  EXPECT_EQ(commands(console), std::vector<std::string>{"BANK_MSB=*=7F"}) << console.out();
+
+  MemoryConsole split_console;
+  ExplainFile(split_console, ExplainRequest{.name = folder / "split.mid"});
+  const std::vector<std::string> split_lines = commands(split_console);
+  EXPECT_EQ(std::count(split_lines.begin(), split_lines.end(), "BANK_MSB=*=7F"), 0)
+      << split_console.out();
+}
+
 TEST(ExplainFile, AMidiFileThatIsNoneIsRefusedByName) {
   testing::TempFolder folder;
   folder.Write("song.mid", "RIFF");

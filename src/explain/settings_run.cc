@@ -81,7 +81,7 @@ class SettingsReader {
         feeder_(state),
         parser_(feeder_, kLongestHeldSysEx),
         console_(run.console),
-        capture_(console_),
+        capture_(console_, run.files),
         port_(capture_.port_base) {
     capture_.port = &port_;
     capture_.clock = &clock_;
@@ -142,7 +142,7 @@ class SettingsReader {
 
   void ReadMidi(const std::string& path) {
     try {
-      const std::string file = ReadMidiFile(path);
+      const std::string file = ReadMidiFile(run_.files, path);
       MidiFileReader events(file);
       while (std::optional<MidiFileEvent> event = events.Next()) {
         Feed(std::span(reinterpret_cast<const uint8_t*>(event->bytes.data()), event->bytes.size()));
@@ -225,6 +225,12 @@ void WriteSettings(RunState& run, Console& script, const SettingsRequest& reques
     text += "// only what differs from the defaults after " +
             std::string(ResetName(state.reset())) +
             (state.reset() == SettingsReset::kNone ? " (the input holds no reset)" : "") + "\n";
+    const auto played = std::ranges::count_if(
+        state.unmodelled(), [](const SynthesizerState::Unmodelled& m) { return m.PlaysOnly(); });
+    if (played > 0) {
+      text += "// left out: " + std::to_string(played) +
+              " channel and real-time messages that set nothing kept here (notes, controllers)\n";
+    }
   }
   for (const std::string& line : writer.Lines(state, request.changes_only)) {
     text.append(line).append("\n");

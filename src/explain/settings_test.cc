@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "system/system_files.h"
 #include "testing/files.h"
 #include "testing/hex_bytes.h"
 #include "testing/memory_console.h"
@@ -252,12 +253,12 @@ TEST(SettingsRoundTrip, RandomParameterStreams) {
     const std::string stream = RandomStream(random);
     folder.Write("stream.bin", stream);
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     WriteSettings(run, console, SettingsRequest{.items = {folder / "stream.bin"}}, Decoder());
     const std::vector<std::string> written = BodyOf(console.out());
     ASSERT_FALSE(written.empty());
     MemoryConsole again;
-    RunState rerun(again);
+    RunState rerun(again, SystemFiles());
     WriteSettings(rerun, again, SettingsRequest{.items = written}, Decoder());
     ASSERT_EQ(BodyOf(again.out()), written) << console.out();
     EXPECT_EQ(again.err(), "");

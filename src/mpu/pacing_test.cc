@@ -9,6 +9,7 @@
 #include "mpu/registers.h"
 #include "mpu/sender.h"
 #include "system/real_clock.h"
+#include "system/system_files.h"
 #include "system/virtual_clock.h"
 #include "system/wait.h"
 #include "testing/memory_console.h"
@@ -45,7 +46,7 @@ TEST(Pacing, EveryByteIsMarkedJustBeforeItIsWrittenAndPausedAfter) {
   LoggingClock clock(log);
   LoggingPort port(log);
   MemoryConsole console;
-  RunState run(console);
+  RunState run(console, SystemFiles());
   run.port = &port;
   run.clock = &clock;
   SendHexText(run, "01 02");
@@ -95,7 +96,7 @@ TEST(Pacing, BytesLeaveAtLeastThePauseApartHoweverLongTheWriteTakes) {
     SlowPort port(c.write_ns, 2, c.held_ns);
     RealClock clock;
     MemoryConsole console;
-    RunState run(console);
+    RunState run(console, SystemFiles());
     run.port = &port;
     run.clock = &clock;
     SendHexText(run, "01 02 03 04 05");

@@ -98,7 +98,7 @@ void TakeInput(RunState& run) {
 std::optional<std::vector<uint8_t>> RequestAnswer(
     RunState& run, std::span<const uint8_t> request, std::string_view description,
     const std::function<bool(std::span<const uint8_t>)>& matches) {
-  Receiver& receiver = *run.receiver;
+  RunInput& receiver = *run.receiver;
   // What came before the request cannot be its answer.
   receiver.TakeIn(run);
   receiver.DropMessages();
@@ -113,13 +113,20 @@ std::optional<std::vector<uint8_t>> RequestAnswer(
 }
 
 void ReceiveUntilQuiet(RunState& run) {
-  Receiver& receiver = *run.receiver;
+  RunInput& receiver = *run.receiver;
   uint64_t quiet_since_ms = run.clock->NowMs();
   while (true) {
     receiver.TakeIn(run);
     if (receiver.last_byte_ms())
       quiet_since_ms = std::max(quiet_since_ms, *receiver.last_byte_ms());
     if (run.clock->NowMs() - quiet_since_ms >= run.answer_timeout_ms) return;
+    run.clock->DelayMs(kInputPollMs);
+  }
+}
+
+void ReceiveUntilBreak(RunState& run) {
+  while (true) {
+    run.receiver->TakeIn(run);
     run.clock->DelayMs(kInputPollMs);
   }
 }

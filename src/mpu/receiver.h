@@ -24,7 +24,7 @@ inline constexpr uint32_t kAnswerTimeoutLimitMs = 60000;
 // How often a wait for an answer looks at the input (milliseconds).
 inline constexpr uint32_t kInputPollMs = 1;
 
-class Receiver {
+class Receiver final : public RunInput {
  public:
   // Bytes the ring holds between two intakes: a bulk dump block and then some, at the
   // interface's 3,125 bytes a second more than a second's worth.
@@ -47,19 +47,19 @@ class Receiver {
 
   // Takes the ring's bytes in: to `on_byte`, and into the messages. Lost bytes are warned of
   // once per intake: "Input overflow: N bytes received were lost".
-  void TakeIn(RunState& run);
+  void TakeIn(RunState& run) override;
 
   // The oldest whole SysEx message taken in that `matches`, removed from those kept; the
   // messages before it are dropped.
   std::optional<std::vector<uint8_t>> TakeMessage(
-      const std::function<bool(std::span<const uint8_t>)>& matches);
+      const std::function<bool(std::span<const uint8_t>)>& matches) override;
 
   // Forgets the messages taken in so far.
-  void DropMessages() { messages_.clear(); }
+  void DropMessages() override { messages_.clear(); }
 
   // When the last byte but active sensing and clock was taken in (the run's clock,
   // milliseconds), with or without `keep_all`; none yet: nullopt.
-  std::optional<uint64_t> last_byte_ms() const { return last_byte_ms_; }
+  std::optional<uint64_t> last_byte_ms() const override { return last_byte_ms_; }
 
  private:
   void Frame(uint8_t byte);
@@ -90,5 +90,8 @@ std::optional<std::vector<uint8_t>> RequestAnswer(
 
 // Takes in what still comes after the items, until nothing has come for the answer timeout.
 void ReceiveUntilQuiet(RunState& run);
+
+// Takes in what comes until a break, which ends the wait as every wait (RunStop, status 255).
+[[noreturn]] void ReceiveUntilBreak(RunState& run);
 
 }  // namespace kelvane

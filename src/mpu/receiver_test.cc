@@ -48,6 +48,35 @@ TEST_F(ReceiverTest, ActiveSensingAndClockAreLeftOutUnlessAllIsKept) {
   }
 }
 
+// Only whole SysEx messages are kept: a status byte (but a real-time one) ends one in
+// progress, which is dropped with whatever follows up to its F7.
+TEST_F(ReceiverTest, AStatusByteEndsASysExInProgress) {
+  const struct {
+    std::string_view input;
+    std::vector<std::string_view> messages;
+  } cases[] = {
+      {"F0 7E 7F 90 3C 40 F7 F0 7E 00 F7", {"F0 7E 00 F7"}},
+      {"F0 7E 7F F1 00 F7 F0 7E 01 F7", {"F0 7E 01 F7"}},
+      {"F0 7E 7F F0 7E 02 F7", {"F0 7E 02 F7"}},  // a new F0 starts anew
+      {"F0 7E F8 03 FE F7 F7", {"F0 7E 03 F7"}},  // real-time bytes stay outside
+      {"F0 01 F7 C0 05 F0 02 F7", {"F0 01 F7", "F0 02 F7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Listen();
+    const std::vector<uint8_t> input = HexBytes(c.input);
+    mpu.input.assign(input.begin(), input.end());
+    receiver->TakeIn(run);
+    std::vector<std::vector<uint8_t>> taken;
+    while (auto message = receiver->TakeMessage([](auto) { return true; })) {
+      taken.push_back(*message);
+    }
+    std::vector<std::vector<uint8_t>> expected;
+    for (std::string_view message : c.messages) expected.push_back(HexBytes(message));
+    EXPECT_EQ(taken, expected);
+  }
+}
+
 TEST_F(ReceiverTest, AFullRingLosesTheRestAndSaysHowMany) {
   Listen();
   mpu.input.assign(Receiver::kRingBytes + 10, 0x40);

@@ -36,7 +36,7 @@ void ResetToUartMode(RunState& run) {
   // The acknowledge is the reset's own: the input is not taken in until UART mode is on.
   struct InputAside {
     RunState& run;
-    Receiver* receiver = std::exchange(run.receiver, nullptr);
+    RunInput* receiver = std::exchange(run.receiver, nullptr);
     ~InputAside() { run.receiver = receiver; }
   } input_aside{run};
   if (!run.quiet_mode) run.Print("Resetting MPU-401...");

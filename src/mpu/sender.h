@@ -57,18 +57,4 @@ void ShowPauses(RunState& run);
 // Microseconds as milliseconds with at most three decimals: 320 -> "0.32", 10000 -> "10".
 std::string FormatMilliseconds(uint32_t us);
 
-// Told of every message that SendMessage, SendBytes or SendBytesInPieces sends (pending raw
-// data included), for checks that watch a run.
-class MessageObserver {
- public:
-  virtual ~MessageObserver() = default;
-  // Called first, while run.pending_data still holds what goes out ahead; `text` is the
-  // message's hex text (empty for one given as bytes).
-  virtual void MessageBegins(const RunState& run, std::string_view text) = 0;
-  // The message's own bytes, as they are handed to the sender (before they go out).
-  virtual void MessageBytes(std::span<const uint8_t> bytes) = 0;
-  // Called last; `completed` is false when a stop ended the message early.
-  virtual void MessageEnds(const RunState& run, bool completed) = 0;
-};
-
 }  // namespace kelvane

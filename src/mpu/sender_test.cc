@@ -264,10 +264,11 @@ TEST_F(SenderTest, AMessageThatCannotBeCheckedWholeGoesAsItIsAndVerboseModeSaysS
   dump.resize(kLongestCheckedMessage, 0x01);
   dump.push_back(0x7F);
   dump.push_back(0xF7);
-  run.verbose_mode = false;  // a line of a million bytes is not the point
   SendBytes(run, dump, "SYSEX MESSAGE 1 OF 1", "message 1 of big.syx");
   EXPECT_EQ(mpu.DataBytes().size(), dump.size());
   EXPECT_EQ(console.err(), "");
+  EXPECT_TRUE(console.out().starts_with(
+      "Checksum not checked in message 1 of big.syx: longer than 1 MiB.\nSending SYSEX"));
 }
 
 TEST_F(SenderTest, TheCommandsOwnMessagesAreNeverChecked) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "outputs/alsa.h"
+#include "outputs/listed_output.h"
 
 namespace kelvane {
 
@@ -19,8 +19,10 @@ bool MidiOutBuiltIn();
 
 // Opens the device that `device` names (the text after "midi:"): its number, or its name by
 // FindNamedOutput's rule (outputs/output_names.h). A failure ends the run with
-// "ERROR: cannot open output "midi:DEVICE": reason" (exit status 1).
-std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device);
+// "ERROR: cannot open output "midi:DEVICE": reason" (exit status 1). The input device that
+// `input` names by the same rule (--input=midi:INPUT) is opened beside it, or where `input`
+// is empty the input whose name is the output's; without one the output cannot receive.
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device, const std::string& input = "");
 
 // "midi:N" and each device's name, or a line saying that there are none.
 std::vector<ListedOutput> ListMidiOuts();

@@ -2,13 +2,14 @@
 // ALSA is built in, and no output elsewhere.
 #include "outputs/midi_out.h"
 
+#include "outputs/alsa.h"
 #include "outputs/output_spec.h"
 
 namespace kelvane {
 
 bool MidiOutBuiltIn() { return false; }
 
-std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device) {
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device, const std::string&) {
   if (AlsaOutputsBuiltIn()) return OpenAlsaByName(device);
   ThrowUnknownOutput(std::string(kMidiOutPrefix) + device);
 }

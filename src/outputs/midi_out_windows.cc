@@ -10,6 +10,8 @@
 
 #include "common/midi_stream.h"
 #include "common/stop.h"
+#include "common/text.h"
+#include "outputs/midi_in_windows.h"
 #include "outputs/output_names.h"
 #include "system/wait.h"
 #include "system/windows/wait_handles.h"
@@ -28,6 +30,32 @@ std::vector<std::string> DeviceNames(const MidiOutCalls& calls) {
                         : std::string());
   }
   return names;
+}
+
+std::vector<std::string> InputNames(const MidiOutCalls& calls) {
+  std::vector<std::string> names;
+  const UINT count = calls.in_get_num_devs();
+  for (UINT id = 0; id < count; ++id) {
+    MIDIINCAPSW caps{};
+    names.push_back(calls.in_get_dev_caps(id, &caps, sizeof caps) == MMSYSERR_NOERROR
+                        ? Narrow(caps.szPname)
+                        : std::string());
+  }
+  return names;
+}
+
+// The input of the output `id`'s name: where units share a name, the n-th output of that
+// name goes with the n-th input of it. -1 for none.
+int PairedInput(const std::vector<std::string>& outputs, UINT id,
+                const std::vector<std::string>& inputs) {
+  const std::string& name = outputs[id];
+  if (name.empty()) return -1;
+  size_t same_before = 0;
+  for (UINT other = 0; other < id; ++other) same_before += outputs[other] == name ? 1 : 0;
+  for (size_t input = 0; input < inputs.size(); ++input) {
+    if (inputs[input] == name && same_before-- == 0) return static_cast<int>(input);
+  }
+  return -1;
 }
 
 std::string ErrorText(const MidiOutCalls& calls, MMRESULT result) {
@@ -56,7 +84,14 @@ class MidiOut : public ByteSink, private MidiMessageSink {
 
   void Put(uint8_t byte) override { parser_.Put(byte, 0); }
 
+  // The input beside it; a failure to open it ends the run as the output's would.
+  void Listen(UINT input_id) { input_ = std::make_unique<MidiIn>(calls_, input_id, name_); }
+
+  std::optional<uint8_t> Receive() override { return input_ ? input_->Receive() : std::nullopt; }
+  bool CanReceive() const override { return input_ != nullptr; }
+
   void Finish() override {
+    input_.reset();
     if (handle_ == nullptr) return;
     if (!sending_ && !failed_) parser_.Finish();
     if (const MMRESULT result = Close(); result != MMSYSERR_NOERROR) Fail(result);
@@ -140,6 +175,7 @@ class MidiOut : public ByteSink, private MidiMessageSink {
   HMIDIOUT handle_ = nullptr;
   HANDLE done_ = nullptr;  // signalled by the driver: open, each MHDR_DONE, close
   MidiStreamParser parser_{*this};
+  std::unique_ptr<MidiIn> input_;  // none: the output cannot receive
   struct LongBuffer {
     MIDIHDR header{};
     std::string bytes;
@@ -172,17 +208,46 @@ const MidiOutCalls kWinmmCalls = {
     .long_msg = midiOutLongMsg,
     .unprepare_header = midiOutUnprepareHeader,
     .close = midiOutClose,
+    .in_get_num_devs = midiInGetNumDevs,
+    .in_get_dev_caps = midiInGetDevCapsW,
+    .in_open = midiInOpen,
+    .in_prepare_header = midiInPrepareHeader,
+    .in_add_buffer = midiInAddBuffer,
+    .in_start = midiInStart,
+    .in_reset = midiInReset,
+    .in_unprepare_header = midiInUnprepareHeader,
+    .in_close = midiInClose,
 };
 
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names) {
   return FindNamedOutput(kMidiOutPrefix, device, NumberedDevices(names), "the midi: number");
 }
 
-std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device) {
+// The input is looked up as the output is, by the same rule, among the inputs' names. One
+// that --input names must open; the output's own may be missing or held by another program,
+// and the output then serves alone.
+std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device,
+                                          const std::string& input) {
   const std::string name = std::string(kMidiOutPrefix) + device;
-  const int id = FindMidiOutDevice(device, DeviceNames(calls));
+  const std::vector<std::string> outputs = DeviceNames(calls);
+  const int id = FindMidiOutDevice(device, outputs);
   if (id < 0) throw OutputError("open", name, "no such MIDI output (see --list)");
-  return std::make_unique<MidiOut>(calls, name, static_cast<UINT>(id));
+  const std::vector<std::string> inputs = InputNames(calls);
+  const int input_id = input.empty() ? PairedInput(outputs, static_cast<UINT>(id), inputs)
+                                     : FindMidiOutDevice(input, inputs);
+  if (!input.empty() && input_id < 0) {
+    throw OutputFailure("ERROR: cannot open input \"" + std::string(kMidiOutPrefix) +
+                        Printable(input) + "\": no such MIDI input");
+  }
+  auto out = std::make_unique<MidiOut>(calls, name, static_cast<UINT>(id));
+  if (input_id >= 0) {
+    try {
+      out->Listen(static_cast<UINT>(input_id));
+    } catch (const RunStop&) {
+      if (!input.empty()) throw;
+    }
+  }
+  return out;
 }
 
 std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls) {
@@ -191,13 +256,25 @@ std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls) {
     outputs.push_back({std::move(device.address), std::move(device.name)});
   }
   if (outputs.empty()) outputs.push_back({"", "No MIDI output devices."});
+  // An input that no output goes with is reached only by --input: the list says how.
+  const std::vector<std::string> names = DeviceNames(calls);
+  const std::vector<std::string> inputs = InputNames(calls);
+  std::vector<bool> paired(inputs.size(), false);
+  for (UINT id = 0; id < names.size(); ++id) {
+    if (const int input = PairedInput(names, id, inputs); input >= 0) paired[input] = true;
+  }
+  for (size_t input = 0; input < inputs.size(); ++input) {
+    if (paired[input]) continue;
+    outputs.push_back({"", "--input=" + std::string(kMidiOutPrefix) + std::to_string(input) + "  " +
+                               inputs[input] + " (an input without an output of its name)"});
+  }
   return outputs;
 }
 
 bool MidiOutBuiltIn() { return true; }
 
-std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device) {
-  return OpenMidiOutWith(kWinmmCalls, device);
+std::unique_ptr<ByteSink> OpenMidiOut(const std::string& device, const std::string& input) {
+  return OpenMidiOutWith(kWinmmCalls, device, input);
 }
 
 std::vector<ListedOutput> ListMidiOuts() { return ListMidiOutsWith(kWinmmCalls); }

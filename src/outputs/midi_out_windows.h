@@ -24,6 +24,16 @@ struct MidiOutCalls {
   decltype(&midiOutLongMsg) long_msg;
   decltype(&midiOutUnprepareHeader) unprepare_header;
   decltype(&midiOutClose) close;
+  // The input of the same name, beside the output.
+  decltype(&midiInGetNumDevs) in_get_num_devs;
+  decltype(&midiInGetDevCapsW) in_get_dev_caps;
+  decltype(&midiInOpen) in_open;
+  decltype(&midiInPrepareHeader) in_prepare_header;
+  decltype(&midiInAddBuffer) in_add_buffer;
+  decltype(&midiInStart) in_start;
+  decltype(&midiInReset) in_reset;
+  decltype(&midiInUnprepareHeader) in_unprepare_header;
+  decltype(&midiInClose) in_close;
 };
 
 // The system's own.
@@ -34,8 +44,10 @@ extern const MidiOutCalls kWinmmCalls;
 // hold ends the run (exit status 2).
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names);
 
-// OpenMidiOut and ListMidiOuts through `calls`.
-std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device);
+// OpenMidiOut and ListMidiOuts through `calls`. The list ends with the inputs that go with
+// no output, each as the --input that names it.
+std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device,
+                                          const std::string& input = "");
 std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls);
 
 }  // namespace kelvane

@@ -30,6 +30,14 @@ struct Devices {
   UINT opened_id = 99;
   std::vector<std::string> calls;      // "short 90 3C 7F", "long F0 ... F7", "prepare", ...
   std::atomic<MIDIHDR*> out{nullptr};  // the header still with the driver
+  // The inputs (none unless a test names them), the one opened and what it was given.
+  std::vector<std::wstring> inputs;
+  MMRESULT in_open_result = MMSYSERR_NOERROR;
+  UINT in_opened_id = 99;
+  DWORD_PTR in_callback = 0;
+  DWORD_PTR in_instance = 0;
+  std::vector<MIDIHDR*> in_buffers;  // given to the input and not yet handed over
+  int in_added = 0;                  // midiInAddBuffer calls
 };
 Devices* devices = nullptr;
 
@@ -95,6 +103,84 @@ MMRESULT WINAPI FakeClose(HMIDIOUT) {
   return MMSYSERR_NOERROR;
 }
 
+UINT WINAPI FakeInNumDevs() { return static_cast<UINT>(devices->inputs.size()); }
+
+MMRESULT WINAPI FakeInDevCaps(UINT_PTR id, LPMIDIINCAPSW caps, UINT) {
+  if (id >= devices->inputs.size()) return MMSYSERR_BADDEVICEID;
+  wcsncpy(caps->szPname, devices->inputs[id].c_str(), MAXPNAMELEN - 1);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInOpen(LPHMIDIIN handle, UINT id, DWORD_PTR callback, DWORD_PTR instance,
+                           DWORD flags) {
+  devices->calls.push_back(flags == CALLBACK_FUNCTION ? "in open" : "in open without callback");
+  if (devices->in_open_result != MMSYSERR_NOERROR) return devices->in_open_result;
+  devices->in_opened_id = id;
+  devices->in_callback = callback;
+  devices->in_instance = instance;
+  *handle = reinterpret_cast<HMIDIIN>(0x5678);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInPrepare(HMIDIIN, LPMIDIHDR header, UINT) {
+  header->dwFlags |= MHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInAdd(HMIDIIN, LPMIDIHDR header, UINT) {
+  if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
+  ++devices->in_added;
+  devices->in_buffers.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInStart(HMIDIIN) {
+  devices->calls.push_back("in start");
+  return MMSYSERR_NOERROR;
+}
+
+// The driver's side of the input: what its callback is told.
+void InputCallback(UINT message, DWORD_PTR first) {
+  reinterpret_cast<void(CALLBACK*)(HMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)>(
+      devices->in_callback)(reinterpret_cast<HMIDIIN>(0x5678), message, devices->in_instance, first,
+                            0);
+}
+
+// Fills the first buffer given with `hex` and hands it over.
+void FillBuffer(const std::string& hex) {
+  ASSERT_FALSE(devices->in_buffers.empty());
+  MIDIHDR* header = devices->in_buffers.front();
+  devices->in_buffers.erase(devices->in_buffers.begin());
+  const std::string bytes = HexByteString(hex);
+  ASSERT_LE(bytes.size(), header->dwBufferLength);
+  std::memcpy(header->lpData, bytes.data(), bytes.size());
+  header->dwBytesRecorded = static_cast<DWORD>(bytes.size());
+  header->dwFlags |= MHDR_DONE;
+  InputCallback(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header));
+}
+
+MMRESULT WINAPI FakeInReset(HMIDIIN) {
+  devices->calls.push_back("in reset");
+  std::vector<MIDIHDR*> left;
+  left.swap(devices->in_buffers);
+  for (MIDIHDR* header : left) {
+    header->dwBytesRecorded = 0;
+    header->dwFlags |= MHDR_DONE;
+    InputCallback(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header));
+  }
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInUnprepare(HMIDIIN, LPMIDIHDR header, UINT) {
+  header->dwFlags &= ~MHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT WINAPI FakeInClose(HMIDIIN) {
+  devices->calls.push_back("in close");
+  return MMSYSERR_NOERROR;
+}
+
 constexpr MidiOutCalls kFakeCalls = {
     .get_num_devs = FakeNumDevs,
     .get_dev_caps = FakeDevCaps,
@@ -105,6 +191,15 @@ constexpr MidiOutCalls kFakeCalls = {
     .long_msg = FakeLong,
     .unprepare_header = FakeUnprepare,
     .close = FakeClose,
+    .in_get_num_devs = FakeInNumDevs,
+    .in_get_dev_caps = FakeInDevCaps,
+    .in_open = FakeInOpen,
+    .in_prepare_header = FakeInPrepare,
+    .in_add_buffer = FakeInAdd,
+    .in_start = FakeInStart,
+    .in_reset = FakeInReset,
+    .in_unprepare_header = FakeInUnprepare,
+    .in_close = FakeInClose,
 };
 
 class MidiOutTest : public ::testing::Test {
@@ -308,6 +403,77 @@ TEST_F(MidiOutTest, ABreakLeavesTheLongMessageToTheDriverAndEndsAtOnce) {
   EXPECT_EQ(HexText(std::string_view(held->lpData, held->dwBytesRecorded)),
             "F0 43 10 4C 00 00 7E 00 F7");
   EXPECT_NE(held->dwFlags & MHDR_PREPARED, 0u);
+}
+
+// The input of the output's own name is opened beside it (the n-th of a shared name with the
+// n-th output of it), or the one --input names by the output's rule; a name no input has
+// leaves the output without one, a name --input gives that no input has ends the run.
+TEST_F(MidiOutTest, TheInputOfTheSameNameOrTheOneNamedIsOpenedBeside) {
+  devices_.names = {L"UM-ONE", L"Microsoft GS Wavetable Synth", L"UM-ONE"};
+  devices_.inputs = {L"Return", L"UM-ONE", L"UM-ONE"};
+  const struct {
+    std::string output;
+    std::string input;
+    int opened;  // -1: none
+  } cases[] = {
+      {"0", "", 1},  {"2", "", 2},       {"UM-ONE#2", "", 2},  {"1", "", -1},
+      {"1", "0", 0}, {"0", "return", 0}, {"1", "UM-ONE#2", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output + " " + c.input);
+    devices_.in_opened_id = 99;
+    std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, c.output, c.input);
+    EXPECT_EQ(out->CanReceive(), c.opened >= 0);
+    EXPECT_EQ(devices_.in_opened_id, c.opened >= 0 ? static_cast<UINT>(c.opened) : 99u);
+    out->Finish();
+  }
+  try {
+    OpenMidiOutWith(kFakeCalls, "0", "Roland");
+    FAIL() << "opened";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(), "ERROR: cannot open input \"midi:Roland\": no such MIDI input");
+  }
+  // An input of its own that cannot be opened (another program has it): the output serves.
+  devices_.in_open_result = MMSYSERR_ALLOCATED;
+  EXPECT_FALSE(OpenMidiOutWith(kFakeCalls, "0")->CanReceive());
+}
+
+// What the callback is given comes out byte by byte in the order it came: short messages as
+// their length says, long ones from their buffers, each handed back to the driver once it is
+// read out; the end of the run stops the input and lets it go.
+TEST_F(MidiOutTest, TheInputGivesWhatCameInOrderAndHandsBuffersBack) {
+  devices_.inputs = {L"Microsoft GS Wavetable Synth", L"VirMIDI 0-0"};
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "VirMIDI0-0");
+  ASSERT_TRUE(out->CanReceive());
+  const int given = devices_.in_added;
+  ASSERT_GT(given, 0);
+  EXPECT_EQ(out->Receive(), std::nullopt);
+  InputCallback(MIM_DATA, 0x7F3C90);
+  InputCallback(MIM_DATA, 0xFE);
+  FillBuffer("F0 43 10 4C 00 00 7E");
+  FillBuffer("00 F7");
+  InputCallback(MIM_DATA, 0x05C0);
+  std::string received;
+  while (std::optional<uint8_t> byte = out->Receive()) received.push_back(static_cast<char>(*byte));
+  EXPECT_EQ(HexText(received), "90 3C 7F FE F0 43 10 4C 00 00 7E 00 F7 C0 05");
+  EXPECT_EQ(devices_.in_added, given + 2);
+  EXPECT_EQ(devices_.in_buffers.size(), static_cast<size_t>(given));
+  out->Finish();
+  EXPECT_FALSE(out->CanReceive());
+  const std::vector<std::string> end(devices_.calls.end() - 3, devices_.calls.end());
+  EXPECT_EQ(end, (std::vector<std::string>{"in reset", "in close", "close"}));
+}
+
+// An input that goes with no output of its name can be reached only by --input: the list
+// shows it so, and leaves out the inputs that outputs take.
+TEST_F(MidiOutTest, ListShowsTheInputsNoOutputTakes) {
+  devices_.inputs = {L"VirMIDI 0-0", L"Keyboard", L"VirMIDI 0-1"};
+  const std::vector<ListedOutput> listed = ListMidiOutsWith(kFakeCalls);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[3].name, "");
+  EXPECT_EQ(listed[3].description,
+            "--input=midi:1  Keyboard (an input without an output of its name)");
 }
 
 }  // namespace

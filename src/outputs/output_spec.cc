@@ -54,7 +54,12 @@ OutputSpec ParseOutputSpec(std::string_view value) {
   ThrowUnknownOutput(value);
 }
 
+bool IsScriptReceiveFile(std::string_view value) {
+  return value.size() > 4 && EndsWithIgnoringCase(value, ".cfg");
+}
+
 void CheckReceiveFileName(std::string_view value) {
+  if (IsScriptReceiveFile(value)) return;
   // Told by the ending first: a name that is no output at all is still no receive file.
   const bool capture_ending = EndsWithIgnoringCase(value, ".syx") ||
                               EndsWithIgnoringCase(value, ".mid") ||
@@ -63,8 +68,8 @@ void CheckReceiveFileName(std::string_view value) {
     const OutputKind kind = ParseOutputSpec(value).kind;
     if (kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile) return;
   }
-  throw RunStop(kExitBadUsage,
-                "ERROR: Invalid receive file: " + Printable(value) + " (a .syx or .mid file)");
+  throw RunStop(kExitBadUsage, "ERROR: Invalid receive file: " + Printable(value) +
+                                   " (a .syx, .mid or .cfg file)");
 }
 
 }  // namespace kelvane

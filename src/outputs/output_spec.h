@@ -22,6 +22,7 @@ enum class OutputKind {
 struct OutputSpec {
   OutputKind kind;
   std::string name;
+  std::string input = {};  // for "midi:": the input --input names (after "midi:"); empty: its own
   bool operator==(const OutputSpec&) const = default;
 };
 
@@ -37,9 +38,12 @@ inline constexpr std::string_view kOutputForms =
 OutputSpec ParseOutputSpec(std::string_view value);
 
 // Checks that `value` names a file that can receive what the run hears (--receive): a .syx
-// or a .mid capture. Any other name ends the run with
-// "ERROR: Invalid receive file: " + value + " (a .syx or .mid file)" (exit status 2).
+// or a .mid capture, or a .cfg script. Any other name ends the run with
+// "ERROR: Invalid receive file: " + value + " (a .syx, .mid or .cfg file)" (exit status 2).
 void CheckReceiveFileName(std::string_view value);
+
+// Whether a receive file is written as a script (a name that ends in ".cfg", in any case).
+bool IsScriptReceiveFile(std::string_view value);
 
 // The stop for a name that names no output.
 [[noreturn]] void ThrowUnknownOutput(std::string_view value);

@@ -76,6 +76,32 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
 }
 
+// With input to read (the interface holds one byte), a pause is slept in steps of at most
+// kIdlePollNs, the input polled at each, and once more at its end: both kinds of pause.
+TEST(RealClock, APauseWithInputToReadPollsItAtEveryStep) {
+  for (const bool after_byte : {false, true}) {
+    SCOPED_TRACE(after_byte);
+    stand_in_ns = 0;
+    stand_in_look_ns = 1'000;
+    stand_in_preempted_ns = 0;
+    stand_in_wake_late_ns = 0;
+    RealClock clock(kStandIn);
+    std::vector<int64_t> polls_ns;
+    clock.SetIdlePoll([&polls_ns] { polls_ns.push_back(stand_in_ns); });
+    const int64_t start_ns = stand_in_ns;
+    after_byte ? clock.PauseAfterByte(10'000) : clock.DelayMs(10);  // 10 ms either way
+    const int64_t end_ns = start_ns + 10'000'000;
+    ASSERT_GE(polls_ns.size(), static_cast<size_t>(10'000'000 / RealClock::kIdlePollNs));
+    // Each step is one wait of at most kIdlePollNs and a few looks at the clock.
+    int64_t previous_ns = start_ns;
+    for (int64_t poll_ns : polls_ns) {
+      EXPECT_LE(poll_ns - previous_ns, RealClock::kIdlePollNs + 10'000);
+      previous_ns = poll_ns;
+    }
+    EXPECT_GE(polls_ns.back(), end_ns - RealClock::kIdlePollNs);
+  }
+}
+
 // A write held up (longer than the usual write by more than kPreemptedNs) counts its pause
 // from its return, the latest its byte can have left, even where the writes the usual time
 // comes from were stretched themselves (preempted on a busy machine): counted from the return

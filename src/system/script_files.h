@@ -4,17 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/file_seam.h"
 #include "common/line_keeper.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
-
-// What a lookup that fails for another reason than "no such file" means.
-enum class LookupFailure {
-  kEndsTheRun,   // the run-time error report: a name that might name a file is no raw data
-  kMeansNoFile,  // nothing found (a comment line that is looked up in case it names a file)
-};
 
 // The path of the regular file (or link to one) that `name` names: the name itself when it
 // exists as given, otherwise the first match in byte order when every path component
@@ -27,6 +23,13 @@ enum class LookupFailure {
 std::optional<std::string> FindFile(const std::string& name,
                                     LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
+// The first of `names` that FindFile finds. Where the folders' listings are read (POSIX),
+// a name that the listing of its folder lacks, in any case, costs no call of its own: one look
+// at the folder tells that the listing still holds (unchanged, and not so fresh that a change
+// in the same tick could be missing from it), for every name in that folder.
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure = LookupFailure::kEndsTheRun);
+
 // True when this process may read the file at `path` (by its permissions; the open decides).
 bool MayRead(const std::string& path);
 
@@ -37,10 +40,7 @@ inline constexpr size_t kScriptCheckBytes = 4096;
 // ends a line; a Ctrl-Z byte ends the file. A line past kLineHeadBytes keeps what
 // LineKeeper keeps. A failure to open, read or close ends the run
 // with the run-time error report for the system's error number.
-// What NotAScript says of a file that starts with MThd.
-inline constexpr std::string_view kMidiFileKind = "a MIDI file";
-
-class LineReader {
+class LineReader final : public LineSource {
  public:
   explicit LineReader(const std::string& path);
 
@@ -48,17 +48,17 @@ class LineReader {
   // a script still streams in bounded memory: "a MIDI file" (it starts with MThd), "binary
   // data" (an ELF program, or a NUL byte among its first kScriptCheckBytes); nothing for a
   // script. Called before the first Next.
-  std::optional<std::string> NotAScript();
+  std::optional<std::string> NotAScript() override;
   // A regular file, which may be read again from its start (not a pipe or a terminal).
-  bool regular() const { return regular_; }
+  bool regular() const override { return regular_; }
 
   // The next line without its line end, or the next piece of a line of raw data that has
   // kept kLinePieceBytes (LineKeeper::MayHandOn), so that no line is held whole; false at
   // the end of the file.
-  bool Next(std::string& line);
+  bool Next(std::string& line) override;
   // Whether the line that Next gave goes on in the next one.
-  bool continues() const { return continues_; }
-  void Close();
+  bool continues() const override { return continues_; }
+  void Close() override;
 
  private:
   bool Fill();  // false at the physical end of the file

@@ -38,6 +38,10 @@ inline void BreakIfInterrupted(int error_number) {
 // Whether a stop signal has been caught.
 bool StopArrived();
 
+// Takes a caught user break as the run's expected end (--monitor): the run goes on to finish
+// its files, and a further break ends that as any break does.
+void AcceptUserBreak();
+
 enum class WaitResult { kReady, kTimedOut, kStopped };
 
 // One descriptor the wait watches: what for (POLLIN, POLLOUT), and what it found (the

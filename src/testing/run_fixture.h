@@ -5,6 +5,7 @@
 
 #include "commands/interpreter.h"
 #include "common/run_state.h"
+#include "system/system_files.h"
 #include "testing/memory_console.h"
 #include "testing/simulated_mpu.h"
 
@@ -12,7 +13,7 @@ namespace kelvane::testing {
 
 class RunFixture : public ::testing::Test {
  protected:
-  RunFixture() : mpu(0x330, clock), run(console) {
+  RunFixture() : mpu(0x330, clock), run(console, SystemFiles()) {
     run.port = &mpu;
     run.clock = &clock;
   }

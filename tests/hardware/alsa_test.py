@@ -250,6 +250,7 @@ IDENTITY = "Identity: manufacturer 43 (Yamaha), family 00 44, model 21 02, versi
 DUMP = "F0 43 00 4C 00 04 08 00 00 10 20 30 40 54 F7"  # the block at 08 00 00, four bytes
 INJECTED = h("F0 43 10 4C 02 01 00 01 00 F7 90 3C 40")  # from a client that is not the target
 FROM_TARGET = h("C0 05")
+PANEL = h("F0 43 10 4C 02 01 00 01 01 F7 F0 43 10 4C 08 00 0B 50 F7")  # R_TYPE, P_VOLUME
 CASES += [
     Case("listening: identity through hw:", [ANSWER_TIME, "--identify"], "hw:0,0",
          setup=LISTEN, out_has=(IDENTITY,)),
@@ -280,6 +281,20 @@ CASES += [
                " printf '%s' >/dev/snd/midiC0D1) &\ninjector=$!"
                % (octal(INJECTED), octal(FROM_TARGET)),
          teardown="wait $injector", file="/tmp/injected.syx", file_bytes=FROM_TARGET),
+    # A panel recorder: a burst of parameter changes, as a front panel sends them, printed as
+    # they come and written as a script; the break is the run's expected end (status 0), and
+    # the script sends the same again.
+    Case("listening: a front panel recorded until a break",
+         ["--monitor", "--receive=/tmp/panel.cfg"], "hw:0,0",
+         setup="rm -f /tmp/break_out\n(while ! grep -q \"MPU-401 ready\" /tmp/break_out "
+               "2>/dev/null; do usleep 10000; done\n printf '%s' >/dev/snd/midiC0D1) &\n"
+               "panel=$!" % octal(PANEL),
+         background_break=True, break_after_us=1000000, teardown="wait $panel",
+         out_has=("Received REVERB TYPE=HALL2\n",), file="/tmp/panel.cfg",
+         file_bytes=b"// /tmp/panel.cfg: what was received, as a script by kelvane\n"
+                    b"// kelvane NAME\nR_TYPE=HALL2\nP_VOLUME=0=50\n// 19 bytes received\n"),
+    Case("listening: the recorded panel set again", ["/tmp/panel.cfg"], "hw:0,0",
+         reader="/dev/snd/midiC0D1", received=PANEL),
     Case("listening: nobody answers", ["--timeout=200", "XG_REQUEST=020100"], "hw:0,2",
          status=3, err="WARNING: No answer to XG_REQUEST=020100 within 200 ms\n"),
     Case("listening: a break while an answer is waited for",

@@ -1,7 +1,7 @@
 # Long messages a driver does not finish, through the stand-in winmm.dll: one it refuses
 # (more than the 64 KiB it takes) is one error line and leaves no header prepared; one it
 # never marks done is cut by a break (SIGINT, which Wine makes a Ctrl-C), which ends the run
-# with 255 and no error line, the device let go.
+# with 255 and no error line, the device let go. The stand-in has no input here.
 # Called by ctest: cmake -DEMULATOR=wine -DKELVANE=exe -DSTANDIN=dll -DWORK=folder -P this
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -22,7 +22,8 @@ set(big "F0 43 10 4C ${data} 00 F7")
 string(REPLACE "01" " 01" big "${big}")
 file(WRITE ${WORK}/BIG.CFG "${big}\r\n90 3C 7F\r\n")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env WINEDLLOVERRIDES=winmm=n KELVANE_WINMM_LONG=refuse
+  COMMAND ${CMAKE_COMMAND} -E env WINEDLLOVERRIDES=winmm=n KELVANE_WINMM_INPUTS=none
+          KELVANE_WINMM_LONG=refuse
           KELVANE_WINMM_LOG=${log} KELVANE_WINMM_RECORD=${record} ${EMULATOR} ${WORK}/${program}
           -q /O=midi:0 --byte-pause=0 BIG
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -44,7 +45,8 @@ endif()
 file(REMOVE ${log} ${record})
 list(GET EMULATOR -1 wine)
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEDLLOVERRIDES=winmm=n KELVANE_WINMM_LONG=hold
+  COMMAND ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEDLLOVERRIDES=winmm=n KELVANE_WINMM_INPUTS=none
+          KELVANE_WINMM_LONG=hold
           KELVANE_WINMM_LOG=${log} KELVANE_WINMM_RECORD=${record}
           sh -c "${wine} ./${program} -q /O=midi:0 F0 43 10 4C 00 00 7E 00 F7 90 3C 7F & pid=$!
                  while kill -0 $pid 2>/dev/null && ! grep -q held ${log} 2>/dev/null; do

@@ -5,6 +5,12 @@
 // refuses a long message of more than 64 KiB ("refuse") or one that takes long messages and
 // never marks them done ("hold"); KELVANE_WINMM_LOG names a file that gets a line for each
 // header call and the close, with the headers still prepared then.
+// Its MIDI inputs are named as KELVANE_WINMM_INPUTS lists them ("|" between names; "none":
+// none), by default one, "Kelvane Stand-in", the output's own name. The opened input answers
+// once the output has taken KELVANE_WINMM_ANSWER_AFTER messages (1 unless set): it sends the
+// hex bytes of KELVANE_WINMM_ANSWER, each short message by itself and each SysEx through the
+// input buffers it was given, filled in turn, which must be given back for a long one to
+// get through whole.
 // This is winmm: its functions are defined here, not imported.
 #define _WINMM_
 #include <windows.h>
@@ -13,6 +19,10 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +55,30 @@ void Record(const void* bytes, size_t size) {
     std::fclose(file);
   }
 }
+
+std::wstring Variable(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);  // with its NUL
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return value;
+}
+
+std::vector<std::wstring> InputNames() {
+  const std::wstring listed = Variable(L"KELVANE_WINMM_INPUTS");
+  if (listed.empty()) return {L"Kelvane Stand-in"};
+  if (listed == L"none") return {};
+  std::vector<std::wstring> names;
+  for (size_t start = 0;;) {
+    const size_t end = listed.find(L'|', start);
+    names.push_back(listed.substr(start, end - start));
+    if (end == std::wstring::npos) return names;
+    start = end + 1;
+  }
+}
+
+// The output's messages so far; the input answers after a number of them.
+LONG messages_taken = 0;
 
 // The length of a short message by its status byte.
 size_t ShortLength(BYTE status) {
@@ -88,6 +122,7 @@ __declspec(dllexport) MMRESULT WINAPI midiOutShortMsg(HMIDIOUT, DWORD message) {
   const BYTE bytes[3] = {static_cast<BYTE>(message), static_cast<BYTE>(message >> 8),
                          static_cast<BYTE>(message >> 16)};
   Record(bytes, ShortLength(bytes[0]));
+  InterlockedIncrement(&messages_taken);
   return MMSYSERR_NOERROR;
 }
 
@@ -106,11 +141,13 @@ __declspec(dllexport) MMRESULT WINAPI midiOutLongMsg(HMIDIOUT, LPMIDIHDR header,
   }
   Record(header->lpData, header->dwBufferLength);
   if (Mode(L"hold")) {
+    InterlockedIncrement(&messages_taken);
     header->dwFlags |= MHDR_INQUEUE;
     Log("long held");
     return MMSYSERR_NOERROR;
   }
   Log("long");
+  InterlockedIncrement(&messages_taken);
   header->dwFlags |= MHDR_DONE;
   if (done_event != nullptr) SetEvent(done_event);  // MOM_DONE
   return MMSYSERR_NOERROR;
@@ -132,6 +169,186 @@ __declspec(dllexport) MMRESULT WINAPI midiOutClose(HMIDIOUT) {
   std::snprintf(line, sizeof line, "close, %d prepared", prepared_headers);
   Log(line);
   return prepared_headers > 0 ? MIDIERR_STILLPLAYING : MMSYSERR_NOERROR;
+}
+
+// --- The input.
+
+namespace {
+
+using Callback = void(CALLBACK*)(HMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
+
+struct Input {
+  Callback callback = nullptr;
+  DWORD_PTR instance = 0;
+  std::mutex mutex;
+  std::deque<MIDIHDR*> buffers;  // given to the input, not yet filled
+  bool stopping = false;
+  HANDLE thread = nullptr;
+};
+Input input;
+const HMIDIIN kInputHandle = reinterpret_cast<HMIDIIN>(2);
+
+void Call(UINT message, DWORD_PTR first) {
+  input.callback(kInputHandle, message, input.instance, first, 0);
+}
+
+bool Stopping() {
+  const std::lock_guard lock(input.mutex);
+  return input.stopping;
+}
+
+// The next buffer given, waited for up to 5 s; null when none comes or the input stops.
+MIDIHDR* NextBuffer() {
+  for (int waited_ms = 0; waited_ms < 5000; ++waited_ms) {
+    {
+      const std::lock_guard lock(input.mutex);
+      if (input.stopping) return nullptr;
+      if (!input.buffers.empty()) {
+        MIDIHDR* header = input.buffers.front();
+        input.buffers.pop_front();
+        return header;
+      }
+    }
+    Sleep(1);
+  }
+  Log("in: no buffer given back");
+  return nullptr;
+}
+
+// One SysEx through the buffers, each handed over as it fills and at the F7.
+void SendLong(const std::vector<BYTE>& message) {
+  size_t sent = 0;
+  while (sent < message.size()) {
+    MIDIHDR* header = NextBuffer();
+    if (header == nullptr) return;
+    DWORD filled = 0;
+    while (filled < header->dwBufferLength && sent < message.size()) {
+      header->lpData[filled++] = static_cast<char>(message[sent++]);
+    }
+    header->dwBytesRecorded = filled;
+    header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    Call(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header));
+  }
+}
+
+std::vector<BYTE> AnswerBytes() {
+  std::vector<BYTE> bytes;
+  const std::wstring hex = Variable(L"KELVANE_WINMM_ANSWER");
+  for (size_t i = 0; i + 1 < hex.size(); ++i) {
+    if (hex[i] == L' ') continue;
+    bytes.push_back(static_cast<BYTE>(std::wcstoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    ++i;
+  }
+  return bytes;
+}
+
+DWORD WINAPI Answer(void*) {
+  const std::wstring after = Variable(L"KELVANE_WINMM_ANSWER_AFTER");
+  const LONG wanted =
+      after.empty() ? 1 : static_cast<LONG>(std::wcstol(after.c_str(), nullptr, 10));
+  while (InterlockedCompareExchange(&messages_taken, 0, 0) < wanted) {
+    if (Stopping()) return 0;
+    Sleep(1);
+  }
+  const std::vector<BYTE> bytes = AnswerBytes();
+  for (size_t at = 0; at < bytes.size() && !Stopping();) {
+    if (bytes[at] == 0xF0) {
+      size_t end = at;
+      while (end < bytes.size() && bytes[end] != 0xF7) ++end;
+      end = end < bytes.size() ? end + 1 : end;
+      SendLong(std::vector<BYTE>(bytes.begin() + at, bytes.begin() + end));
+      at = end;
+      continue;
+    }
+    const size_t length = std::min(ShortLength(bytes[at]), bytes.size() - at);
+    DWORD packed = 0;
+    for (size_t i = 0; i < length; ++i) packed |= static_cast<DWORD>(bytes[at + i]) << (8 * i);
+    Call(MIM_DATA, packed);
+    at += length;
+  }
+  Log("in: answered");
+  return 0;
+}
+
+}  // namespace
+
+__declspec(dllexport) UINT WINAPI midiInGetNumDevs() { return InputNames().size(); }
+
+__declspec(dllexport) MMRESULT WINAPI midiInGetDevCapsW(UINT_PTR id, LPMIDIINCAPSW caps, UINT) {
+  const std::vector<std::wstring> names = InputNames();
+  if (id >= names.size()) return MMSYSERR_BADDEVICEID;
+  *caps = MIDIINCAPSW{};
+  wcsncpy(caps->szPname, names[id].c_str(), MAXPNAMELEN - 1);
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI
+    midiInOpen(LPHMIDIIN handle, UINT id, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
+  if (id >= InputNames().size()) return MMSYSERR_BADDEVICEID;
+  if ((flags & CALLBACK_TYPEMASK) != CALLBACK_FUNCTION) return MMSYSERR_INVALFLAG;
+  input.callback = reinterpret_cast<Callback>(callback);
+  input.instance = instance;
+  *handle = kInputHandle;
+  char line[32];
+  std::snprintf(line, sizeof line, "in open %u", id);
+  Log(line);
+  Call(MIM_OPEN, 0);
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI midiInPrepareHeader(HMIDIIN, LPMIDIHDR header, UINT) {
+  header->dwFlags = (header->dwFlags | MHDR_PREPARED) & ~(MHDR_DONE | MHDR_INQUEUE);
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI midiInAddBuffer(HMIDIIN, LPMIDIHDR header, UINT) {
+  if ((header->dwFlags & MHDR_PREPARED) == 0) return MIDIERR_UNPREPARED;
+  if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+  header->dwFlags = (header->dwFlags | MHDR_INQUEUE) & ~MHDR_DONE;
+  const std::lock_guard lock(input.mutex);
+  input.buffers.push_back(header);
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI midiInStart(HMIDIIN) {
+  if (input.thread == nullptr) input.thread = CreateThread(nullptr, 0, Answer, nullptr, 0, nullptr);
+  return MMSYSERR_NOERROR;
+}
+
+// Every buffer given back, done and empty.
+__declspec(dllexport) MMRESULT WINAPI midiInReset(HMIDIIN) {
+  {
+    const std::lock_guard lock(input.mutex);
+    input.stopping = true;
+  }
+  if (input.thread != nullptr) {
+    WaitForSingleObject(input.thread, INFINITE);
+    CloseHandle(input.thread);
+    input.thread = nullptr;
+  }
+  std::deque<MIDIHDR*> left;
+  {
+    const std::lock_guard lock(input.mutex);
+    left.swap(input.buffers);
+  }
+  for (MIDIHDR* header : left) {
+    header->dwBytesRecorded = 0;
+    header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+    Call(MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header));
+  }
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI midiInUnprepareHeader(HMIDIIN, LPMIDIHDR header, UINT) {
+  if ((header->dwFlags & MHDR_INQUEUE) != 0) return MIDIERR_STILLPLAYING;
+  header->dwFlags &= ~MHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+__declspec(dllexport) MMRESULT WINAPI midiInClose(HMIDIIN) {
+  Log("in close");
+  Call(MIM_CLOSE, 0);
+  return MMSYSERR_NOERROR;
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 // Tests for the real-time request: granted only by the user's own rights, never by the
-// privilege of an install, and always with the net of RLIMIT_RTTIME. Each case runs in a
-// forked child set up as root.
+// privilege of an install, and always with the net of RLIMIT_RTTIME. The calls made, and
+// their order, are watched through the request's seam on every machine; each case on the
+// kernel itself runs in a forked child set up as root.
 #include "system/realtime_priority.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "system/linux/realtime_calls.h"
 #include "system/privileges.h"
 #include "testing/privileged_child.h"
 
@@ -19,6 +21,83 @@ namespace {
 
 using testing::Check;
 using testing::InChild;
+
+// A system that grants SCHED_FIFO up to `fifo_up_to` and says RLIMIT_RTPRIO is `rtprio`;
+// every call is written down in order.
+struct FakeSystem {
+  int fifo_up_to = 0;
+  rlim_t rtprio = 0;
+  rlimit rttime{RLIM_INFINITY, RLIM_INFINITY};
+  bool limits_refused = false;
+  std::string calls;
+  bool fifo_with_net = true;  // every SCHED_FIFO asked for after the net was in place
+};
+FakeSystem fake;
+
+constexpr RealTimeCalls kFakeCalls{
+    [](int resource, rlimit* limit) {
+      fake.calls += resource == RLIMIT_RTTIME ? "get rttime; " : "get rtprio; ";
+      *limit = resource == RLIMIT_RTTIME ? fake.rttime : rlimit{fake.rtprio, fake.rtprio};
+      return 0;
+    },
+    [](int resource, const rlimit* limit) {
+      fake.calls += resource == RLIMIT_RTTIME ? "set rttime; " : "set other; ";
+      if (fake.limits_refused) return -1;
+      if (resource == RLIMIT_RTTIME) fake.rttime = *limit;
+      return 0;
+    },
+    [](int priority) {
+      fake.calls += "fifo " + std::to_string(priority) + "; ";
+      fake.fifo_with_net = fake.fifo_with_net && fake.rttime.rlim_cur <= kRealTimeSoftLimitUs &&
+                           fake.rttime.rlim_max <= kRealTimeHardLimitUs;
+      return priority <= fake.fifo_up_to ? 0 : -1;
+    },
+};
+
+// Runs everywhere, whatever the machine grants: the net comes first, a lower grant is used,
+// and nothing is asked for without the net.
+TEST(RealTimeCalls, TheNetComesFirstAndALowerGrantIsUsed) {
+  const struct {
+    const char* name;
+    int fifo_up_to;
+    rlim_t rtprio;
+    bool limits_refused;
+    int granted;
+    const char* calls;
+  } cases[] = {
+      {"granted at once", 99, 0, false, 50, "get rttime; set rttime; fifo 50; "},
+      {"rtprio 20", 20, 20, false, 20, "get rttime; set rttime; fifo 50; get rtprio; fifo 20; "},
+      {"rtprio 1", 1, 1, false, 1, "get rttime; set rttime; fifo 50; get rtprio; fifo 1; "},
+      {"rtprio 0", 0, 0, false, 0, "get rttime; set rttime; fifo 50; get rtprio; "},
+      {"rtprio 99 but 50 refused", 0, 99, false, 0,
+       "get rttime; set rttime; fifo 50; get rtprio; "},
+      {"no net: nothing asked for", 99, 0, true, 0, "get rttime; set rttime; "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakeSystem{};
+    fake.fifo_up_to = c.fifo_up_to;
+    fake.rtprio = c.rtprio;
+    fake.limits_refused = c.limits_refused;
+    EXPECT_EQ(RequestRealTimePriorityWith(kFakeCalls), c.granted);
+    EXPECT_EQ(fake.calls, c.calls);
+    EXPECT_TRUE(fake.fifo_with_net);
+  }
+}
+
+TEST(RealTimeCalls, ALowerNetStaysAsItIs) {
+  fake = FakeSystem{};
+  fake.fifo_up_to = 99;
+  fake.rttime = {100'000, 200'000};
+  EXPECT_EQ(RequestRealTimePriorityWith(kFakeCalls), 50);
+  EXPECT_EQ(fake.rttime.rlim_cur, 100'000u);
+  EXPECT_EQ(fake.rttime.rlim_max, 200'000u);
+  fake.calls.clear();
+  fake.rttime = {RLIM_INFINITY, 7'000'000};
+  EXPECT_EQ(RequestRealTimePriorityWith(kFakeCalls), 50);
+  EXPECT_EQ(fake.rttime.rlim_cur, 3'500'000u);  // half the hard limit: SIGXCPU before the kill
+  EXPECT_EQ(fake.rttime.rlim_max, 7'000'000u);
+}
 
 bool LimitRealTimePriority(rlim_t priority) {
   const rlimit limit{priority, priority};
@@ -49,8 +128,12 @@ class RealTimeRequest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "setting up the children needs root";
-    // Root itself (CAP_SYS_NICE) must get it, else the system grants it to nobody here.
-    const std::string root = InChild([](std::string& failures) { CheckRequest(failures, 50); });
+    // Root itself (CAP_SYS_NICE) must get it, else the system grants it to nobody here. Asked
+    // of the system itself, not of the code under test, whose fault would skip every case.
+    const std::string root = InChild([](std::string& failures) {
+      const sched_param parameters{.sched_priority = kRealTimePriority};
+      Check(failures, sched_setscheduler(0, SCHED_FIFO, &parameters) == 0, "refused");
+    });
     if (!root.empty()) GTEST_SKIP() << "real-time priority is not granted here, even to root";
   }
 };
@@ -89,6 +172,9 @@ TEST_F(RealTimeRequest, NoGrantOfTheUsersOwnStaysNormal) {
   ExpectRequests(cases);
 }
 
+// On the kernel itself, where RLIMIT_RTPRIO can be raised (CAP_SYS_RESOURCE, which a
+// container may withhold); RealTimeCalls.TheNetComesFirstAndALowerGrantIsUsed holds the same
+// rules everywhere.
 TEST_F(RealTimeRequest, TheUsersGrantCounts) {
   if (!InChild([](std::string& failures) {
          Check(failures, LimitRealTimePriority(99), "cannot raise");

@@ -32,6 +32,8 @@ void CheckUserBreak() {
 
 bool StopArrived() { return break_signal != 0; }
 
+void AcceptUserBreak() { break_signal = 0; }
+
 WaitResult WaitFor(std::span<Watched> watched, int64_t deadline_ns) {
   for (;;) {
     if (StopArrived()) return WaitResult::kStopped;

@@ -88,6 +88,12 @@ void InstallBreakHandlers() {
 
 bool StopArrived() { return caught_signal != 0; }
 
+void AcceptUserBreak() {
+  for (int user_break : kUserBreakSignals) {
+    if (caught_signal == user_break) caught_signal = 0;
+  }
+}
+
 void CheckUserBreak() {
   if (caught_signal == 0) {
     // A signal sent while the program was busy waits, blocked, until it is let in here. The

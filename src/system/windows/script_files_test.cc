@@ -1,5 +1,5 @@
-// Script lookup and captures on Windows: names in any case and with either separator find
-// the file by its name on disk, non-ASCII names are UTF-8, and captures keep every byte.
+// Script lookup on Windows: names in any case and with either separator find the file by its
+// name on disk, non-ASCII names are UTF-8, and scripts are read as bytes.
 #include "system/script_files.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "outputs/syx_capture.h"
 #include "testing/files.h"
 
 namespace kelvane {
@@ -74,15 +73,9 @@ TEST(WindowsFiles, NonAsciiNamesAreUtf8) {
   reader.Close();
 }
 
-// Text mode would turn 0A into 0D 0A and stop a read at 1A.
-TEST(WindowsFiles, CapturesAndScriptsAreBinary) {
+// Text mode would stop a read at 1A (the capture's side: outputs/syx_capture_test.cc).
+TEST(WindowsFiles, ScriptsAreBinary) {
   const testing::TempFolder folder;
-  const std::string path = folder / "out.syx";
-  SyxCapture capture(path);
-  for (uint8_t byte : {0x0A, 0x0D, 0x1A, 0x0A, 0xFF}) capture.Put(byte);
-  capture.Finish();
-  EXPECT_EQ(testing::ReadExistingFile(path), std::string("\x0A\x0D\x1A\x0A\xFF", 5));
-
   folder.Write("LF.CFG",
                "A\nB\r\nC\x1A"
                "D");

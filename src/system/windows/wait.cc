@@ -71,6 +71,8 @@ void CheckUserBreak() {
 
 bool StopArrived() { return break_arrived; }
 
+void AcceptUserBreak() { break_arrived = false; }
+
 // A descriptor of the C library is never waited on here: its reads and writes block in the
 // call itself.
 WaitResult WaitFor(int fd, short, int64_t deadline_ns) {
