@@ -121,8 +121,9 @@ class Case:
     break_after_us: int = 300000  # ... this long after it is ready
     out_has: tuple = ()  # texts standard output must hold
     teardown: str = ""  # shell lines after the run
-    seq_reader_pause_ms: int = None  # the reader is a sequencer client "seqreader" ...
+    seq_reader_pause_ms: int = None  # the reader is a sequencer client ...
     # ... that sleeps this long after each event; `reader` then names it in the report
+    seq_reader_name: str = "seqreader"  # ... of this name
     file: str = None  # a file in the guest that must hold `file_bytes` after the run
     file_bytes: bytes = b""
 
@@ -163,6 +164,10 @@ CASES = [
              '(seq:{VIRMIDI_0_0}), "Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}), '
              '"Virtual Raw MIDI 0-2" (seq:{VIRMIDI_0_2}), "Virtual Raw MIDI 0-3" '
              '(seq:{VIRMIDI_0_3}); give more of the name or the seq: number\n'),
+    # A client whose whole name is the beginning of four others' names: it is the one.
+    Case("seq: an exact client name wins over a beginning", ["/Q", hex_text(GM_ON)],
+         "seq:Virtual Raw MIDI 0:0", out=BANNER + ".\n", reader="Virtual Raw MIDI 0",
+         received=GM_ON, seq_reader_pause_ms=0, seq_reader_name="Virtual Raw MIDI 0"),
     Case("seq: a beginning only one client has", ["/Q", hex_text(GM_ON)], "seq:Midi Thr",
          out=BANNER + ".\n"),
     Case("sequencer by number", ["/Q", "MODE=XG", hex_text(LONG_SYSEX), "BANK_MSB=*=7F"],
@@ -345,7 +350,7 @@ start_reader() {  # device count
   usleep 200000
 }
 start_seq_reader() {  # name count pause_ms: a user client that reads as it is told
-  /bin/guest_tool seq-read $1 $2 %(slow_read_timeout)d $3 >/tmp/received 2>/tmp/reader_err &
+  /bin/guest_tool seq-read "$1" $2 %(slow_read_timeout)d $3 >/tmp/received 2>/tmp/reader_err &
   reader=$!
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
@@ -393,8 +398,9 @@ def case_script(case):
     if case.setup:
         lines.append(case.setup)
     if case.seq_reader_pause_ms is not None:
-        lines.append("start_seq_reader seqreader %d %d" % (len(case.received),
-                                                            case.seq_reader_pause_ms))
+        lines.append("start_seq_reader %s %d %d" % (shlex.quote(case.seq_reader_name),
+                                                     len(case.received),
+                                                     case.seq_reader_pause_ms))
     elif case.reader:
         lines.append("start_reader %s %d" % (case.reader, len(case.received)))
     command = ("env -i KELVANE_OUTPUT=\"%s\" /bin/kelvane " % shell_output(case)
