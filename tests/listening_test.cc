@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -415,6 +416,28 @@ TEST_F(Listening, CapturesCannotReceive) {
     EXPECT_EQ(script.status, 3);
     EXPECT_EQ(script.err, "WARNING: " + path + " cannot receive: XG_REQUEST=020100\n");
     EXPECT_TRUE(std::filesystem::exists(path));
+  }
+}
+
+// A named pipe has no input: what listens is refused before the pipe is opened, so that the
+// run never waits for a reader it does not need. The test holds a reader that is not read
+// from, which lets an open go through: a writer that opened and closed the pipe shows as a
+// hang-up on it.
+TEST_F(Listening, ANamedPipeIsRefusedBeforeItIsOpened) {
+  const std::string pipe = folder_ / "ff";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const char* listening : {"--identify", "--receive=in.syx", "XG_REQUEST=020100"}) {
+    SCOPED_TRACE(listening);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ChildResult result = RunChild(
+        {.arguments = {listening, "MODE=XG"}, .output = pipe, .directory = folder_.path()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "ERROR: output " + pipe + " cannot receive\n");
+    pollfd opened{.fd = reader, .events = POLLIN, .revents = 0};
+    ASSERT_GE(::poll(&opened, 1, 0), 0);
+    EXPECT_EQ(opened.revents & POLLHUP, 0) << "the pipe was opened";
+    ::close(reader);
   }
 }
 

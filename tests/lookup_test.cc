@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "testing/child_process.h"
 #include "testing/files.h"
@@ -167,6 +168,35 @@ TEST_F(LookupTest, BrokenScriptLinkIsThatFilesFailureNotRawData) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(Capture(), "");
   }
+}
+
+// A raw-data line is looked up as NAME.CFG and as NAME before it is sent: once the folder's
+// listing is trusted, both names cost one look at the folder together, not a stat and an
+// lstat each and a look at the folder for each (six calls).
+TEST_F(LookupTest, RawDataLinesCostOneLookAtTheFolderForBothNames) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  constexpr int kLines = 2000;
+  std::string lines;
+  for (int i = 0; i < kLines; ++i) lines += "F0 7E 7F 09 01 F7\r\n";
+  dir_.Write("raw.cfg", lines);
+  ChildOptions options = Options({"-c", "-f", "-e", "trace=newfstatat,stat,lstat,statx", "-o",
+                                  dir_ / "calls.txt", BuiltProgram(), "/Q", "RAW"});
+  options.program = "/usr/bin/strace";
+  options.user = std::nullopt;  // strace runs the built program itself
+  options.environment["KELVANE_BYTE_PAUSE"] = "0";
+  const ChildResult result = RunChild(options);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Capture().size(), 6u * kLines);
+  // strace -c's last line: "100.00 SECONDS USECS CALLS [ERRORS] total".
+  const std::string calls = ReadWholeFile(dir_ / "calls.txt");
+  const size_t total = calls.rfind("100.00");
+  ASSERT_NE(total, std::string::npos) << calls;
+  std::istringstream fields(calls.substr(total));
+  std::string percent, seconds, per_call;
+  long count = 0;
+  fields >> percent >> seconds >> per_call >> count;
+  EXPECT_LT(count, 2 * kLines) << calls;  // six a line without the listing's answer
+  EXPECT_GE(count, kLines) << "each line still looks at its folder once";
 }
 
 // An ext4 file system with 128-byte inodes, which keep their times to the second, mounted

@@ -11,6 +11,7 @@
 #include "commands/scripts.h"
 #include "common/stop.h"
 #include "testing/files.h"
+#include "testing/privileged_child.h"
 #include "testing/program_text.h"
 #include "testing/run_fixture.h"
 
@@ -125,6 +126,56 @@ TEST_F(ScriptFaultTest, EachDirectoryIsReadOnceUntilItChanges) {
     EXPECT_EQ(stop.status(), 24);
     EXPECT_EQ(stop.report(), "Runtime error 024 at NEW.CFG: Too many open files.");
   }
+}
+
+// Names its folder's listing lacks are answered from the listing while it holds; whatever
+// changes the folder (a new entry, one renamed in, new permissions) is seen at the next lookup.
+TEST_F(ScriptFaultTest, AListingAnswersForAbsentNamesUntilTheFolderChanges) {
+  dir_.Write("old.cfg", "MODE=XG\n");
+  ::usleep(50'000);  // older than a tick of the file system's clock: the listing is trusted
+  ASSERT_EQ(FindScript(run, "OLD"), "old.cfg");
+  EXPECT_EQ(FindScript(run, "F0"), std::nullopt);
+  dir_.Write("F0", "MODE=GM\n");  // a new entry in the same folder
+  EXPECT_EQ(FindScript(run, "F0"), "F0");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::create_directory(dir_ / "elsewhere");
+  dir_.Write("elsewhere/f7.cfg", "MODE=GM\n");
+  ::usleep(50'000);
+  EXPECT_EQ(FindScript(run, "F7"), std::nullopt);
+  fs::rename(dir_ / "elsewhere/f7.cfg", dir_ / "f7.cfg");  // renamed in
+  EXPECT_EQ(FindScript(run, "F7"), "f7.cfg");
+  EXPECT_EQ(FindScript(run, "elsewhere/NONE"), std::nullopt);
+  // A folder that may be listed but not searched: its names are looked at as before, and the
+  // refusal ends the run rather than making raw data of the name. Root searches any folder:
+  // as root, the case runs in a child as a plain user who owns the folders.
+  const auto unsearchable = [this](std::string& failures) {
+    testing::Check(failures, ::chmod((dir_ / "elsewhere").c_str(), 0644) == 0, "chmod");
+    ::usleep(50'000);
+    // Listed on the way of a name in another case; its own names still meet the refusal.
+    testing::Check(failures, FindScript(run, "ELSEWHERE/NONE") == std::nullopt, "NONE found");
+    try {
+      FindScript(run, "elsewhere/NONE");
+      testing::Check(failures, false, "a folder that may not be searched answered");
+    } catch (const RunStop& stop) {
+      testing::Check(failures, stop.status() == 13, "status " + std::to_string(stop.status()));
+    }
+    ::chmod((dir_ / "elsewhere").c_str(), 0755);
+  };
+  if (::geteuid() != 0) {
+    std::string failures;
+    unsearchable(failures);
+    EXPECT_EQ(failures, "");
+    return;
+  }
+  for (const std::string& folder : {dir_.path(), dir_ / "elsewhere"}) {
+    ASSERT_EQ(::chown(folder.c_str(), testing::kUser, testing::kUser), 0);
+  }
+  EXPECT_EQ(testing::InChild([&](std::string& failures) {
+              testing::Check(failures, testing::PlainUser(), "cannot become a plain user");
+              unsearchable(failures);
+            }),
+            "");
 }
 
 }  // namespace

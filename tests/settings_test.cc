@@ -87,9 +87,10 @@ TEST(Settings, ScriptOfADumpAndItsChanges) {
   EXPECT_EQ(changes.out,
             "// state.syx: 40 bytes; the settings they make, by kelvane --settings --changes\n"
             "// only what differs from the defaults after XG System On\n"
+            "// left out: 1 channel and real-time messages that set nothing kept here (notes, "
+            "controllers)\n"
             "MODE=XG\n"
-            "R_RETURN=50\n"
-            "90H 3CH 40H  // note on, channel 0: 3C 40\n");
+            "R_RETURN=50\n");
   // Only defaults, and no reset: the header says what was compared with, and nothing more.
   const ChildResult defaults = RunSettings(
       {"--settings", "--changes", "P_VOLUME=0=64", "R_TYPE=HALL1", "--device=2"}, folder.path());

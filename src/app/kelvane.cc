@@ -215,10 +215,6 @@ OutputSpec ChooseOutput(RunState& run, RunConsole& console, const std::string& n
   throw RunStop(kExitBadUsage, "ERROR: output " + Printable(run.output_name) + " cannot receive");
 }
 
-bool IsCapture(OutputKind kind) {
-  return kind == OutputKind::kSyxCapture || kind == OutputKind::kMidiFile;
-}
-
 // --monitor: each message that arrives, printed as it comes, as listening names answers.
 class MonitorLines : public MidiMessageSink {
  public:
@@ -330,7 +326,7 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     chosen.input = *pass.input;
   }
   if (!run.quiet_mode) {
-    run.PrintLine(chosen.kind == OutputKind::kIoPorts
+    run.PrintLine(TraitsOf(chosen.kind).named_by_port
                       ? "Using port 0x" + FormatHex(run.port_base) + "."
                       : "Using output " + Printable(output_name) + ".");
     if (run.verbose_mode) {
@@ -339,14 +335,14 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
                     " (XG and GS messages carry " + FormatHex(0x10 + run.device_number) + ").");
     }
   }
-  run.output_name = chosen.kind == OutputKind::kIoPorts ? "MPU-401 at 0x" + FormatHex(run.port_base)
+  run.output_name = TraitsOf(chosen.kind).named_by_port ? "MPU-401 at 0x" + FormatHex(run.port_base)
                                                         : output_name;
   // A request given on the command line is refused like the switches that listen; one met in
   // a script later only warns.
   const bool listens =
       pass.identify || pass.receive_file || pass.monitor ||
       std::ranges::any_of(pass.items, [](std::string_view item) { return NeedsAnswer(item); });
-  if (listens && IsCapture(chosen.kind)) CannotReceive(run);
+  if (listens && KnownNotToReceive(chosen)) CannotReceive(run);
   // A usage error, told before the output is opened.
   if (pass.receive_file) CheckReceiveFileName(*pass.receive_file);
   // A module still being enumerated, a device held for a moment: looked for until it opens.
@@ -371,9 +367,10 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
   }
   std::optional<Listening> listening;
   if (run.output_can_receive) {
-    listening.emplace(run, *output, pass.receive_all,
-                      chosen.kind == OutputKind::kIoPorts || pass.receive_file || pass.monitor,
-                      pass.monitor);
+    listening.emplace(
+        run, *output, pass.receive_all,
+        TraitsOf(chosen.kind).input_polled_in_pauses || pass.receive_file || pass.monitor,
+        pass.monitor);
   }
   run.clock->DelayMs(kStartPauseMs);
   if (!PortIsReady(run)) throw OutputFailure("ERROR: MPU-401 not ready!");

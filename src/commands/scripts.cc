@@ -41,10 +41,7 @@ class ScriptGuard {
 
 std::optional<std::string> FindScript(const RunState& run, const std::string& name,
                                       LookupFailure on_failure) {
-  if (std::optional<std::string> path = run.files.FindFile(name + ".CFG", on_failure)) {
-    return path;
-  }
-  return run.files.FindFile(name, on_failure);
+  return run.files.FindFirst({name + ".CFG", name}, on_failure);
 }
 
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,

@@ -45,6 +45,10 @@ class FileAccess {
   // ignoring case); nothing when there is none.
   virtual std::optional<std::string> FindFile(const std::string& name,
                                               LookupFailure on_failure) = 0;
+  // The file the first of `names` that names one finds, as FindFile finds it; nothing when
+  // none does. A lookup may answer "no such file" from what it knows already.
+  virtual std::optional<std::string> FindFirst(const std::vector<std::string>& names,
+                                               LookupFailure on_failure) = 0;
   // True when this process may read the file at `path`.
   virtual bool MayRead(const std::string& path) = 0;
   // True when `name` names a folder (for the warning about an item that names one).

@@ -63,6 +63,11 @@ std::string GsDataSet(uint8_t device, uint32_t address, std::string_view data) {
 
 }  // namespace
 
+bool SynthesizerState::Unmodelled::PlaysOnly() const {
+  const uint8_t status = At(bytes, 0);
+  return whole && status >= 0x80 && status != 0xF0 && status != 0xF7;
+}
+
 void SynthesizerState::KeepUnmodelled(std::string_view bytes, bool whole) {
   unmodelled_.push_back(Unmodelled{std::string(bytes), whole});
 }
@@ -374,6 +379,7 @@ std::vector<std::string> SettingsWriter::Lines(const SynthesizerState& state,
     AddParameterLines(lines, state, space, changes_only);
   }
   for (const SynthesizerState::Unmodelled& message : state.unmodelled()) {
+    if (changes_only && message.PlaysOnly()) continue;
     AddMessageLines(lines, decoder_, message.bytes, message.whole);
   }
   return lines;

@@ -42,6 +42,9 @@ class SynthesizerState {
   struct Unmodelled {
     std::string bytes;
     bool whole = true;  // a complete message
+    // A channel message or a system common or real-time one: what a song plays (notes,
+    // controllers, clock) rather than a setting the model keeps; --changes leaves these out.
+    bool PlaysOnly() const;
   };
   // What set no modelled parameter, in the order it came.
   std::vector<Unmodelled> unmodelled() const;
@@ -82,8 +85,8 @@ class SettingsWriter {
 
   // The lines, below the header, that set `state`: the MODE line after a reset, every
   // parameter in address order (XG, then GS), each drum setup reset right before its setup,
-  // then the unmodelled messages. `changes_only`: what equals its confirmed default (and the
-  // drum setup resets) left out.
+  // then the unmodelled messages. `changes_only`: what equals its confirmed default, the
+  // drum setup resets, and the channel, common and real-time messages (PlaysOnly) left out.
   std::vector<std::string> Lines(const SynthesizerState& state, bool changes_only) const;
 
   // A bulk dump's parameters as the lines that would set them ("P_VOLUME=0=64"), for a dump

@@ -225,6 +225,12 @@ void WriteSettings(RunState& run, Console& script, const SettingsRequest& reques
     text += "// only what differs from the defaults after " +
             std::string(ResetName(state.reset())) +
             (state.reset() == SettingsReset::kNone ? " (the input holds no reset)" : "") + "\n";
+    const auto played = std::ranges::count_if(
+        state.unmodelled(), [](const SynthesizerState::Unmodelled& m) { return m.PlaysOnly(); });
+    if (played > 0) {
+      text += "// left out: " + std::to_string(played) +
+              " channel and real-time messages that set nothing kept here (notes, controllers)\n";
+    }
   }
   for (const std::string& line : writer.Lines(state, request.changes_only)) {
     text.append(line).append("\n");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
+#include "outputs/listed_output.h"
 
 namespace kelvane {
 
@@ -33,12 +34,6 @@ std::unique_ptr<ByteSink> OpenAlsaSequencer(const std::string& address);
 // ends the run with "ERROR: cannot open output "midi:DEVICE": no such MIDI output (see
 // --list)" (exit status 1), one that several names hold as FindNamedOutput says (status 2).
 std::unique_ptr<ByteSink> OpenAlsaByName(const std::string& device);
-
-// One output that can be written, as the list of outputs shows it.
-struct ListedOutput {
-  std::string name;         // as KELVANE_OUTPUT takes it; empty for a line of its own
-  std::string description;  // or that line's text
-};
 
 // The raw MIDI devices and sequencer ports that can be written as "midi:N" and
 // "NAME  (hw:C,D[,S], seq:C:P)": the raw devices first in list order, then the sequencer

@@ -1,12 +1,6 @@
-// A build without ALSA: its names are known but not served, and the list shows the MIDI
-// device files instead.
+// A build without ALSA: its names are known but not served; the list shows the MIDI device
+// files instead (the device output's own lines).
 #include "outputs/alsa.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <string_view>
-#include <system_error>
-#include <tuple>
 
 #include "common/stop.h"
 
@@ -15,26 +9,6 @@ namespace {
 
 [[noreturn]] void NotBuiltIn(const std::string& name) {
   throw RunStop(kExitBadUsage, "ERROR: ALSA outputs are not built in: " + name);
-}
-
-// The character devices in `folder` whose names begin with `prefix` and, when `also` is not
-// empty, hold it after the prefix ("midiC*D*"), in byte order of their names.
-std::vector<std::string> DeviceFiles(const char* folder, std::string_view prefix,
-                                     std::string_view also) {
-  std::vector<std::string> found;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    if (!also.empty() && name.find(also, prefix.size()) == std::string::npos) continue;
-    std::error_code ignored;
-    if (std::filesystem::is_character_file(entry->path(), ignored)) {
-      found.push_back(std::string(folder) + "/" + name);
-    }
-  }
-  std::sort(found.begin(), found.end());
-  return found;
 }
 
 }  // namespace
@@ -51,16 +25,7 @@ std::unique_ptr<ByteSink> OpenAlsaByName(const std::string& device) {
   NotBuiltIn("midi:" + device);
 }
 
-std::vector<ListedOutput> ListAlsaOutputs() {
-  std::vector<ListedOutput> outputs;
-  for (const auto& [folder, prefix, also] :
-       {std::tuple{"/dev/snd", "midiC", "D"}, std::tuple{"/dev", "midi", ""}}) {
-    for (std::string& path : DeviceFiles(folder, prefix, also)) {
-      outputs.push_back({std::move(path), "MIDI device file"});
-    }
-  }
-  if (outputs.empty()) outputs.push_back({"", "No MIDI device files."});
-  return outputs;
-}
+// The device files are listed by the device output (outputs/device_output.h).
+std::vector<ListedOutput> ListAlsaOutputs() { return {}; }
 
 }  // namespace kelvane

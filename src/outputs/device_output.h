@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/byte_sink.h"
+#include "outputs/listed_output.h"
 #include "system/fd_io.h"
 
 namespace kelvane {
@@ -25,6 +27,10 @@ DevicePath LookAtDevicePath(const std::string& path);
 
 // Whether `path` names the file that standard output writes to.
 bool IsStandardOutputFile(const std::string& path);
+
+// The MIDI device files that can be written (/dev/snd/midiC*D*, /dev/midi*) in byte order of
+// their paths, or a line saying that there are none; nothing on a system without them.
+std::vector<ListedOutput> ListDeviceFiles();
 
 class DeviceOutput : public ByteSink {
  public:

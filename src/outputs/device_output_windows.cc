@@ -16,6 +16,9 @@ struct DeviceOutput::TerminalSettings {};
 
 bool IsStandardOutputFile(const std::string&) { return false; }
 
+// The MIDI devices are WinMM's (midi:N), listed by their own row.
+std::vector<ListedOutput> ListDeviceFiles() { return {}; }
+
 DeviceOutput::DeviceOutput(const std::string& path, bool, int) : path_(path) {
   LookAtDevicePath(path);
 }

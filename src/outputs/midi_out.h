@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/byte_sink.h"
-#include "outputs/alsa.h"
+#include "outputs/listed_output.h"
 
 namespace kelvane {
 

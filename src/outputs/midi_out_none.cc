@@ -2,6 +2,7 @@
 // ALSA is built in, and no output elsewhere.
 #include "outputs/midi_out.h"
 
+#include "outputs/alsa.h"
 #include "outputs/output_spec.h"
 
 namespace kelvane {

@@ -256,6 +256,18 @@ std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls) {
     outputs.push_back({std::move(device.address), std::move(device.name)});
   }
   if (outputs.empty()) outputs.push_back({"", "No MIDI output devices."});
+  // An input that no output goes with is reached only by --input: the list says how.
+  const std::vector<std::string> names = DeviceNames(calls);
+  const std::vector<std::string> inputs = InputNames(calls);
+  std::vector<bool> paired(inputs.size(), false);
+  for (UINT id = 0; id < names.size(); ++id) {
+    if (const int input = PairedInput(names, id, inputs); input >= 0) paired[input] = true;
+  }
+  for (size_t input = 0; input < inputs.size(); ++input) {
+    if (paired[input]) continue;
+    outputs.push_back({"", "--input=" + std::string(kMidiOutPrefix) + std::to_string(input) + "  " +
+                               inputs[input] + " (an input without an output of its name)"});
+  }
   return outputs;
 }
 

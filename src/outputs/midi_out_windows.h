@@ -44,7 +44,8 @@ extern const MidiOutCalls kWinmmCalls;
 // hold ends the run (exit status 2).
 int FindMidiOutDevice(const std::string& device, const std::vector<std::string>& names);
 
-// OpenMidiOut and ListMidiOuts through `calls`.
+// OpenMidiOut and ListMidiOuts through `calls`. The list ends with the inputs that go with
+// no output, each as the --input that names it.
 std::unique_ptr<ByteSink> OpenMidiOutWith(const MidiOutCalls& calls, const std::string& device,
                                           const std::string& input = "");
 std::vector<ListedOutput> ListMidiOutsWith(const MidiOutCalls& calls);

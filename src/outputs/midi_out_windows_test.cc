@@ -465,5 +465,16 @@ TEST_F(MidiOutTest, TheInputGivesWhatCameInOrderAndHandsBuffersBack) {
   EXPECT_EQ(end, (std::vector<std::string>{"in reset", "in close", "close"}));
 }
 
+// An input that goes with no output of its name can be reached only by --input: the list
+// shows it so, and leaves out the inputs that outputs take.
+TEST_F(MidiOutTest, ListShowsTheInputsNoOutputTakes) {
+  devices_.inputs = {L"VirMIDI 0-0", L"Keyboard", L"VirMIDI 0-1"};
+  const std::vector<ListedOutput> listed = ListMidiOutsWith(kFakeCalls);
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[3].name, "");
+  EXPECT_EQ(listed[3].description,
+            "--input=midi:1  Keyboard (an input without an output of its name)");
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -37,6 +37,23 @@ struct Output {
   }
 };
 
+// What an output kind is beyond how it opens, as its row in the output table says.
+// Whether an output kind has an input, as far as can be told before it is opened.
+enum class OutputInput : uint8_t {
+  kAsOpened,  // told by the open (a device may lack one, or have it taken)
+  kNone,      // never: a capture, standard output
+  kByPath,    // by what its path names: a character device may, a named pipe never
+};
+struct OutputTraits {
+  bool capture = false;  // a file of what is sent, timed on a virtual clock: it has no input
+  OutputInput input = OutputInput::kAsOpened;
+  // Its input holds one byte (the interface's data register): read in every pause too, not
+  // only between bytes and while an answer is waited for.
+  bool input_polled_in_pauses = false;
+  bool named_by_port = false;  // announced by the interface's port address, not by its name
+};
+const OutputTraits& TraitsOf(OutputKind kind);
+
 // Opens the file that receives what the run hears (--receive): a .syx or a .mid capture on
 // the output's clock; for a .cfg, the file that takes the script's text as given (the
 // script is made from what arrives by explain's ReceivedScript). A name of another form ends the
@@ -54,6 +71,12 @@ Output OpenOutput(const OutputSpec& chosen, uint16_t port_base);
 // file), whose console text must then go elsewhere. A path is looked at only after any
 // privilege is given up; the I/O ports and ALSA names are never standard output.
 bool IsStandardOutput(const OutputSpec& chosen);
+
+// Whether `chosen` is known to have no input before it is opened: a capture, standard
+// output, or a path to a named pipe or to standard output's file (opening a pipe waits for
+// its reader, so a run that must listen is refused before it). A path is looked at with the
+// user's own rights; one the open would refuse is left to the open to report.
+bool KnownNotToReceive(const OutputSpec& chosen);
 
 // The list of outputs that can be written, one line each after the line "Outputs:": the
 // name as KELVANE_OUTPUT takes it, padded to the widest name plus two spaces, then what it

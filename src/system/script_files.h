@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_seam.h"
 #include "common/line_keeper.h"
@@ -21,6 +22,13 @@ namespace kelvane {
 // names `name`, or the broken link as found. Each directory is read once for the run.
 std::optional<std::string> FindFile(const std::string& name,
                                     LookupFailure on_failure = LookupFailure::kEndsTheRun);
+
+// The first of `names` that FindFile finds. Where the folders' listings are read (POSIX),
+// a name that the listing of its folder lacks, in any case, costs no call of its own: one look
+// at the folder tells that the listing still holds (unchanged, and not so fresh that a change
+// in the same tick could be missing from it), for every name in that folder.
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
 // True when this process may read the file at `path` (by its permissions; the open decides).
 bool MayRead(const std::string& path);

@@ -15,6 +15,10 @@ class SystemFileAccess final : public FileAccess {
   std::optional<std::string> FindFile(const std::string& name, LookupFailure on_failure) override {
     return kelvane::FindFile(name, on_failure);
   }
+  std::optional<std::string> FindFirst(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) override {
+    return FindFirstOf(names, on_failure);
+  }
   bool MayRead(const std::string& path) override { return kelvane::MayRead(path); }
   bool IsFolder(const std::string& name) override {
     std::error_code error;

@@ -19,6 +19,10 @@ function(run expected_status expected_out expected_err)
 endfunction()
 
 run(0 "Outputs:\n  midi:0  Kelvane Stand-in\n" "" /L)
+# An input that goes with no output is listed as the --input that reaches it.
+set(ENV{KELVANE_WINMM_INPUTS} "Kelvane Stand-in|Kelvane Return")
+run(0 "Outputs:\n  midi:0  Kelvane Stand-in\n  --input=midi:1  Kelvane Return [(]an input without an output of its name[)]\n" "" /L)
+unset(ENV{KELVANE_WINMM_INPUTS})
 set(choose "Choose an output with /O=NAME: kelvane --list shows them, /O=setup.syx captures to a file.\n")
 run(1 "Using port 0x330\\." "ERROR: cannot access I/O ports 0x330 and 0x331: not supported on this platform\n${choose}"
     /O=port 90 3C 7F)

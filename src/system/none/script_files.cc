@@ -15,4 +15,12 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure) {
 
 bool MayRead(const std::string&) { return true; }
 
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) {
+  for (const std::string& name : names) {
+    if (std::optional<std::string> found = FindFile(name, on_failure)) return found;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kelvane

@@ -82,10 +82,33 @@ class Listings {
         ListingMayBeStale(modified, listing.read_at)) {
       listing = Read(path, name);
       listing.modified = modified;
+      listing.changed = {info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+      listing.searchable = ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
     }
     if (!listing.read) return {wanted};
     const auto entries = listing.entries.find(UpperCase(wanted));
     return entries == listing.entries.end() ? std::vector<std::string>{} : entries->second;
+  }
+
+  // The listing of `directory` where it can answer for the names in it: read before, from a
+  // folder that may be searched, unchanged since (its modification and change times as they
+  // were: an entry made, removed or renamed, or new permissions, change them) and old
+  // enough that no change in the same tick can be missing from it. Null where it cannot.
+  const std::map<std::string, std::vector<std::string>>* TrustedEntries(
+      const std::string& directory) {
+    const std::string path = directory.empty() ? "." : directory;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return nullptr;
+    const auto listing = listings_.find(Key{info.st_dev, info.st_ino});
+    if (listing == listings_.end()) return nullptr;
+    const Listing& known = listing->second;
+    const FileTime modified{info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    const FileTime changed{info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+    if (!known.read || !known.searchable || known.modified != modified ||
+        known.changed != changed || ListingMayBeStale(modified, known.read_at)) {
+      return nullptr;
+    }
+    return &known.entries;
   }
 
  private:
@@ -98,7 +121,9 @@ class Listings {
     bool read = false;  // false: not yet, or the folder may not be listed
     std::map<std::string, std::vector<std::string>> entries;  // by upper case, in byte order
     FileTime modified;                                        // the directory's, when read
+    FileTime changed;                                         // its change time (ctime), too
     FileTime read_at;                                         // CLOCK_REALTIME, when read
+    bool searchable = false;  // this process may search it (its entries can be looked at)
   };
 
   static Listing Read(const std::string& path, const std::string& name) {
@@ -198,6 +223,40 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure on_fa
     if (on_failure == LookupFailure::kMeansNoFile) return std::nullopt;
     throw SystemError(failed.error, failed.place);
   }
+}
+
+namespace {
+
+// Whether the trusted listing of `name`'s folder holds no entry of that name in any case, so
+// that no file can have it. Each folder is looked at once for all of a lookup's names
+// (`looked_at`: its entries, or null where its listing cannot answer).
+using LookedAt = std::map<std::string, const std::map<std::string, std::vector<std::string>>*>;
+bool ListingLacks(const std::string& name, LookedAt& looked_at) {
+  if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos) return false;
+  const size_t slash = name.rfind('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base == "." || base == "..") return false;
+  const std::string directory = slash == std::string::npos ? ""
+                                : slash == 0               ? "/"
+                                                           : name.substr(0, slash);
+  const auto [folder, first] = looked_at.try_emplace(directory, nullptr);
+  if (first) folder->second = RunListings().TrustedEntries(directory);
+  return folder->second != nullptr && !folder->second->contains(UpperCase(base));
+}
+
+}  // namespace
+
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) {
+  LookedAt looked_at;
+  for (const std::string& name : names) {
+    if (ListingLacks(name, looked_at)) {
+      CheckUserBreak();  // as FindFile does for every name
+      continue;
+    }
+    if (std::optional<std::string> found = FindFile(name, on_failure)) return found;
+  }
+  return std::nullopt;
 }
 
 bool MayRead(const std::string& path) {

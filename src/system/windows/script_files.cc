@@ -125,4 +125,12 @@ std::optional<std::string> FindFile(const std::string& name, LookupFailure on_fa
 
 bool MayRead(const std::string& path) { return _waccess(Widen(path).c_str(), 4) == 0; }
 
+std::optional<std::string> FindFirstOf(const std::vector<std::string>& names,
+                                       LookupFailure on_failure) {
+  for (const std::string& name : names) {
+    if (std::optional<std::string> found = FindFile(name, on_failure)) return found;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kelvane
