@@ -392,6 +392,9 @@ void Run(RunState& run, RunConsole& console, std::optional<Output>& output,
     for (const ByteSink* file : {output->sink.get(), output->receive_file.get()}) {
       if (file && !file->InPlaceNote().empty()) run.PrintLine(file->InPlaceNote());
     }
+    if (output->sink && !output->sink->WaitNote().empty()) {
+      run.PrintLine(output->sink->WaitNote());
+    }
   }
   run.PrintLine();
 }

@@ -126,15 +126,36 @@ void RequestXgDump(RunState& run, const Command& command, const CommandCall& cal
   RequestXgBlock(run, *address, call, call.value1);
 }
 
+// An answer that begins and ends as an identity reply (F0 7E nn 06 02 ... F7), whatever its
+// length: the synthesizer answered, even where the reply is malformed.
+bool IsIdentityAnswer(std::span<const uint8_t> m) {
+  return m.size() >= 6 && m[0] == 0xF0 && m[1] == 0x7E && m[3] == 0x06 && m[4] == 0x02 &&
+         m.back() == 0xF7;
+}
+
+// The bytes of a long answer in short: the first six, "...", the last, and how many.
+std::string ShortBytes(std::span<const uint8_t> message) {
+  constexpr size_t kShownFirst = 6;
+  std::string shown =
+      message.size() <= kShownFirst + 2
+          ? FormatHexBytes(message)
+          : FormatHexBytes(message.first(kShownFirst)) + " ... " + FormatHexBytes(message.last(1));
+  return shown + " (" + std::to_string(message.size()) + " bytes)";
+}
+
 void Identify(RunState& run) {
-  const std::optional<std::vector<uint8_t>> answer = RequestAnswer(
-      run, kIdentityRequest, "IDENTITY REQUEST",
-      [](std::span<const uint8_t> m) { return DescribeIdentityReply(m).has_value(); });
+  const std::optional<std::vector<uint8_t>> answer =
+      RequestAnswer(run, kIdentityRequest, "IDENTITY REQUEST", IsIdentityAnswer);
   if (!answer) {
     throw RunStop(kExitInterfaceFailure,
                   "ERROR: no answer from " + Printable(run.output_name) + " " + TimeoutText(run));
   }
-  run.PrintLine(*DescribeIdentityReply(*answer));
+  const std::optional<std::string> identity = DescribeIdentityReply(*answer);
+  if (!identity) {
+    throw RunStop(kExitInterfaceFailure,
+                  "ERROR: Received an answer that is no identity reply: " + ShortBytes(*answer));
+  }
+  run.PrintLine(*identity);
 }
 
 }  // namespace kelvane

@@ -128,5 +128,34 @@ TEST_F(ListeningTest, IdentifyPrintsTheReplyOrEndsTheRun) {
   }
 }
 
+// The synthesizer answered, but not as an identity reply is made: said so, not "no answer".
+TEST_F(ListeningTest, AMalformedIdentityReplyIsToldFromNoAnswer) {
+  const struct {
+    const char* reply;
+    const char* report;
+  } cases[] = {
+      // One byte too many, one too few, a three-byte ID cut short.
+      {"F0 7E 7F 06 02 43 00 44 21 02 01 00 00 7F 00 F7",
+       "ERROR: Received an answer that is no identity reply: F0 7E 7F 06 02 43 ... F7 (16 bytes)"},
+      {"F0 7E 7F 06 02 43 00 44 21 02 01 00 00 F7",
+       "ERROR: Received an answer that is no identity reply: F0 7E 7F 06 02 43 ... F7 (14 bytes)"},
+      {"F0 7E 10 06 02 00 F7",
+       "ERROR: Received an answer that is no identity reply: F0 7E 10 06 02 00 F7 (7 bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    mpu.responders.clear();
+    Answer("F0 7E 7F 06 01 F7", c.reply);
+    try {
+      Identify(run);
+      ADD_FAILURE() << "no stop";
+    } catch (const RunStop& stop) {
+      EXPECT_EQ(stop.status(), kExitInterfaceFailure);
+      EXPECT_EQ(stop.report(), c.report);
+    }
+  }
+  EXPECT_EQ(console.out().find("Identity:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvane

@@ -51,7 +51,16 @@ std::optional<std::string> FindItemFile(const RunState& run, const std::string& 
   return FindScript(run, PathInFolder(run.script_folder, name), on_failure);
 }
 
-std::string FolderOf(const std::string& path) { return FolderPart(path); }
+std::string FolderOf(const std::string& path) {
+  std::string folder = FolderPart(path);
+  // A folder keeps the separator the path has after it, so that names beside the script are
+  // joined as the script was named (examples\SETUP.CFG, then examples\XG.CFG on Windows).
+  if (!folder.empty() && folder.size() < path.size() && !IsPathSeparator(folder.back()) &&
+      IsPathSeparator(path[folder.size()])) {
+    folder += path[folder.size()];
+  }
+  return folder;
+}
 
 void RunScriptFile(RunState& run, const std::string& path) {
   if (run.script_depth >= kMaxScriptDepth) {

@@ -23,8 +23,9 @@ std::optional<std::string> FindScript(const RunState& run, const std::string& na
 std::optional<std::string> FindItemFile(const RunState& run, const std::string& name,
                                         LookupFailure on_failure = LookupFailure::kEndsTheRun);
 
-// The folder part of `path` (FolderPart: "" for a name without one, "/" for a file at the
-// root).
+// The folder part of `path` with the separator that follows it ("examples\\" for
+// "examples\\SETUP.CFG" on Windows, "sub/" for "sub/A.CFG"; "" for a name without one, "/" for
+// a file at the root).
 std::string FolderOf(const std::string& path);
 
 // Reads the file at `path` and hands every line to the interpreter. A file that is no

@@ -24,6 +24,11 @@ class ByteSink {
   virtual std::optional<uint8_t> Receive() { return std::nullopt; }
   // Whether this output has an input at all.
   virtual bool CanReceive() const { return false; }
+
+  // For verbose mode, at the end of the run: a line saying how long the output held the run
+  // up beyond its pauses (a sequencer client reading slowly), or nothing.
+  virtual std::string WaitNote() const { return {}; }
+
   // After Finish, for the verbose mode: a line that says how a file meant to be replaced was
   // written in its place instead, when that was so; empty otherwise.
   virtual std::string InPlaceNote() const { return {}; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@
 #include "system/wait.h"
 
 namespace kelvane {
+
+// alsa_pool_linux.cc
+bool SequencerInputRoom(int sequencer_fd, int client, int& cells, int& free_cells);
+
 namespace {
 
 // The encoder turns only short messages into events: at most three bytes.
@@ -191,6 +196,8 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   void SendAsIs(std::string_view bytes);
   void Send(snd_seq_event_t& event);
   void WaitForRoom();
+  void WaitForTargetQueue(const snd_seq_event_t& event);
+  std::string WaitNote() const override;
   void ListenTo(const snd_seq_addr_t& target, unsigned target_capabilities);
   void TakeInput();
 
@@ -206,6 +213,9 @@ class AlsaSequencerOutput : public ByteSink, private MidiMessageSink {
   snd_seq_addr_t target_{};
   int64_t target_seen_ns_ = 0;  // when the connection was last seen standing
   bool failed_ = false;         // a write failed: nothing more goes out, also not from Finish
+  int sequencer_fd_ = -1;       // the library's descriptor, for the kernel's own calls
+  int target_waits_ = 0;        // how often a full queue at the target held an event back
+  int64_t target_waited_ns_ = 0;
   MidiStreamParser parser_{*this, kSysExPartBytes};
 };
 
@@ -274,6 +284,10 @@ AlsaSequencerOutput::AlsaSequencerOutput(const std::string& address, const std::
   }
   sequencer_.reset(sequencer);
   Check(snd_seq_set_client_name(sequencer, kClientName), name_);
+  std::array<pollfd, kMostWatched> descriptors{};
+  if (snd_seq_poll_descriptors(sequencer, descriptors.data(), descriptors.size(), POLLOUT) > 0) {
+    sequencer_fd_ = descriptors[0].fd;
+  }
   port_ = snd_seq_create_simple_port(
       sequencer, kClientName, SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
@@ -384,6 +398,7 @@ void AlsaSequencerOutput::Send(snd_seq_event_t& event) {
   if (length >= snd_seq_get_output_buffer_size(sequencer)) {
     snd_seq_set_output_buffer_size(sequencer, length + 1);
   }
+  WaitForTargetQueue(event);
   for (int result; (result = snd_seq_event_output(sequencer, &event)) < 0;) {
     if (result == -EAGAIN) {
       WaitForRoom();
@@ -413,6 +428,40 @@ void AlsaSequencerOutput::WaitForRoom() {
       snd_seq_poll_descriptors(sequencer_.get(), descriptors.data(), descriptors.size(), POLLOUT);
   if (count > 0) WaitForDescriptors(std::span(descriptors.data(), static_cast<size_t>(count)));
   if (WaitFor(-1, 0, MonotonicNs() + kRetryNs) == WaitResult::kStopped) CheckUserBreak();
+}
+
+// The kernel puts a direct event into a user client's input queue without waiting: where the
+// queue lacks the cells the event takes, the write is refused with EAGAIN and the queue is
+// marked overflowed, and the reader's next read then throws away everything the queue holds
+// (ENOSPC). A refusal that is tried again is too late, so an event goes out only once the
+// target's queue has room for it, looked at each kRetryNs in the one wait, for as long as
+// the reader takes; a break ends the wait. A kernel client (a raw MIDI port) has no such
+// queue and takes each event at once.
+void AlsaSequencerOutput::WaitForTargetQueue(const snd_seq_event_t& event) {
+  // One cell for the event, and one for each cell's worth of its data.
+  const size_t data = snd_seq_ev_is_variable(&event) ? event.data.ext.len : 0;
+  const int wanted = static_cast<int>(1 + (data + sizeof event - 1) / sizeof event);
+  int64_t started_ns = 0;
+  for (int cells = 0, free_cells = 0;
+       SequencerInputRoom(sequencer_fd_, target_.client, cells, free_cells) &&
+       free_cells < wanted && wanted <= cells;) {
+    if (started_ns == 0) {
+      started_ns = MonotonicNs();
+      ++target_waits_;
+    }
+    if (WaitFor(-1, 0, MonotonicNs() + kRetryNs) == WaitResult::kStopped) CheckUserBreak();
+  }
+  if (started_ns != 0) target_waited_ns_ += MonotonicNs() - started_ns;
+}
+
+// For verbose mode: how long a slow reader held the run up.
+std::string AlsaSequencerOutput::WaitNote() const {
+  if (target_waits_ == 0) return "";
+  char note[160];
+  std::snprintf(note, sizeof note,
+                "%s made Kelvane wait %d times, %.2f s in all, for room in its queue.",
+                name_.c_str(), target_waits_, static_cast<double>(target_waited_ns_) / 1e9);
+  return note;
 }
 
 // A target that went away (its client ended, or the connection was undone) ends the run:

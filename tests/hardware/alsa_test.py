@@ -33,9 +33,12 @@ from emulated_pc_test import (Cpio, Skip, compare, find_package, find_qemu, pars
                               prepare, prepare_busybox, prepare_kernel, qemu_command, read,
                               run_qemu, unfinished)
 
-BOOT_TIMEOUT_S = 240
+BOOT_TIMEOUT_S = 480
 RUN_TIMEOUT_S = 60  # inside the guest, for each run
 READ_TIMEOUT_S = 30  # inside the guest, for each reader
+# A sequencer reader that sleeps 50 ms after each of the 1,024 events of 256 KiB takes 51 s.
+SLOW_READ_TIMEOUT_S = 150
+SLOW_RUN_TIMEOUT_S = 180
 GUEST_DONE = 0x10
 
 # Sound modules wanted in the guest; what they depend on is loaded before them.
@@ -71,6 +74,8 @@ LONG_SYSEX = bytes([0xF0, 0x43, 0x10, 0x4C]) + bytes(i % 128 for i in range(300)
 # 64 KiB: sixteen times what the raw MIDI buffer behind a virmidi port holds. In the guest as
 # /big.syx (the runs are made in /).
 BIG_SYSEX = bytes([0xF0]) + bytes(i % 128 for i in range(65534)) + bytes([0xF7])
+# 256 KiB, as /huge.syx, its data counting down so that a part out of place shows.
+HUGE_SYSEX = bytes([0xF0]) + bytes(127 - i % 128 for i in range(262142)) + bytes([0xF7])
 
 
 def midi_file(events):
@@ -116,6 +121,9 @@ class Case:
     break_after_us: int = 300000  # ... this long after it is ready
     out_has: tuple = ()  # texts standard output must hold
     teardown: str = ""  # shell lines after the run
+    seq_reader_pause_ms: int = None  # the reader is a sequencer client ...
+    # ... that sleeps this long after each event; `reader` then names it in the report
+    seq_reader_name: str = "seqreader"  # ... of this name
     file: str = None  # a file in the guest that must hold `file_bytes` after the run
     file_bytes: bytes = b""
 
@@ -156,6 +164,10 @@ CASES = [
              '(seq:{VIRMIDI_0_0}), "Virtual Raw MIDI 0-1" (seq:{VIRMIDI_0_1}), '
              '"Virtual Raw MIDI 0-2" (seq:{VIRMIDI_0_2}), "Virtual Raw MIDI 0-3" '
              '(seq:{VIRMIDI_0_3}); give more of the name or the seq: number\n'),
+    # A client whose whole name is the beginning of four others' names: it is the one.
+    Case("seq: an exact client name wins over a beginning", ["/Q", hex_text(GM_ON)],
+         "seq:Virtual Raw MIDI 0:0", out=BANNER + ".\n", reader="Virtual Raw MIDI 0",
+         received=GM_ON, seq_reader_pause_ms=0, seq_reader_name="Virtual Raw MIDI 0"),
     Case("seq: a beginning only one client has", ["/Q", hex_text(GM_ON)], "seq:Midi Thr",
          out=BANNER + ".\n"),
     Case("sequencer by number", ["/Q", "MODE=XG", hex_text(LONG_SYSEX), "BANK_MSB=*=7F"],
@@ -208,6 +220,23 @@ CASES = [
          out=BANNER + "\nReading file ./setup.mid.\n" + SETUP_MID_LINE + ".\n",
          reader="/dev/snd/midiC0D0",
          received=SETUP_MID_SENT),
+    # A user client's queue takes some 18 parts of 256 bytes; the kernel refuses a part for
+    # which it has no room, and the reader's next read then loses all the queue held. Every
+    # part waits for room, for a reader as fast as it can be and for one that sleeps 50 ms
+    # after each event, and every byte arrives in order.
+    Case("sequencer, 64 KiB to a user client reading as fast as it can",
+         ["/Q", "--byte-pause=0", "./big.syx"], "seq:seqreader:0", reader="seqreader",
+         received=BIG_SYSEX, seq_reader_pause_ms=0),
+    Case("sequencer, 256 KiB to a user client reading as fast as it can",
+         ["/Q", "--byte-pause=0", "./huge.syx"], "seq:seqreader:0", reader="seqreader",
+         received=HUGE_SYSEX, seq_reader_pause_ms=0),
+    Case("sequencer, 64 KiB to a user client that sleeps 50 ms after each event",
+         ["/V", "--byte-pause=0", "./big.syx"], "seq:seqreader:0", reader="seqreader",
+         received=BIG_SYSEX, seq_reader_pause_ms=50,
+         out_has=("seq:seqreader:0 made Kelvane wait ",)),
+    Case("sequencer, 256 KiB to a user client that sleeps 50 ms after each event",
+         ["/Q", "--byte-pause=0", "./huge.syx"], "seq:seqreader:0", reader="seqreader",
+         received=HUGE_SYSEX, seq_reader_pause_ms=50),
     # The target's client ends 1 s into a run of 4.5 s: the run ends there.
     Case("sequencer target that goes away", ["/Q", hex_text(h("90 3C 40 80 3C 00") * 75)],
          "seq:aseqdump:0", status=1,
@@ -288,8 +317,9 @@ def report_functions(run_timeout_s):
     return r"""report() {  # name file
   echo "$1 $(base64 -w 0 $2)" >&3
 }
-run() {
-  timeout %d "$@" </dev/null >/tmp/out 2>/tmp/err
+run() {  # RUN_TIMEOUT=S before the command gives it longer
+  case "$1" in RUN_TIMEOUT=*) limit=${1#RUN_TIMEOUT=}; shift;; *) limit=%d;; esac
+  timeout $limit "$@" </dev/null >/tmp/out 2>/tmp/err
   echo "run $?" >&3
   report out /tmp/out
   report err /tmp/err
@@ -315,6 +345,12 @@ client() {  # the number of the sequencer client of that name
 # The reader must sleep in its read before anything is sent.
 start_reader() {  # device count
   /bin/guest_tool read $1 $2 %(read_timeout)d >/tmp/received 2>/tmp/reader_err &
+  reader=$!
+  while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
+  usleep 200000
+}
+start_seq_reader() {  # name count pause_ms: a user client that reads as it is told
+  /bin/guest_tool seq-read "$1" $2 %(slow_read_timeout)d $3 >/tmp/received 2>/tmp/reader_err &
   reader=$!
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
@@ -348,6 +384,7 @@ echo done >&3
 printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
 poweroff -f
 """ % {"report_functions": report_functions(RUN_TIMEOUT_S), "read_timeout": READ_TIMEOUT_S,
+       "slow_read_timeout": SLOW_READ_TIMEOUT_S,
        "done": GUEST_DONE, "exit_port": 0xF4}
 
 
@@ -360,7 +397,11 @@ def case_script(case):
     lines = []
     if case.setup:
         lines.append(case.setup)
-    if case.reader:
+    if case.seq_reader_pause_ms is not None:
+        lines.append("start_seq_reader %s %d %d" % (shlex.quote(case.seq_reader_name),
+                                                     len(case.received),
+                                                     case.seq_reader_pause_ms))
+    elif case.reader:
         lines.append("start_reader %s %d" % (case.reader, len(case.received)))
     command = ("env -i KELVANE_OUTPUT=\"%s\" /bin/kelvane " % shell_output(case)
                + " ".join(shlex.quote(argument) for argument in case.arguments))
@@ -372,6 +413,8 @@ def case_script(case):
                    "while ! grep -q \"MPU-401 ready\" /tmp/break_out; do usleep 10000; done; "
                    "usleep %d; kill -TERM $pid; wait $pid; status=$?; cat /tmp/break_out; "
                    "exit $status'" % (command.replace("'", "'\\''"), case.break_after_us))
+    if case.seq_reader_pause_ms:
+        command = "RUN_TIMEOUT=%d " % SLOW_RUN_TIMEOUT_S + command
     lines.append("run " + command)
     if case.reader:
         lines.append("finish_reader")
@@ -516,6 +559,7 @@ def initramfs(busybox, kelvane, guest_tool, modules, order, alsa_utils):
     archive.add("init", 0o100755, INIT.encode())
     archive.add("runs.sh", 0o100644, runs_script().encode())
     archive.add("big.syx", 0o100644, BIG_SYSEX)
+    archive.add("huge.syx", 0o100644, HUGE_SYSEX)
     archive.add("setup.mid", 0o100644, SETUP_MID)
     return archive.finish()
 

@@ -4,6 +4,12 @@
 //   guest_tool run-as UID GID PROGRAM [ARG...]  runs PROGRAM as that user, without groups
 //   guest_tool read DEVICE COUNT SECONDS        copies COUNT bytes from DEVICE to standard
 //                                               output; fails when they have not come in time
+//   guest_tool seq-read NAME COUNT SECONDS MS   a sequencer client NAME with one port that
+//                                               takes events: copies the data of the SysEx
+//                                               events it receives to standard output until
+//                                               COUNT bytes have come, sleeping MS after each
+//                                               event; fails when they have not come in time,
+//                                               and says how often its queue overflowed
 //   guest_tool respond DEVICE                   an XG synthesizer on DEVICE until SIGTERM: it
 //                                               answers identity, parameter and dump requests
 //                                               from a parameter memory that takes parameter
@@ -11,13 +17,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <sound/asequencer.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -65,6 +76,74 @@ int Read(char** arguments) {
     if (got <= 0) return Fail("read");
     received.append(buffer, static_cast<size_t>(got));
   }
+  return fwrite(received.data(), 1, received.size(), stdout) == received.size() ? 0 : 125;
+}
+
+// What a reader that ran out of time had received, for its error.
+std::atomic<size_t> reader_bytes{0};
+std::atomic<size_t> reader_events{0};
+std::atomic<size_t> reader_reads{0};
+
+void OutOfTime(int) {
+  char text[128];
+  const int length = std::snprintf(
+      text, sizeof text, "guest_tool: out of time after %zu bytes, %zu events, %zu reads\n",
+      reader_bytes.load(), reader_events.load(), reader_reads.load());
+  if (length > 0 && write(2, text, static_cast<size_t>(length)) < 0) _exit(142);
+  _exit(142);
+}
+
+// Through the kernel's sequencer device itself: the program is linked statically, and there
+// is no static libasound.
+int SeqRead(char** arguments) {
+  const int fd = open("/dev/snd/seq", O_RDONLY);
+  if (fd < 0) return Fail("/dev/snd/seq");
+  snd_seq_client_info client{};
+  if (ioctl(fd, SNDRV_SEQ_IOCTL_CLIENT_ID, &client.client) < 0 ||
+      ioctl(fd, SNDRV_SEQ_IOCTL_GET_CLIENT_INFO, &client) < 0) {
+    return Fail("client");
+  }
+  std::snprintf(client.name, sizeof client.name, "%s", arguments[0]);
+  if (ioctl(fd, SNDRV_SEQ_IOCTL_SET_CLIENT_INFO, &client) < 0) return Fail("client name");
+  snd_seq_port_info port{};
+  port.addr.client = static_cast<unsigned char>(client.client);
+  std::snprintf(port.name, sizeof port.name, "%s", "in");
+  port.capability = SNDRV_SEQ_PORT_CAP_WRITE | SNDRV_SEQ_PORT_CAP_SUBS_WRITE;
+  port.type = SNDRV_SEQ_PORT_TYPE_MIDI_GENERIC | SNDRV_SEQ_PORT_TYPE_APPLICATION;
+  if (ioctl(fd, SNDRV_SEQ_IOCTL_CREATE_PORT, &port) < 0) return Fail("port");
+  const size_t count = std::strtoul(arguments[1], nullptr, 10);
+  signal(SIGALRM, OutOfTime);
+  alarm(static_cast<unsigned>(std::strtoul(arguments[2], nullptr, 10)));
+  const long pause_ms = std::strtol(arguments[3], nullptr, 10);
+  const timespec pause{pause_ms / 1000, (pause_ms % 1000) * 1000000};
+  std::string received;
+  int overflows = 0;
+  static char buffer[65536];
+  while (received.size() < count) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == ENOSPC) {  // the kernel threw away what the queue held
+      std::fprintf(stderr, "guest_tool: the queue overflowed after %zu bytes\n", received.size());
+      ++overflows;
+      continue;
+    }
+    if (got <= 0) return Fail("read");
+    ++reader_reads;
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(snd_seq_event)) <= got;) {
+      snd_seq_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      at += sizeof event;
+      if ((event.flags & SNDRV_SEQ_EVENT_LENGTH_MASK) == SNDRV_SEQ_EVENT_LENGTH_VARIABLE) {
+        const size_t length = event.data.ext.len;  // without the kernel's flag bits
+        if (event.type == SNDRV_SEQ_EVENT_SYSEX) received.append(buffer + at, length);
+        reader_bytes = received.size();
+        // The kernel pads the data to a whole number of event records.
+        at += static_cast<ssize_t>((length + sizeof event - 1) / sizeof event * sizeof event);
+      }
+      ++reader_events;
+      if (pause_ms > 0) nanosleep(&pause, nullptr);
+    }
+  }
+  if (overflows > 0) std::fprintf(stderr, "guest_tool: the queue overflowed %d times\n", overflows);
   return fwrite(received.data(), 1, received.size(), stdout) == received.size() ? 0 : 125;
 }
 
@@ -152,8 +231,9 @@ int main(int argc, char** argv) {
   if (command == "run-as" && argc >= 5) return RunAs(argv + 2);
   if (command == "read" && argc == 5) return Read(argv + 2);
   if (command == "respond" && argc == 3) return Respond(argv + 2);
+  if (command == "seq-read" && argc == 6) return SeqRead(argv + 2);
   std::fprintf(stderr,
                "usage: guest_tool setcap FILE CAP... | run-as UID GID PROGRAM [ARG...] |"
-               " read DEVICE COUNT SECONDS | respond DEVICE\n");
+               " read DEVICE COUNT SECONDS | seq-read NAME COUNT SECONDS MS | respond DEVICE\n");
   return 2;
 }
