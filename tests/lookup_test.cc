@@ -184,6 +184,8 @@ TEST_F(LookupTest, RawDataLinesCostOneLookAtTheFolderForBothNames) {
   options.program = "/usr/bin/strace";
   options.user = std::nullopt;  // strace runs the built program itself
   options.environment["KELVANE_BYTE_PAUSE"] = "0";
+  // LeakSanitizer cannot run under a tracer: the sanitizer build leaves it out here.
+  if (kSanitized) options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
   const ChildResult result = RunChild(options);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(Capture().size(), 6u * kLines);

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "common/checksum.h"
 #include "common/hex.h"
 
 namespace kelvane::frames {
@@ -44,11 +45,7 @@ Address AddressAt(std::span<const uint8_t> message, size_t at) {
 
 }  // namespace
 
-uint8_t Checksum(std::span<const uint8_t> bytes) {
-  unsigned sum = 0;
-  for (uint8_t byte : bytes) sum += byte;
-  return static_cast<uint8_t>((128 - sum % 128) % 128);
-}
+uint8_t Checksum(std::span<const uint8_t> bytes) { return SevenBitChecksum(bytes); }
 
 std::vector<uint8_t> XgParameterChange(uint8_t device, const Address& address,
                                        std::span<const uint8_t> data) {

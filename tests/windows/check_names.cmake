@@ -118,7 +118,9 @@ file(WRITE ${WORK}/FOLDERS.CFG "sub\\\r\nsub/\r\n${windows_sub}\r\n90 3C 7F\r\n"
 kelvane(/O=folders.syx sub/ FOLDERS)
 expect("a folder with a separator after it is no script" "status EQUAL 3")
 expect_bytes(folders.syx "903c7f")
-string(REGEX MATCHALL "WARNING: (Unknown command or file|Not a script): [^\n]*sub[/\\][^\n]*\n"
+# The separator class is written [/\\\\] (the regex [/\\]): CMake 3.31 reads a backslash before
+# "]" as an escape, where 3.25 took it as itself.
+string(REGEX MATCHALL "WARNING: (Unknown command or file|Not a script): [^\n]*sub[/\\\\][^\n]*\n"
        found "${err}")
 list(LENGTH found times)
 expect("each folder warned of" "times EQUAL 4")
