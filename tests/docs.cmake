@@ -3,25 +3,24 @@
 
 # Every sample script, run through a capture and compared with examples/expected/NAME.syx.
 include(${CMAKE_CURRENT_LIST_DIR}/sample_scripts.cmake)
-kelvane_captured_examples(example_scripts)
-foreach(script ${example_scripts})
-  get_filename_component(name ${script} NAME_WE)
+function(kelvane_example_test name)
   add_test(NAME example.${name}
            COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane>
                    -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DNAME=${name}
                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
+endfunction()
+kelvane_captured_examples(example_scripts)
+foreach(script ${example_scripts})
+  get_filename_component(name ${script} NAME_WE)
+  kelvane_example_test(${name})
 endforeach()
 # Every sample MIDI file (a setup Kelvane captured), sent as an item, against
 # examples/expected/NAME.mid.syx.
 file(GLOB example_midi_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.mid)
 foreach(file ${example_midi_files})
   get_filename_component(name ${file} NAME)
-  add_test(NAME example.${name}
-           COMMAND ${CMAKE_COMMAND} -DKELVANE=$<TARGET_FILE:kelvane>
-                   -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples -DNAME=${name}
-                   -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
-                   -P ${CMAKE_CURRENT_SOURCE_DIR}/run_example.cmake)
+  kelvane_example_test(${name})
 endforeach()
 
 # The optional tools of the tests are looked up when a test runs, not when the build is
