@@ -326,6 +326,21 @@ run() {  # RUN_TIMEOUT=S before the command gives it longer
 }""" % run_timeout_s
 
 
+def responder_functions(guest_tool, device):
+    """`start_responder` and `stop_responder` as shell functions: the guest tool answers as an
+    XG synthesizer on the raw MIDI `device` in between, its errors in /tmp/responder_err."""
+    return r"""start_responder() {  # once it sleeps in its first read, nothing sent to it is lost
+  %s respond %s 2>/tmp/responder_err &
+  responder=$!
+  while [ "$(cut -d ' ' -f 3 /proc/$responder/stat 2>/dev/null)" != S ]; do usleep 10000; done
+  usleep 200000
+}
+stop_responder() {
+  kill $responder
+  wait $responder
+}""" % (guest_tool, device)
+
+
 INIT = r"""#!/bin/busybox sh
 # The emulated PC's init: loads the sound modules, finds the sequencer clients by name, runs
 # the cases and reports each on the second serial port, then ends the machine.
@@ -355,16 +370,7 @@ start_seq_reader() {  # name count pause_ms: a user client that reads as it is t
   while [ "$(cut -d ' ' -f 3 /proc/$reader/stat 2>/dev/null)" != S ]; do usleep 10000; done
   usleep 200000
 }
-start_responder() {  # once it sleeps in its first read, nothing sent to it is lost
-  /bin/guest_tool respond /dev/snd/midiC0D1 2>/tmp/responder_err &
-  responder=$!
-  while [ "$(cut -d ' ' -f 3 /proc/$responder/stat 2>/dev/null)" != S ]; do usleep 10000; done
-  usleep 200000
-}
-stop_responder() {
-  kill $responder
-  wait $responder
-}
+%(responder_functions)s
 finish_reader() {
   wait $reader
   echo "reader $?" >&3
@@ -383,7 +389,9 @@ echo "clients VIRMIDI_0_0=$VIRMIDI_0_0 VIRMIDI_0_1=$VIRMIDI_0_1 VIRMIDI_0_2=$VIR
 echo done >&3
 printf '\%(done)03o' | dd of=/dev/port bs=1 seek=%(exit_port)d count=1 2>/dev/null
 poweroff -f
-""" % {"report_functions": report_functions(RUN_TIMEOUT_S), "read_timeout": READ_TIMEOUT_S,
+""" % {"report_functions": report_functions(RUN_TIMEOUT_S),
+       "responder_functions": responder_functions("/bin/guest_tool", "/dev/snd/midiC0D1"),
+       "read_timeout": READ_TIMEOUT_S,
        "slow_read_timeout": SLOW_READ_TIMEOUT_S,
        "done": GUEST_DONE, "exit_port": 0xF4}
 

@@ -7,7 +7,10 @@ the card's sequencer ports as WinMM MIDI output devices.
 What a run sends to a device comes out of the card's raw MIDI device of the same number
 (midi:VirMIDI0-0 out of /dev/snd/midiC0D0) as bytes, read there by cat. The sequencer carries
 messages, not bytes, so the bytes read are compared as messages: a status byte left out by
-running status on the way is the same message.
+running status on the way is the same message. Listening goes the other way too: the ALSA
+test's responder (the guest tool playing an XG synthesizer) on /dev/snd/midiC0D3 answers
+what midi:VirMIDI0-3 sends, and its answers come back through Wine's MIDI input of the same
+name: an identity, a parameter read back and a dump saved by --receive.
 
 The Wine prefix is made on the host once (wineboot, ALSA as the audio driver) and kept in the
 work folder; each boot copies it into the guest's memory. The guest has one processor: with
@@ -30,7 +33,8 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from alsa_test import Report, parse_report, prepare_modules, report_functions  # noqa: E402
+from alsa_test import (DUMP, IDENTITY, Report, parse_report, prepare_modules,  # noqa: E402
+                       report_functions, responder_functions)
 from emulated_pc_test import (SKIP, Cpio, Skip, compare, find_package, find_qemu, prepare,  # noqa: E402
                               prepare_busybox, prepare_kernel, qemu_command, read, run_qemu,
                               unfinished)
@@ -59,6 +63,9 @@ def h(text):
 
 XG_ON = h("F0 43 10 4C 00 00 7E 00 F7")
 GM_ON = h("F0 7E 7F 09 01 F7")
+# The answer comes well within it even from Wine in a guest slowed by a loaded host; it is
+# the longest wait for it, not its time.
+ANSWER_TIME = "--timeout=10000"
 # Running status in the input: two note-ons, a note-off, a controller pair, a program change.
 VOICE = h("90 3C 40 3E 40 80 3C 00 B0 07 64 0A 40 C0 05")
 # Longer than one sequencer cell; it must come out as one SysEx.
@@ -174,6 +181,10 @@ finish_reader() {
 kelvane() {
   run %(wine)s /tmp/kelvane.exe "$@"
 }
+usleep() {  # as busybox has it, for the responder's functions
+  sleep "$(($1 / 1000000)).$(printf %%06d $(($1 %% 1000000)))"
+}
+%(responder_functions)s
 started=$(date +%%s)
 # No Wine server is kept up for all runs (wineserver -p) though it would halve the time: with
 # it, one boot in four ended its last run by a crash of Wine's (SIGSEGV) after its bytes were
@@ -196,7 +207,14 @@ finish_reader
 start_reader /dev/snd/midiC0D2
 kelvane /O=midi:virmidi0-2 /V MODE=XG
 finish_reader
-""" % {"voice": VOICE.hex().upper(), "long_sysex": LONG_SYSEX.hex().upper(),
+start_responder
+kelvane /O=midi:VirMIDI0-3 /Q %(answer_time)s --identify
+kelvane /O=midi:VirMIDI0-3 /Q %(answer_time)s R_TYPE=HALL2 XG_REQUEST=020100
+kelvane /O=midi:VirMIDI0-3 /Q %(answer_time)s --receive=/tmp/dump.syx XG_DUMP=080000
+report file /tmp/dump.syx
+stop_responder
+if [ -s /tmp/responder_err ]; then echo "responder: $(cat /tmp/responder_err)" >&3; fi
+""" % {"answer_time": ANSWER_TIME, "voice": VOICE.hex().upper(), "long_sysex": LONG_SYSEX.hex().upper(),
        "gm_on": GM_ON.hex().upper()}
 
 
@@ -236,6 +254,18 @@ def check(entries, failures):
     compare(failures, what + "standard error", "", err)
     compare(failures, what + "messages out of /dev/snd/midiC0D2", messages(XG_ON),
             messages(report.take("bytes")))
+    # Listening: the responder's answers come back through the input of the output's name.
+    answers = [("--identify", BANNER + IDENTITY + "\n"),
+               ("R_TYPE=HALL2 XG_REQUEST=020100", BANNER + ".Received REVERB TYPE=HALL2\n.\n"),
+               ("--receive=/tmp/dump.syx XG_DUMP=080000", BANNER + "Received " + DUMP + "\n.\n")]
+    for arguments, shown in answers:
+        what = "kelvane.exe /O=midi:VirMIDI0-3 /Q %s: " % arguments
+        status, out, err = report.run()
+        compare(failures, what + "exit status", 0, status)
+        compare(failures, what + "standard output", shown, out)
+        compare(failures, what + "standard error", "", err)
+    compare(failures, "kelvane.exe --receive=/tmp/dump.syx: the dump saved", h(DUMP).hex(" "),
+            report.take("file").hex(" "))
 
 
 def find_wine():
@@ -284,6 +314,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--kelvane-exe", required=True,
                         help="the cross-built kelvane.exe (empty: none was given)")
+    parser.add_argument("--guest-tool", required=True,
+                        help="the statically linked guest tool (the responder)")
     parser.add_argument("--packages", required=True, help="folder of the fetched .deb files")
     parser.add_argument("--work", required=True, help="folder for unpacked and boot files")
     options = parser.parse_args()
@@ -312,6 +344,8 @@ def main():
     shutil.rmtree(directory, ignore_errors=True)
     os.makedirs(directory)
     runs = RUNS % {"report_functions": report_functions(RUN_TIMEOUT_S), "wine": WINE,
+                   "responder_functions": responder_functions(
+                       shlex.quote(os.path.realpath(options.guest_tool)), "/dev/snd/midiC0D3"),
                    "wineserver": WINESERVER, "runs": STEPS}
     init = INIT % {"done": GUEST_DONE, "exit_port": 0xF4,
                    "exe": shlex.quote(os.path.realpath(options.kelvane_exe)),
@@ -345,7 +379,8 @@ def main():
         failures.append(str(error))
     for failure in failures:
         print("  " + failure.replace("\n", "\n  "))
-    print("wine test: boot %.0f s (in the guest, seconds: %s), the list and three runs, %s"
+    print("wine test: boot %.0f s (in the guest, seconds: %s), the list, three sends and "
+          "three answers, %s"
           % (seconds, ", ".join(timings), "FAILED" if failures else "ok"))
     return 1 if failures else 0
 
