@@ -56,6 +56,13 @@ bool StandInWait(int64_t deadline_ns) {
   return true;
 }
 bool StandInRealTime() { return stand_in_real_time; }
+// The stand-in at time 0, each look costing a microsecond, none preempted, no wake-up late.
+void ResetStandIn() {
+  stand_in_ns = 0;
+  stand_in_look_ns = 1'000;
+  stand_in_preempted_ns = 0;
+  stand_in_wake_late_ns = 0;
+}
 constexpr TimeSource kStandIn{StandInNow, StandInWait, StandInRealTime};
 
 TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
@@ -89,10 +96,7 @@ bool StandInWaitForInput(int64_t deadline_ns) {
 TEST(RealClock, AWaitForInputLastsItsMostOnlyWhereTheInputTells) {
   for (const bool tells : {false, true}) {
     SCOPED_TRACE(tells);
-    stand_in_ns = 0;
-    stand_in_look_ns = 1'000;
-    stand_in_preempted_ns = 0;
-    stand_in_wake_late_ns = 0;
+    ResetStandIn();
     stand_in_input_tells = tells;
     stand_in_input_waits.clear();
     RealClock clock(TimeSource{StandInNow, StandInWait, StandInRealTime, StandInInputTells,
@@ -116,10 +120,7 @@ TEST(RealClock, AWaitForInputLastsItsMostOnlyWhereTheInputTells) {
 TEST(RealClock, APauseWithInputToReadPollsItAtEveryStep) {
   for (const bool after_byte : {false, true}) {
     SCOPED_TRACE(after_byte);
-    stand_in_ns = 0;
-    stand_in_look_ns = 1'000;
-    stand_in_preempted_ns = 0;
-    stand_in_wake_late_ns = 0;
+    ResetStandIn();
     RealClock clock(kStandIn);
     std::vector<int64_t> polls_ns;
     clock.SetIdlePoll([&polls_ns] { polls_ns.push_back(stand_in_ns); });
