@@ -753,6 +753,7 @@ TEST(CaptureKeepsWhatOthersShare, TheReplacementIsPrivateUntilItIsComplete) {
 TEST(CaptureKeepsWhatOthersShare, WithoutProcTheReplacementHasAPrivateNameOfItsOwn) {
   if (::geteuid() != 0) GTEST_SKIP() << "a mount over /proc needs root";
   if (::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need /proc";
   TempFolder folder;
   const std::string file = folder / "open.syx";
   folder.Write("open.syx", "old");
