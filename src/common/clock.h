@@ -23,6 +23,13 @@ class Clock {
   // comes at the end of the pause itself and not after the way back to the write. Only the
   // sender uses it, between a byte and the next use of the clock.
   virtual void PauseAfterByte(uint32_t us) { DelayUs(us); }
+  // Waits for input from the synthesizer: where the system tells when input comes, until
+  // some is waiting or `most_ms` milliseconds have passed; elsewhere `poll_ms`, after which
+  // the caller looks at the input again. Ends the run with a user break as DelayMs does.
+  virtual void AwaitInput(uint32_t poll_ms, uint32_t most_ms) {
+    (void)most_ms;
+    DelayMs(poll_ms);
+  }
   // Milliseconds since the clock was made.
   virtual uint64_t NowMs() const = 0;
   // Marks the moment a byte is handed to the output, so that the write and its echo fall

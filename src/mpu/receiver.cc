@@ -107,8 +107,9 @@ std::optional<std::vector<uint8_t>> RequestAnswer(
   while (true) {
     receiver.TakeIn(run);
     if (std::optional<std::vector<uint8_t>> answer = receiver.TakeMessage(matches)) return answer;
-    if (run.clock->NowMs() >= deadline_ms) return std::nullopt;
-    run.clock->DelayMs(kInputPollMs);
+    const uint64_t now_ms = run.clock->NowMs();
+    if (now_ms >= deadline_ms) return std::nullopt;
+    run.clock->AwaitInput(kInputPollMs, static_cast<uint32_t>(deadline_ms - now_ms));
   }
 }
 
@@ -119,15 +120,16 @@ void ReceiveUntilQuiet(RunState& run) {
     receiver.TakeIn(run);
     if (receiver.last_byte_ms())
       quiet_since_ms = std::max(quiet_since_ms, *receiver.last_byte_ms());
-    if (run.clock->NowMs() - quiet_since_ms >= run.answer_timeout_ms) return;
-    run.clock->DelayMs(kInputPollMs);
+    const uint64_t quiet_ms = run.clock->NowMs() - quiet_since_ms;
+    if (quiet_ms >= run.answer_timeout_ms) return;
+    run.clock->AwaitInput(kInputPollMs, static_cast<uint32_t>(run.answer_timeout_ms - quiet_ms));
   }
 }
 
 void ReceiveUntilBreak(RunState& run) {
   while (true) {
     run.receiver->TakeIn(run);
-    run.clock->DelayMs(kInputPollMs);
+    run.clock->AwaitInput(kInputPollMs, kAnswerTimeoutLimitMs);
   }
 }
 

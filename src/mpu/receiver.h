@@ -21,7 +21,8 @@ namespace kelvane {
 // longest wait --timeout takes.
 inline constexpr uint32_t kAnswerTimeoutMs = 1000;
 inline constexpr uint32_t kAnswerTimeoutLimitMs = 60000;
-// How often a wait for an answer looks at the input (milliseconds).
+// How often a wait for an answer looks at an input that does not tell when bytes come
+// (milliseconds).
 inline constexpr uint32_t kInputPollMs = 1;
 
 class Receiver final : public RunInput {

@@ -2,6 +2,7 @@
 #include "outputs/midi_in_windows.h"
 
 #include "common/byte_sink.h"
+#include "system/windows/wait_handles.h"
 #include "system/windows/windows_text.h"
 
 namespace kelvane {
@@ -25,11 +26,14 @@ std::string InputErrorText(const MidiOutCalls& calls, MMRESULT result) {
 
 }  // namespace
 
-MidiIn::MidiIn(const MidiOutCalls& calls, UINT id, const std::string& name) : calls_(calls) {
+MidiIn::MidiIn(const MidiOutCalls& calls, UINT id, const std::string& name)
+    : calls_(calls), name_(name), waiting_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (waiting_ == nullptr) throw OutputError("open", name, "input: no event for it");
   MMRESULT result = calls_.in_open(&handle_, id, reinterpret_cast<DWORD_PTR>(&Callback),
                                    reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
   if (result != MMSYSERR_NOERROR) {
     handle_ = nullptr;
+    CloseHandle(waiting_);
     throw OutputError("open", name, InputErrorText(calls_, result).c_str());
   }
   for (Buffer& buffer : buffers_) {
@@ -46,12 +50,14 @@ MidiIn::MidiIn(const MidiOutCalls& calls, UINT id, const std::string& name) : ca
     Close();
     throw OutputError("open", name, InputErrorText(calls_, result).c_str());
   }
+  WatchInput(waiting_);
 }
 
 MidiIn::~MidiIn() { Close(); }
 
 void MidiIn::Close() {
   if (handle_ == nullptr) return;
+  WatchInput(nullptr);
   {
     const std::lock_guard lock(mutex_);
     closing_ = true;
@@ -64,11 +70,14 @@ void MidiIn::Close() {
   }
   calls_.in_close(handle_);
   handle_ = nullptr;
+  CloseHandle(waiting_);
+  waiting_ = nullptr;
 }
 
 std::optional<uint8_t> MidiIn::Receive() {
   std::vector<MIDIHDR*> filled;
   std::optional<uint8_t> byte;
+  bool lost = false;
   {
     const std::lock_guard lock(mutex_);
     filled.swap(filled_);
@@ -76,11 +85,19 @@ std::optional<uint8_t> MidiIn::Receive() {
       byte = queued_.front();
       queued_.pop_front();
     }
+    if (queued_.empty()) {
+      ResetEvent(waiting_);
+      lost = lost_ && !byte;
+    }
   }
   // Given back outside the lock: the driver may call back from inside midiInAddBuffer.
   for (MIDIHDR* header : filled) {
     header->dwBytesRecorded = 0;
     calls_.in_add_buffer(handle_, header, sizeof *header);
+  }
+  if (lost) {
+    throw OutputError("read", name_,
+                      "more came than its input holds unread (1 MiB): the rest was lost");
   }
   return byte;
 }
@@ -90,7 +107,8 @@ void CALLBACK MidiIn::Callback(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_
   reinterpret_cast<MidiIn*>(instance)->Took(message, first);
 }
 
-// On the driver's thread: no WinMM call here (the callback may make none), only the queue.
+// On the driver's thread: no WinMM call here (the callback may make none), only the queue
+// and its event.
 void MidiIn::Took(UINT message, DWORD_PTR first) {
   if (message == MIM_DATA || message == MIM_MOREDATA) {
     const uint8_t bytes[3] = {static_cast<uint8_t>(first), static_cast<uint8_t>(first >> 8),
@@ -106,9 +124,14 @@ void MidiIn::Took(UINT message, DWORD_PTR first) {
 }
 
 void MidiIn::Queue(const uint8_t* bytes, size_t size) {
-  for (size_t i = 0; i < size && queued_.size() < kMostQueuedBytes; ++i) {
-    queued_.push_back(bytes[i]);
+  for (size_t i = 0; i < size && !lost_; ++i) {
+    if (queued_.size() == kMostQueuedBytes) {
+      lost_ = true;
+    } else {
+      queued_.push_back(bytes[i]);
+    }
   }
+  if (!queued_.empty()) SetEvent(waiting_);
 }
 
 }  // namespace kelvane

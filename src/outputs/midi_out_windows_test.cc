@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/stop.h"
+#include "outputs/midi_in_windows.h"
 #include "system/windows/wait_handles.h"
 #include "testing/hex_bytes.h"
 
@@ -463,6 +465,55 @@ TEST_F(MidiOutTest, TheInputGivesWhatCameInOrderAndHandsBuffersBack) {
   EXPECT_FALSE(out->CanReceive());
   const std::vector<std::string> end(devices_.calls.end() - 3, devices_.calls.end());
   EXPECT_EQ(end, (std::vector<std::string>{"in reset", "in close", "close"}));
+}
+
+// While bytes wait unread the wait for input wakes at once, also on bytes that come from the
+// driver's thread during it; once they are taken it waits again, and with the input closed
+// no input tells.
+TEST_F(MidiOutTest, BytesWaitingUnreadWakeTheWaitForInput) {
+  constexpr int64_t kNsPerMs = 1'000'000;
+  devices_.inputs = {L"Microsoft GS Wavetable Synth", L"VirMIDI 0-0"};
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "VirMIDI0-0");
+  ASSERT_TRUE(InputWakesTheWait());
+  EXPECT_EQ(WaitForInput(MonotonicNs() + 20 * kNsPerMs), WaitResult::kTimedOut);
+  std::thread driver([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    InputCallback(MIM_DATA, 0x05C0);
+  });
+  // Far beyond the 50 ms: only the bytes can end it kReady.
+  EXPECT_EQ(WaitForInput(MonotonicNs() + 30'000 * kNsPerMs), WaitResult::kReady);
+  driver.join();
+  EXPECT_EQ(out->Receive(), 0xC0);
+  EXPECT_EQ(WaitForInput(MonotonicNs() + 30'000 * kNsPerMs), WaitResult::kReady);
+  EXPECT_EQ(out->Receive(), 0x05);
+  EXPECT_EQ(WaitForInput(MonotonicNs() + 20 * kNsPerMs), WaitResult::kTimedOut);
+  out->Finish();
+  EXPECT_FALSE(InputWakesTheWait());
+}
+
+// What comes while the queue is full is lost, and so is all that comes after it even once
+// there is room: the run takes what came before in order, then ends with an error.
+TEST_F(MidiOutTest, InputPastWhatTheQueueHoldsEndsTheRunOnceWhatCameBeforeIsTaken) {
+  devices_.inputs = {L"Microsoft GS Wavetable Synth", L"VirMIDI 0-0"};
+  std::unique_ptr<ByteSink> out = OpenMidiOutWith(kFakeCalls, "VirMIDI0-0");
+  for (size_t i = 0; i < MidiIn::kMostQueuedBytes; ++i) InputCallback(MIM_DATA, 0xFE);
+  InputCallback(MIM_DATA, 0x05C0);
+  size_t active_sensing = out->Receive() == 0xFE ? 1 : 0;
+  InputCallback(MIM_DATA, 0xF8);
+  try {
+    while (std::optional<uint8_t> byte = out->Receive()) {
+      ASSERT_EQ(*byte, 0xFE);
+      ++active_sensing;
+    }
+    FAIL() << "the loss went unreported";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status(), 1);
+    EXPECT_EQ(stop.report(),
+              "ERROR: cannot read output \"midi:VirMIDI0-0\": more came than its input holds "
+              "unread (1 MiB): the rest was lost");
+  }
+  EXPECT_EQ(active_sensing, MidiIn::kMostQueuedBytes);
+  out->Finish();
 }
 
 // An input that goes with no output of its name can be reached only by --input: the list

@@ -24,6 +24,10 @@ bool WaitForDeadline(int64_t deadline_ns) {
   return WaitFor(-1, 0, deadline_ns) != WaitResult::kStopped;
 }
 
+bool WaitForInputOrDeadline(int64_t deadline_ns) {
+  return WaitForInput(deadline_ns) != WaitResult::kStopped;
+}
+
 }  // namespace
 
 void WakeMargin::Record(int64_t late_ns) {
@@ -45,7 +49,9 @@ void WriteTime::Record(int64_t took_ns) {
   usual_ns_ = *std::min_element(took_ns_.begin(), took_ns_.begin() + static_cast<ptrdiff_t>(count));
 }
 
-RealClock::RealClock() : RealClock(TimeSource{MonotonicNs, WaitForDeadline, AtRealTimePriority}) {
+RealClock::RealClock()
+    : RealClock(TimeSource{MonotonicNs, WaitForDeadline, AtRealTimePriority, InputWakesTheWait,
+                           WaitForInputOrDeadline}) {
   ReduceTimerSlack();
 }
 
@@ -158,6 +164,14 @@ void RealClock::WaitUntil(int64_t deadline_ns) {
     sleeps_to_deadline_left_ = sleeps_to_deadline_next_;
     sleeps_to_deadline_next_ = std::min(sleeps_to_deadline_next_ * 2, kMostSleepsToDeadline);
   }
+}
+
+// Counted from now: a wait for an answer follows the pause after the request's last byte.
+void RealClock::AwaitInput(uint32_t poll_ms, uint32_t most_ms) {
+  if (source_.input_wakes == nullptr || !source_.input_wakes()) return DelayMs(poll_ms);
+  CheckUserBreak();
+  FinishPause();
+  if (!source_.wait_for_input(source_.now_ns() + int64_t{most_ms} * kNsPerMs)) CheckUserBreak();
 }
 
 uint64_t RealClock::NowMs() const {

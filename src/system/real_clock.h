@@ -56,6 +56,11 @@ struct TimeSource {
   bool (*wait_until)(int64_t deadline_ns);
   // Whether the process runs at real-time priority, where no busy program preempts it.
   bool (*at_real_time_priority)();
+  // Whether an open input tells when it has bytes (null: none ever does), and the wait for
+  // them, which returns once some wait or `deadline_ns` has come, or false at once when a
+  // stop signal arrives.
+  bool (*input_wakes)() = nullptr;
+  bool (*wait_for_input)(int64_t deadline_ns) = nullptr;
 };
 
 class RealClock : public Clock {
@@ -88,6 +93,7 @@ class RealClock : public Clock {
   void DelayMs(uint32_t ms) override;
   void DelayUs(uint32_t us) override;
   void PauseAfterByte(uint32_t us) override;
+  void AwaitInput(uint32_t poll_ms, uint32_t most_ms) override;
   uint64_t NowMs() const override;
   void MarkHandOver() override;
   void MarkWritten() override;

@@ -56,6 +56,13 @@ bool StandInWait(int64_t deadline_ns) {
   return true;
 }
 bool StandInRealTime() { return stand_in_real_time; }
+// The stand-in at time 0, each look costing a microsecond, none preempted, no wake-up late.
+void ResetStandIn() {
+  stand_in_ns = 0;
+  stand_in_look_ns = 1'000;
+  stand_in_preempted_ns = 0;
+  stand_in_wake_late_ns = 0;
+}
 constexpr TimeSource kStandIn{StandInNow, StandInWait, StandInRealTime};
 
 TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
@@ -76,15 +83,44 @@ TEST(RealClock, PausesAreCountedFromTheHandOverAndNeverFromItTwice) {
   EXPECT_LT(stand_in_ns, second_ns + 5'100'000);
 }
 
+// A wait for input lasts up to its most only where the input tells when bytes come (a
+// WinMM input); elsewhere it is one poll's time, and the caller looks at the input again.
+bool stand_in_input_tells = false;
+std::vector<int64_t> stand_in_input_waits;  // the deadline of each wait for input
+bool StandInInputTells() { return stand_in_input_tells; }
+bool StandInWaitForInput(int64_t deadline_ns) {
+  stand_in_input_waits.push_back(deadline_ns);
+  stand_in_ns = std::max(stand_in_ns, deadline_ns);
+  return true;
+}
+TEST(RealClock, AWaitForInputLastsItsMostOnlyWhereTheInputTells) {
+  for (const bool tells : {false, true}) {
+    SCOPED_TRACE(tells);
+    ResetStandIn();
+    stand_in_input_tells = tells;
+    stand_in_input_waits.clear();
+    RealClock clock(TimeSource{StandInNow, StandInWait, StandInRealTime, StandInInputTells,
+                               StandInWaitForInput});
+    const int64_t start_ns = stand_in_ns;
+    clock.AwaitInput(1, 500);
+    if (tells) {
+      ASSERT_EQ(stand_in_input_waits.size(), 1u);
+      EXPECT_GE(stand_in_input_waits[0], start_ns + 500'000'000);
+      EXPECT_LT(stand_in_input_waits[0], start_ns + 500'100'000);
+    } else {
+      EXPECT_TRUE(stand_in_input_waits.empty());
+      EXPECT_GE(stand_in_ns, start_ns + 1'000'000);
+      EXPECT_LT(stand_in_ns, start_ns + 1'100'000);
+    }
+  }
+}
+
 // With input to read (the interface holds one byte), a pause is slept in steps of at most
 // kIdlePollNs, the input polled at each, and once more at its end: both kinds of pause.
 TEST(RealClock, APauseWithInputToReadPollsItAtEveryStep) {
   for (const bool after_byte : {false, true}) {
     SCOPED_TRACE(after_byte);
-    stand_in_ns = 0;
-    stand_in_look_ns = 1'000;
-    stand_in_preempted_ns = 0;
-    stand_in_wake_late_ns = 0;
+    ResetStandIn();
     RealClock clock(kStandIn);
     std::vector<int64_t> polls_ns;
     clock.SetIdlePoll([&polls_ns] { polls_ns.push_back(stand_in_ns); });

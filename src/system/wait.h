@@ -65,6 +65,16 @@ WaitResult WaitFor(std::span<Watched> watched, int64_t deadline_ns);
 // The same for one descriptor `fd` (-1 for none) and its `events`.
 WaitResult WaitFor(int fd, short events, int64_t deadline_ns);
 
+// Input that tells the wait when it comes: on Windows a WinMM input, whose bytes set an event
+// while they wait unread. Elsewhere input is read by polls, and no input tells. Whether such
+// an input is open now.
+bool InputWakesTheWait();
+
+// Waits until input that tells has bytes waiting (kReady), the CLOCK_MONOTONIC time
+// `deadline_ns` comes (kTimedOut) or a stop signal arrives (kStopped). With no such input
+// open it waits for the time alone.
+WaitResult WaitForInput(int64_t deadline_ns);
+
 // CLOCK_MONOTONIC in nanoseconds.
 int64_t MonotonicNs();
 

@@ -52,6 +52,11 @@ WaitResult WaitFor(int fd, short events, int64_t deadline_ns) {
   return WaitFor(fd >= 0 ? std::span<Watched>(&one, 1) : std::span<Watched>(), deadline_ns);
 }
 
+// Input is read by polls here: it never wakes the wait.
+bool InputWakesTheWait() { return false; }
+
+WaitResult WaitForInput(int64_t deadline_ns) { return WaitFor(-1, 0, deadline_ns); }
+
 int64_t MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())

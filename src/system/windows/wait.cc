@@ -17,6 +17,7 @@ constexpr DWORD kHighResolutionTimer = 0x00000002;
 constexpr int64_t kNsPer100Ns = 100;
 
 std::atomic<bool> break_arrived{false};
+std::atomic<HANDLE> input_event{nullptr};
 
 HANDLE BreakEvent() {
   static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -100,6 +101,15 @@ WaitResult WaitForHandle(void* handle, int64_t deadline_ns) {
   if (handle != nullptr && result == WAIT_OBJECT_0 + 1) return WaitResult::kReady;
   if (result == WAIT_OBJECT_0 + timer_index) return WaitResult::kTimedOut;
   return WaitResult::kReady;  // WAIT_FAILED: the handle is gone; its owner sees why
+}
+
+void WatchInput(void* event) { input_event = static_cast<HANDLE>(event); }
+
+bool InputWakesTheWait() { return input_event.load() != nullptr; }
+
+WaitResult WaitForInput(int64_t deadline_ns) {
+  if (StopArrived()) return WaitResult::kStopped;
+  return WaitForHandle(input_event.load(), deadline_ns);
 }
 
 int64_t MonotonicNs() {

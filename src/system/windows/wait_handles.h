@@ -17,6 +17,10 @@ WaitResult WaitForHandle(void* handle, int64_t deadline_ns);
 // console: records the break and signals the event. Returns whether it was handled.
 int OnConsoleControl(unsigned long control_type);
 
+// The event of the open input whose bytes wake WaitForInput (set while they wait unread);
+// null: none is open.
+void WatchInput(void* event);
+
 // Forgets a break that arrived, so that tests of the wait can break it again.
 void ClearBreakForTesting();
 
