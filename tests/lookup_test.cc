@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "testing/child_process.h"
@@ -170,37 +172,6 @@ TEST_F(LookupTest, BrokenScriptLinkIsThatFilesFailureNotRawData) {
   }
 }
 
-// A raw-data line is looked up as NAME.CFG and as NAME before it is sent: once the folder's
-// listing is trusted, both names cost one look at the folder together, not a stat and an
-// lstat each and a look at the folder for each (six calls).
-TEST_F(LookupTest, RawDataLinesCostOneLookAtTheFolderForBothNames) {
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
-  constexpr int kLines = 2000;
-  std::string lines;
-  for (int i = 0; i < kLines; ++i) lines += "F0 7E 7F 09 01 F7\r\n";
-  dir_.Write("raw.cfg", lines);
-  ChildOptions options = Options({"-c", "-f", "-e", "trace=newfstatat,stat,lstat,statx", "-o",
-                                  dir_ / "calls.txt", BuiltProgram(), "/Q", "RAW"});
-  options.program = "/usr/bin/strace";
-  options.user = std::nullopt;  // strace runs the built program itself
-  options.environment["KELVANE_BYTE_PAUSE"] = "0";
-  // LeakSanitizer cannot run under a tracer: the sanitizer build leaves it out here.
-  if (kSanitized) options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
-  const ChildResult result = RunChild(options);
-  ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Capture().size(), 6u * kLines);
-  // strace -c's last line: "100.00 SECONDS USECS CALLS [ERRORS] total".
-  const std::string calls = ReadWholeFile(dir_ / "calls.txt");
-  const size_t total = calls.rfind("100.00");
-  ASSERT_NE(total, std::string::npos) << calls;
-  std::istringstream fields(calls.substr(total));
-  std::string percent, seconds, per_call;
-  long count = 0;
-  fields >> percent >> seconds >> per_call >> count;
-  EXPECT_LT(count, 2 * kLines) << calls;  // six a line without the listing's answer
-  EXPECT_GE(count, kLines) << "each line still looks at its folder once";
-}
-
 // An ext4 file system with 128-byte inodes, which keep their times to the second, mounted
 // from an image on a loop device while it lives. Root only. It is mounted in a mount
 // namespace of the test process's own: should the test be killed, the namespace ends with
@@ -306,6 +277,86 @@ timespec ModifiedTime(const std::string& path) {
 void SetModifiedTime(const std::string& path, timespec modified) {
   const timespec times[2] = {{0, UTIME_OMIT}, modified};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+constexpr int kRawLines = 2000;
+
+// What a run of the script RAW (`kRawLines` raw-data lines) in `folder` costs under strace,
+// with its capture at `capture` and strace's count at `counted` (neither may be in `folder`
+// unless the test means it: a new file there changes the folder).
+struct RawLineCalls {
+  long stats = 0;          // stat, lstat and the like, of any path
+  long listing_reads = 0;  // getdents64: two or more a reading of a folder's listing
+};
+RawLineCalls CallsOfRawLines(const std::string& folder, const std::string& capture,
+                             const std::string& counted) {
+  // The folder last changed long before the run (the script written, an earlier capture
+  // renamed in): only what the run itself does there can make its listing too fresh.
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  SetModifiedTime(folder, {now.tv_sec - 10, 0});
+  ChildOptions options{
+      .arguments = {"-c", "-f", "-e", "trace=newfstatat,stat,lstat,statx,getdents64", "-o", counted,
+                    BuiltProgram(), "/Q", "RAW"},
+      .output = capture,
+      .directory = folder,
+      .program = "/usr/bin/strace"};  // strace runs the built program itself
+  options.environment["KELVANE_BYTE_PAUSE"] = "0";
+  // LeakSanitizer cannot run under a tracer: the sanitizer build leaves it out here.
+  if (kSanitized) options.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+  const ChildResult result = RunChild(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(capture).size(), 6u * kRawLines);
+  // strace -c's rows: "% time, seconds, usecs/call, calls, [errors,] syscall", then "total".
+  RawLineCalls calls;
+  std::istringstream rows(ReadWholeFile(counted));
+  for (std::string row; std::getline(rows, row);) {
+    std::istringstream fields(row);
+    const std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    if (words.size() < 5 || !std::isdigit(static_cast<unsigned char>(words[3][0])) ||
+        words.back() == "total") {
+      continue;
+    }
+    (words.back() == "getdents64" ? calls.listing_reads : calls.stats) += std::stol(words[3]);
+  }
+  EXPECT_GT(calls.stats, 0) << ReadWholeFile(counted);
+  return calls;
+}
+
+// The capture beside the script costs the folder's listing nothing: its replacement, while it
+// is written, leaves the folder as it was (no read of the listing more, no call more than
+// with the capture elsewhere), though a listing younger than the folder's last change by
+// less than a tick of its clock is never trusted.
+void ExpectACaptureBesideCostsNothing(const std::string& folder) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  std::string lines;
+  for (int i = 0; i < kRawLines; ++i) lines += "F0 7E 7F 09 01 F7\r\n";
+  std::ofstream(folder + "/raw.cfg", std::ios::binary) << lines;
+  const TempFolder elsewhere;
+  const RawLineCalls apart = CallsOfRawLines(folder, elsewhere / "out.syx", elsewhere / "1.txt");
+  const RawLineCalls beside = CallsOfRawLines(folder, folder + "/out.syx", elsewhere / "2.txt");
+  EXPECT_LT(apart.stats, 2 * kRawLines) << "six a line without the listing's answer";
+  EXPECT_GE(apart.stats, kRawLines) << "each line still looks at its folder once";
+  EXPECT_GT(apart.listing_reads, 0);
+  EXPECT_LE(apart.listing_reads, 4) << "the listing read again and again";
+  EXPECT_EQ(beside.listing_reads, apart.listing_reads) << "the capture made the listing fresh";
+  EXPECT_EQ(beside.stats, apart.stats);
+}
+
+// A raw-data line is looked up as NAME.CFG and as NAME before it is sent: once the folder's
+// listing is trusted, both names cost one look at the folder together, not a stat and an
+// lstat each and a look at the folder for each (six calls); with the capture beside too.
+TEST_F(LookupTest, RawDataLinesCostOneLookAtTheFolderForBothNames) {
+  ExpectACaptureBesideCostsNothing(dir_.path());
+}
+
+// There a listing is trusted only 2 s after the folder's last change: a replacement named
+// in the folder at the start would cost a short run the listing's answer for every line.
+TEST(LookupTimeStamps, ACaptureBesideTheScriptCostsNothingOnAFileSystemOfWholeSeconds) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting the ext4 image needs root";
+  WholeSecondFileSystem file_system;
+  if (!file_system.failure().empty()) GTEST_SKIP() << file_system.failure();
+  ExpectACaptureBesideCostsNothing(file_system.path());
 }
 
 TEST(LookupTimeStamps, NewScriptIsFoundOnAFileSystemOfWholeSeconds) {

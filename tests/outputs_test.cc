@@ -460,6 +460,16 @@ TEST(PwMidiDump, IsThereToCheckCaptures) {
   EXPECT_NE(status, 0);
 }
 
+// The names in `folder`, sorted: a temporary file left behind shows here.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class CaptureAfterEarlyStop : public ::testing::TestWithParam<const char*> {
  protected:
   std::string Capture() const { return folder_ / (std::string("out") + GetParam()); }
@@ -522,22 +532,15 @@ TEST_P(CaptureAfterEarlyStop, ACrashLeavesTheOldFileWhole) {
   run.Signal(SIGKILL);
   run.Wait();
   EXPECT_EQ(ReadWholeFile(Capture()), old);
+  // The replacement had no name yet: nothing of it is left.
+  EXPECT_EQ(Names(folder_.path()),
+            (std::vector<std::string>{"banks.cfg", std::string("out") + GetParam()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, CaptureAfterEarlyStop, ::testing::Values(".syx", ".mid"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 // ---- A capture replaces its file only at the end -----------------------------------------
-
-// The names in `folder`, sorted: a temporary file left behind shows here.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An item that is the capture, however named, is read as the file was before the run: the
 // dump the user keeps comes out of the run unchanged, links and permissions included.
@@ -680,27 +683,136 @@ TEST(CaptureKeepsWhatOthersShare, OwnerGroupModeAndLinks) {
   }
 }
 
-// Nobody else can open the replacement while it is written: it is its owner's alone until
-// it is complete, and has the old file's mode only then.
+// The run's open file that no name leads to, in the file system of `folder`: the replacement
+// that Linux makes without a name. Empty: none.
+std::string UnnamedFileOf(pid_t pid, const std::string& folder) {
+  struct stat where {};
+  EXPECT_EQ(::stat(folder.c_str(), &where), 0);
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    struct stat info;
+    if (::stat(fd.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0 &&
+        info.st_dev == where.st_dev) {
+      return fd.path();
+    }
+  }
+  return "";
+}
+
+// Starts `options` (a run of BANKS that fills the small pipe nobody reads, into `file`, whose
+// mode is 0644) and waits until the program itself sleeps mid-capture, then checks that the
+// replacement, `named` in the folder or not, is its owner's alone until it is complete and
+// has the old file's mode only then.
+void ExpectAPrivateReplacement(const ChildOptions& options, const std::string& file, bool named) {
+  const std::string folder = std::filesystem::path(file).parent_path();
+  Child run(options);
+  const std::string program = std::filesystem::canonical(BuiltProgram());
+  const std::string exe = "/proc/" + std::to_string(run.pid()) + "/exe";
+  std::error_code error;
+  for (int waited_ms = 0; std::filesystem::read_symlink(exe, error) != program; ++waited_ms) {
+    ASSERT_LT(waited_ms, 10'000) << "the program did not start within 10 s";
+    ::usleep(1000);
+  }
+  ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the look";
+  const std::vector<std::string> names = Names(folder);
+  std::string replacement;
+  if (named) {
+    ASSERT_EQ(names.size(), 3u) << "banks.cfg, open.syx and the replacement";
+    replacement = folder + "/" + (names[0] == "banks.cfg" ? names[1] : names[0]);
+    ASSERT_NE(replacement, file);
+  } else {
+    EXPECT_EQ(names, (std::vector<std::string>{"banks.cfg", "open.syx"}))
+        << "the folder changes only at the end";
+    replacement = UnnamedFileOf(run.pid(), folder);
+    ASSERT_NE(replacement, "") << "no unnamed file open in the run";
+  }
+  EXPECT_EQ(OwnerOf(replacement).mode, 0600u) << replacement;
+  const ChildResult finished = run.Finish();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.err, "");
+  EXPECT_EQ(OwnerOf(file).mode, 0644u);
+  EXPECT_EQ(CapturedBytes(file).size(), 3000u * 48);
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"banks.cfg", "open.syx"}));
+}
+
+// Nobody else can open the replacement while it is written. Linux makes it without a name:
+// the folder, whose listing the script lookup keeps, stays as it was until the end.
 TEST(CaptureKeepsWhatOthersShare, TheReplacementIsPrivateUntilItIsComplete) {
   TempFolder folder;
   const std::string file = folder / "open.syx";
   folder.Write("open.syx", "old");
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
-  // Nobody reads the small pipe of standard output: the run waits there, mid-capture.
-  Child run(
-      {.arguments = {"BANKS"}, .output = file, .directory = folder.path(), .pipe_bytes = 8192});
-  ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the look";
-  const std::vector<std::string> names = Names(folder.path());
-  ASSERT_EQ(names.size(), 3u) << "banks.cfg, open.syx and the replacement";
-  const std::string replacement = folder / (names[0] == "banks.cfg" ? names[1] : names[0]);
-  ASSERT_NE(replacement, file);
-  EXPECT_EQ(OwnerOf(replacement).mode, 0600u) << replacement;
-  const ChildResult finished = run.Finish();
-  EXPECT_EQ(finished.status, 0);
-  EXPECT_EQ(OwnerOf(file).mode, 0644u);
-  EXPECT_EQ(CapturedBytes(file).size(), 3000u * 48);
+  ExpectAPrivateReplacement(
+      {.arguments = {"BANKS"}, .output = file, .directory = folder.path(), .pipe_bytes = 8192},
+      file, false);
+}
+
+// Where the unnamed file could not be named at the end (no /proc, here an empty tmpfs over
+// it), the replacement has a hidden name from the start, as on other systems.
+TEST(CaptureKeepsWhatOthersShare, WithoutProcTheReplacementHasAPrivateNameOfItsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount over /proc needs root";
+  if (::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
+  if (kSanitized) GTEST_SKIP() << "the sanitizers need /proc";
+  TempFolder folder;
+  const std::string file = folder / "open.syx";
+  folder.Write("open.syx", "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+  ExpectAPrivateReplacement(
+      {.arguments = {"-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+                     BuiltProgram(), "BANKS"},
+       .output = file,
+       .directory = folder.path(),
+       .pipe_bytes = 8192,
+       .program = "/usr/bin/unshare"},
+      file, true);
+}
+
+// A folder closed to new files while the capture is written: the replacement, which has no
+// name yet, cannot be given one at the end. The content then goes into the name's own file,
+// and verbose mode says so; a new name gets none, and the run says why.
+TEST(CaptureKeepsWhatOthersShare, AReplacementThatCannotBeNamedAtTheEndIsWrittenInPlace) {
+  const std::optional<uid_t> user = UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "a folder closed to its owner's new files needs another user";
+  for (const bool old_file : {true, false}) {
+    SCOPED_TRACE(old_file ? "an old file" : "a new name");
+    TempFolder folder;
+    const std::string file = folder / "open.syx";
+    folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+    if (old_file) {
+      folder.Write("open.syx", "old");
+      ASSERT_EQ(::chown(file.c_str(), *user, *user), 0);
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    const ino_t inode = old_file ? OwnerOf(file).inode : 0;
+    Child run({.arguments = {"/V", "BANKS"},
+               .output = file,
+               .directory = folder.path(),
+               .pipe_bytes = 8192,
+               .user = user});
+    ASSERT_TRUE(AwaitSleeping(run.pid())) << "the program ended before the folder was closed";
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    const ChildResult finished = run.Finish();
+    ::chmod(folder.path().c_str(), 0700);
+    if (old_file) {
+      EXPECT_EQ(finished.status, 0);
+      EXPECT_EQ(finished.err, "");
+      EXPECT_NE(finished.out.find("Output \"" + file +
+                                  "\" written in place: its temporary file could not be "
+                                  "renamed over it (Permission denied).\n"),
+                std::string::npos)
+          << finished.out.substr(finished.out.size() - std::min<size_t>(400, finished.out.size()));
+      EXPECT_EQ(CapturedBytes(file).size(), 3000u * 48);
+      EXPECT_EQ(OwnerOf(file).inode, inode);
+    } else {
+      EXPECT_EQ(finished.status, 1);
+      EXPECT_EQ(finished.err,
+                "ERROR: cannot write output \"" + file + "\": Permission denied\n" + kWayOut);
+      EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_EQ(Names(folder.path()).size(), old_file ? 2u : 1u) << "a temporary file left";
+  }
 }
 
 // A capture that is a file bind-mounted in place cannot be renamed over (EBUSY): it is
