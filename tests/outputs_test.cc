@@ -735,14 +735,21 @@ void ExpectAPrivateReplacement(const ChildOptions& options, const std::string& f
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"banks.cfg", "open.syx"}));
 }
 
+// The folder of the two tests below: an old open.syx of mode 0644, and BANKS, a
+// script of 3000 bank selects. Returns the capture's path.
+std::string OldCaptureBesideBanks(TempFolder& folder) {
+  const std::string file = folder / "open.syx";
+  folder.Write("open.syx", "old");
+  EXPECT_EQ(::chmod(file.c_str(), 0644), 0);
+  folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+  return file;
+}
+
 // Nobody else can open the replacement while it is written. Linux makes it without a name:
 // the folder, whose listing the script lookup keeps, stays as it was until the end.
 TEST(CaptureKeepsWhatOthersShare, TheReplacementIsPrivateUntilItIsComplete) {
   TempFolder folder;
-  const std::string file = folder / "open.syx";
-  folder.Write("open.syx", "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-  folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+  const std::string file = OldCaptureBesideBanks(folder);
   ExpectAPrivateReplacement(
       {.arguments = {"BANKS"}, .output = file, .directory = folder.path(), .pipe_bytes = 8192},
       file, false);
@@ -755,10 +762,7 @@ TEST(CaptureKeepsWhatOthersShare, WithoutProcTheReplacementHasAPrivateNameOfItsO
   if (::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace here";
   if (kSanitized) GTEST_SKIP() << "the sanitizers need /proc";
   TempFolder folder;
-  const std::string file = folder / "open.syx";
-  folder.Write("open.syx", "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-  folder.Write("banks.cfg", Repeat("BANK_MSB=*=7F\r\n", 3000));
+  const std::string file = OldCaptureBesideBanks(folder);
   ExpectAPrivateReplacement(
       {.arguments = {"-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
                      BuiltProgram(), "BANKS"},
