@@ -160,6 +160,10 @@ TEST(SettingsChanges, LeavesOutOnlyConfirmedDefaults) {
   const std::string drum_note =
       "F0 43 00 4C 00 10 30 24 00 40 40 7F 00 40 20 20 7F 00 00 01 40 40 40 40 40 5D F7";
   EXPECT_EQ(LinesOf({drum_note}, true).size(), 6u);  // 02-06 and 09 depend on the kit
+  // The same note of drum setup 2 (31 24 ...), its checksum one less.
+  const std::string drum_2_note =
+      "F0 43 00 4C 00 10 31 24 00 40 40 7F 00 40 20 20 7F 00 00 01 40 40 40 40 40 5C F7";
+  EXPECT_EQ(LinesOf({drum_2_note}, true).size(), 6u);
   // Per-part defaults: the tenth part is the drum part, each part receives its own channel.
   EXPECT_TRUE(LinesOf({"F0 43 10 4C 08 09 07 02 F7", "F0 43 10 4C 08 09 01 7F F7",
                        "F0 43 10 4C 08 05 04 05 F7", "F0 43 10 4C 08 05 07 00 F7"},
